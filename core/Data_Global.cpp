@@ -1,0 +1,112 @@
+#include "core/Data_Global.h"
+
+#include "core/Einstellungen.h"
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "core/Utils.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+
+TDM_Global *DM_Global = nullptr;
+
+namespace {
+
+const QString IniAbschnittServer = QStringLiteral("Dantenbank/Server");
+const QString ServerVorgabe = QStringLiteral("XXX");
+
+} // namespace
+
+std::optional<ServerAdresse> Server_Zerlegen(const QString &server) {
+    if (server.startsWith(u'/')) {
+        // A socket folder of ordinary characters, optionally with the port.
+        static const QRegularExpression pfad(
+            QStringLiteral("^((?:/[A-Za-z0-9._-]+)+)/?(?::(\\d{1,5}))?$"));
+        const auto treffer = pfad.match(server);
+        if (!treffer.hasMatch())
+            return std::nullopt;
+        ServerAdresse ergebnis{treffer.captured(1), 5432, true};
+        if (treffer.hasCaptured(2))
+            ergebnis.port = treffer.captured(2).toInt();
+        if (ergebnis.port < 1 || ergebnis.port > 65535)
+            return std::nullopt;
+        return ergebnis;
+    }
+    static const QRegularExpression adresse(QStringLiteral(
+        "^(?:([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)|\\[([0-9A-Fa-f:.]+)\\])(?::(\\d{1,5}))?$"));
+    const auto treffer = adresse.match(server);
+    if (!treffer.hasMatch())
+        return std::nullopt;
+    ServerAdresse ergebnis;
+    ergebnis.host = treffer.captured(1).isEmpty() ? treffer.captured(2) : treffer.captured(1);
+    if (treffer.hasCaptured(3)) {
+        ergebnis.port = treffer.captured(3).toInt();
+        if (ergebnis.port < 1 || ergebnis.port > 65535)
+            return std::nullopt;
+    }
+    return ergebnis;
+}
+
+bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QString &datenbank) {
+    const auto adresse = Server_Zerlegen(server);
+    if (!adresse)
+        return false;
+    db.setHostName(adresse->host);
+    db.setPort(adresse->port);
+    db.setDatabaseName(datenbank);
+    db.setUserName(QString::fromLatin1(TDM_Global::Benutzer));
+    db.setPassword(QString());
+    QString optionen = QStringLiteral("application_name=Test_Application");
+    // A socket never leaves the machine; every network connection validates the
+    // server's certificate.
+    if (!adresse->socket)
+        optionen += QStringLiteral(";sslmode=verify-full");
+    db.setConnectOptions(optionen);
+    return true;
+}
+
+TDM_Global::TDM_Global(QObject *owner) : QObject(owner) {
+    try {
+        RGlobal.SQL_Server = f_MakeSQLConnection();
+    } catch (const MerovinFehler &fehler) {
+        Meldung_Fehler(fehler.meldung());
+        ApplicationTag = -1;
+        return;
+    }
+    // An entry that is no plain address is never handed to the driver.
+    if (RGlobal.SQL_Server.hostName().isEmpty() || !RGlobal.SQL_Server.open()) {
+        Meldung_Fehler(QStringLiteral("Keine Verbindung zum Server!"));
+        ApplicationTag = -1;
+    }
+}
+
+TDM_Global::~TDM_Global() {
+    RGlobal.SQL_Server.close();
+    RGlobal.SQL_Server = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QString::fromLatin1(VerbindungsName));
+}
+
+QSqlDatabase TDM_Global::f_MakeSQLConnection() {
+    const QString name = QString::fromLatin1(VerbindungsName);
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::database(name, false).close();
+
+    const QString iniPfad = RLWL.EXE + QStringLiteral("Merovin.ini");
+    QSettings ini(iniPfad, QSettings::IniFormat);
+    const QString server = ini.value(IniAbschnittServer, ServerVorgabe).toString();
+    ini.setValue(IniAbschnittServer, server);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        throw MerovinFehler(QStringLiteral("%1 kann nicht geschrieben werden.").arg(iniPfad));
+
+    const QString entwicklung = Einstellungen::Entwicklungsserver();
+    RGlobal.Development_Server = !entwicklung.isEmpty() && server == entwicklung;
+
+    QSqlDatabase db = QSqlDatabase::contains(name)
+                          ? QSqlDatabase::database(name, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!Verbindung_Einrichten(db, server, QString::fromLatin1(Datenbank)))
+        db.setHostName(QString());
+    return db;
+}

@@ -1,0 +1,28 @@
+#include "core/Einstellungen.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace Einstellungen {
+
+namespace {
+
+QString lesen(const QString &schluessel) {
+    return QSettings(Datei(), QSettings::IniFormat).value(schluessel).toString();
+}
+
+} // namespace
+
+QString Datei() {
+    const QString ausUmgebung = qEnvironmentVariable("MEROVIN_SETTINGS");
+    if (!ausUmgebung.isEmpty())
+        return ausUmgebung;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Merovin/Merovin.conf");
+}
+
+QString Passwort_Salz() { return lesen(QStringLiteral("Passwort/Salz")); }
+
+QString Entwicklungsserver() { return lesen(QStringLiteral("Datenbank/Entwicklungsserver")); }
+
+} // namespace Einstellungen

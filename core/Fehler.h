@@ -1,0 +1,23 @@
+#pragma once
+// The project's exception types.
+
+#include <QString>
+#include <stdexcept>
+
+// An error that reaches the caller: a failed statement the routine does not
+// catch, a conversion that fails, a file that cannot be written.
+class MerovinFehler : public std::runtime_error {
+public:
+    explicit MerovinFehler(const QString &meldung)
+        : std::runtime_error(meldung.toStdString()), m_meldung(meldung) {}
+    const QString &meldung() const { return m_meldung; }
+
+private:
+    QString m_meldung;
+};
+
+// Rejected input: the handler has already warned; the dialog stays open.
+class StillerAbbruch : public std::exception {
+public:
+    const char *what() const noexcept override { return "StillerAbbruch"; }
+};

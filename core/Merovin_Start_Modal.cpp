@@ -1,0 +1,131 @@
+#include "core/Merovin_Start_Modal.h"
+
+#include "core/Data_Global.h"
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "core/Start_Close.h"
+#include "core/Utils.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <exception>
+
+namespace {
+
+void pause(int ms) {
+    if (!RGlobal.DevelopmentMode)
+        QThread::msleep(ms);
+}
+
+// Runs one step; an unexpected error counts as a failed step and shows its message.
+template <typename Schritt> bool versuche(Schritt schritt, const QString &fehlerText = {}) {
+    try {
+        return schritt();
+    } catch (const MerovinFehler &fehler) {
+        Meldung_Fehler(fehlerText.isEmpty() ? fehler.meldung() : fehlerText);
+    } catch (const std::exception &fehler) {
+        Meldung_Fehler(fehlerText.isEmpty() ? QString::fromLocal8Bit(fehler.what()) : fehlerText);
+    }
+    return false;
+}
+
+} // namespace
+
+TForm_MerovinStartModal::TForm_MerovinStartModal(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("Form_MerovinStartModal"));
+    setFixedSize(307, 94);
+    setAutoFillBackground(true);
+    QPalette farbe = palette();
+    farbe.setColor(QPalette::Window, QColor(135, 206, 235)); // sky blue
+    setPalette(farbe);
+
+    Label_MRV = new QLabel(QStringLiteral("Merovin"), this);
+    Label_MRV->setGeometry(0, 0, 307, 38);
+    Label_MRV->setAlignment(Qt::AlignCenter);
+    Label_MRV->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont schrift(QStringLiteral("Liberation Sans"));
+    schrift.setPixelSize(27);
+    schrift.setBold(true);
+    Label_MRV->setFont(schrift);
+
+    PBar_Label = new QProgressBar(this);
+    PBar_Label->setGeometry(8, 44, 281, 21);
+    PBar_Label->setRange(0, 100);
+    PBar_Label->setTextVisible(true);
+    PBar_Label->setAlignment(Qt::AlignCenter);
+    PBar_Label->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: 1px solid grey; background: white; color: black; }"
+        "QProgressBar::chunk { background-color: rgb(40, 211, 0); }"));
+
+    // Kept outside the visible area, as the version is only for the record.
+    Label_Version = new QLabel(this);
+    Label_Version->setGeometry(0, 120, 100, 16);
+
+    Timer_Start.setSingleShot(true);
+    Timer_Start.setInterval(1000);
+    connect(&Timer_Start, &QTimer::timeout, this, &TForm_MerovinStartModal::Timer_StartTimer);
+
+    PBar_Label->setValue(0);
+    PBar_Label->setFormat(QString());
+    Label_Version->setText(RGlobal.Version);
+    Setze_Fortschritt(1, QStringLiteral("Starten"));
+}
+
+void TForm_MerovinStartModal::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    Timer_Start.start();
+}
+
+void TForm_MerovinStartModal::Setze_Fortschritt(int position, const QString &text) {
+    PBar_Label->setValue(position);
+    PBar_Label->setFormat(text);
+    repaint();
+    pause(250);
+}
+
+void TForm_MerovinStartModal::Timer_StartTimer() {
+    Setze_Cursor(1);
+    Timer_Start.stop();
+    ApplicationTag = 1;
+
+    Setze_Fortschritt(1, QStringLiteral("Starten"));
+    pause(250);
+    bool ok = versuche(Programm_Start);
+    ok = ok && schrittVerbinden();
+    ok = ok && schrittStruktur();
+    ok = schrittVersion() && ok;
+    Label_Version->setText(RGlobal.Version);
+    ok = ok && schrittLookup();
+    ok = ok && schrittAnmeldung();
+
+    if (ok) {
+        ApplicationTag = 1;
+    } else {
+        delete DM_Global;
+        DM_Global = nullptr;
+        ApplicationTag = -1;
+    }
+    Setze_Cursor(-1);
+    done(ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool TForm_MerovinStartModal::schrittVerbinden() {
+    Setze_Fortschritt(25, QStringLiteral("Server verbinden"));
+    return versuche(
+        [] {
+            DM_Global = new TDM_Global(qApp);
+            return ApplicationTag == 1;
+        },
+        QStringLiteral("Fehler beim Generieren vom Data-Modul: DM_Global!"));
+}
+
+bool TForm_MerovinStartModal::schrittStruktur() { return true; }
+
+bool TForm_MerovinStartModal::schrittVersion() { return true; }
+
+bool TForm_MerovinStartModal::schrittLookup() { return true; }
+
+bool TForm_MerovinStartModal::schrittAnmeldung() { return true; }

@@ -1,0 +1,423 @@
+#include "core/SQL_Utils.h"
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "core/Utils.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlTableModel>
+
+RSP_RetrunValues SP_ReturnValues;
+
+namespace {
+
+const QString Zeilenende = QStringLiteral("\r\n");
+
+QSqlQuery neueAbfrage() {
+    QSqlQuery query(RGlobal.SQL_Server);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return query;
+}
+
+void zeigeFehler(const QString &routine, const QSqlError &fehler) {
+    Meldung_Fehler(routine + Zeilenende + Server_Meldung(fehler));
+}
+
+// Text values of 4000 or more UTF-16 units went to a long-text parameter in the
+// original; PostgreSQL's text takes both, so only non-text kinds need care.
+QVariant bindeWert(const QVariant &wert) {
+    switch (wert.typeId()) {
+    case QMetaType::Bool:
+        return wert.toBool() ? 1 : 0; // bit columns are smallint here
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return wert.toDouble();
+    default:
+        return wert;
+    }
+}
+
+bool istTextTyp(const QString &typ) {
+    return typ.startsWith(QStringLiteral("character varying")) ||
+           typ.startsWith(QStringLiteral("character("));
+}
+
+} // namespace
+
+QString Server_Meldung(const QSqlError &fehler) {
+    QString text = fehler.databaseText().trimmed();
+    if (text.isEmpty())
+        text = fehler.driverText().trimmed();
+    text = text.section(u'\n', 0, 0).trimmed();
+    static const QRegularExpression vorsatz(QStringLiteral("^(ERROR|FEHLER|FATAL):\\s*"));
+    return text.remove(vorsatz);
+}
+
+// ---- TQuery
+
+TQuery::TQuery(const QString &sql) : SQL(sql), m_query(neueAbfrage()) {}
+
+void TQuery::ParamByName(const QString &name, const QVariant &wert) { m_werte[name] = wert; }
+
+void TQuery::Open() {
+    Close();
+    m_query = neueAbfrage();
+    bool ok;
+    if (m_werte.isEmpty()) {
+        ok = m_query.exec(SQL);
+    } else {
+        ok = m_query.prepare(SQL);
+        for (auto it = m_werte.cbegin(); ok && it != m_werte.cend(); ++it)
+            m_query.bindValue(u':' + it.key(), bindeWert(it.value()));
+        ok = ok && m_query.exec();
+    }
+    if (!ok)
+        throw MerovinFehler(Server_Meldung(m_query.lastError()));
+    m_aktiv = true;
+    m_query.first();
+}
+
+void TQuery::Close() {
+    m_query.finish();
+    m_aktiv = false;
+}
+
+void TQuery::Next() { m_query.next(); }
+
+QVariant TQuery::FieldByName(const QString &name) const {
+    return Eof() ? QVariant() : m_query.value(name);
+}
+
+// ---- query routines
+
+QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle,
+                           const QString &bedingung, const QVariant &vorgabe) {
+    SanduhrWaehrend sanduhr;
+    if (felder.isEmpty())
+        return vorgabe;
+    QStringList zeilen{QStringLiteral("select ") + felder};
+    if (!tabelle.isEmpty())
+        zeilen << QStringLiteral("from ") + tabelle;
+    if (!bedingung.isEmpty())
+        zeilen << QStringLiteral("where ") + bedingung;
+    QSqlQuery query = neueAbfrage();
+    if (!query.exec(zeilen.join(Zeilenende))) {
+        zeigeFehler(QStringLiteral("F_Query_ReturnVar"), query.lastError());
+        return vorgabe;
+    }
+    if (!query.next() || query.value(0).isNull())
+        return vorgabe;
+    return query.value(0);
+}
+
+QString F_Query_ReturnStr(const QString &felder, const QString &tabelle, const QString &bedingung,
+                          const QString &vorgabe) {
+    const QVariant wert = F_Query_ReturnVar(felder, tabelle, bedingung, vorgabe);
+    return wert.isNull() ? vorgabe : wert.toString();
+}
+
+bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung) {
+    QStringList zeilen{QStringLiteral("UPDATE ") + tabelle, QStringLiteral("SET ") + zuweisungen};
+    if (!bedingung.isEmpty())
+        zeilen << QStringLiteral("WHERE ") + bedingung;
+    QSqlQuery query = neueAbfrage();
+    if (!query.exec(zeilen.join(Zeilenende))) {
+        zeigeFehler(QStringLiteral("F_Query_Update"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
+int F_Query_Append(const QString &tabelle, const QString &felder, const QString &werte,
+                   const QString &ausgabeSpalte) {
+    if (tabelle.isEmpty())
+        return 0;
+    QStringList zeilen{QStringLiteral("insert into ") + tabelle};
+    if (!felder.isEmpty() && !werte.isEmpty()) {
+        zeilen << u'(' + felder + u')' << QStringLiteral("Values(") + werte + u')';
+        if (!ausgabeSpalte.isEmpty())
+            zeilen << QStringLiteral("RETURNING ") + ausgabeSpalte;
+    }
+    QSqlQuery query = neueAbfrage();
+    if (!query.exec(zeilen.join(Zeilenende) + u';')) {
+        zeigeFehler(QStringLiteral("F_Query_Append"), query.lastError());
+        return 0;
+    }
+    if (ausgabeSpalte.isEmpty() || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen) {
+    auto query = std::make_unique<TQuery>(sql);
+    if (oeffnen) {
+        try {
+            query->Open();
+        } catch (const MerovinFehler &fehler) {
+            Meldung_Fehler(QStringLiteral("F_Query_Satz") + Zeilenende + fehler.meldung());
+            return nullptr;
+        }
+    }
+    return query;
+}
+
+void F_Query_Free(std::unique_ptr<TQuery> &query) {
+    if (query)
+        query->Close();
+    query.reset();
+}
+
+QStringList SQL_Script_Batches(const QString &script) {
+    static const QRegularExpression trenner(QStringLiteral("^\\s*go\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::MultilineOption);
+    QStringList batches;
+    for (const QString &teil : script.split(trenner)) {
+        if (!teil.trimmed().isEmpty())
+            batches << teil;
+    }
+    return batches;
+}
+
+bool F_SQL_Script_Exec(const QString &script) {
+    for (const QString &batch : SQL_Script_Batches(script)) {
+        QSqlQuery query = neueAbfrage();
+        if (!query.exec(batch)) {
+            zeigeFehler(QStringLiteral("F_SQL_Script_Exec"), query.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- stored procedures
+
+void TStoredProc::Prepare() {
+    m_parameter.clear();
+    m_vorbereitet = false;
+    QSqlQuery query = neueAbfrage();
+    query.prepare(QStringLiteral(
+        "SELECT a.name, a.modus::text, format_type(a.typ, NULL) "
+        "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "CROSS JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
+        "  p.proargnames, coalesce(p.proargmodes, array_fill('i'::\"char\", "
+        "  ARRAY[p.pronargs::int]))) WITH ORDINALITY AS a(typ, name, modus, nr) "
+        "WHERE n.nspname = 'public' AND lower(p.proname) = lower(:name) "
+        "ORDER BY a.nr"));
+    query.bindValue(QStringLiteral(":name"), StoredProcName);
+    if (!query.exec())
+        throw MerovinFehler(Server_Meldung(query.lastError()));
+    while (query.next()) {
+        TSPParameter parameter;
+        parameter.name = query.value(0).toString().toLower();
+        const QByteArray modus = query.value(1).toString().toLatin1();
+        parameter.modus = modus.isEmpty() ? 'i' : modus.at(0);
+        parameter.typ = query.value(2).toString();
+        m_parameter << parameter;
+    }
+    if (m_parameter.isEmpty()) {
+        // A function without parameters still exists; anything else does not.
+        QSqlQuery gibt = neueAbfrage();
+        gibt.prepare(QStringLiteral("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                    "p.pronamespace WHERE n.nspname = 'public' AND "
+                                    "lower(p.proname) = lower(:name)"));
+        gibt.bindValue(QStringLiteral(":name"), StoredProcName);
+        if (!gibt.exec() || !gibt.next())
+            throw MerovinFehler(
+                QStringLiteral("Prozedur %1 nicht gefunden.").arg(StoredProcName));
+    }
+    m_vorbereitet = true;
+}
+
+const TSPParameter *TStoredProc::Parameter(const QString &name) const {
+    QString gesucht = name.toLower();
+    if (gesucht.startsWith(u'@'))
+        gesucht.remove(0, 1);
+    for (const TSPParameter &parameter : m_parameter) {
+        if (parameter.name == gesucht)
+            return &parameter;
+    }
+    return nullptr;
+}
+
+bool TStoredProc::HatParameter(const QString &name) const { return Parameter(name) != nullptr; }
+
+void TStoredProc::ParamByName(const QString &name, const QVariant &wert) {
+    const TSPParameter *parameter = Parameter(name);
+    if (!parameter || !parameter->eingabe())
+        throw MerovinFehler(QStringLiteral("Parameter %1 nicht gefunden.").arg(name));
+    m_werte[parameter->name] = wert;
+}
+
+void TStoredProc::ausfuehren(bool cursorLesen) {
+    if (!m_vorbereitet)
+        Prepare();
+    QStringList argumente;
+    for (auto it = m_werte.cbegin(); it != m_werte.cend(); ++it)
+        argumente << QStringLiteral("%1 => :%1").arg(it.key());
+    // The name was checked against the catalogue by Prepare; quote it all the same.
+    const QString aufruf = QStringLiteral("SELECT * FROM %1(%2)")
+                               .arg(RGlobal.SQL_Server.driver()->escapeIdentifier(
+                                        StoredProcName.toLower(), QSqlDriver::TableName),
+                                    argumente.join(QStringLiteral(", ")));
+
+    QSqlDatabase db = RGlobal.SQL_Server;
+    const bool transaktion = cursorLesen && db.transaction();
+    QSqlQuery query = neueAbfrage();
+    bool ok = query.prepare(aufruf);
+    for (auto it = m_werte.cbegin(); ok && it != m_werte.cend(); ++it)
+        query.bindValue(u':' + it.key(), bindeWert(it.value()));
+    ok = ok && query.exec();
+    if (!ok) {
+        const QString meldung = Server_Meldung(query.lastError());
+        if (transaktion)
+            db.rollback();
+        throw MerovinFehler(meldung);
+    }
+    m_ausgabe = query.next() ? query.record() : QSqlRecord();
+    m_daten.clear();
+    if (cursorLesen) {
+        for (const TSPParameter &parameter : m_parameter) {
+            if (!parameter.ausgabe() || parameter.typ != QStringLiteral("refcursor"))
+                continue;
+            const QString cursor = m_ausgabe.value(parameter.name).toString();
+            if (cursor.isEmpty())
+                continue;
+            QSqlQuery holen = neueAbfrage();
+            if (!holen.exec(QStringLiteral("FETCH ALL FROM ") +
+                            db.driver()->escapeIdentifier(cursor, QSqlDriver::TableName))) {
+                const QString meldung = Server_Meldung(holen.lastError());
+                if (transaktion)
+                    db.rollback();
+                throw MerovinFehler(meldung);
+            }
+            while (holen.next())
+                m_daten << holen.record();
+        }
+        if (transaktion)
+            db.commit();
+    }
+}
+
+void TStoredProc::ExecProc() { ausfuehren(false); }
+
+void TStoredProc::Open() { ausfuehren(true); }
+
+QVariant TStoredProc::Ausgabe(const QString &name) const {
+    const TSPParameter *parameter = Parameter(name);
+    if (!parameter || !parameter->ausgabe())
+        return {};
+    return m_ausgabe.value(parameter->name);
+}
+
+void Setze_SP_Name(TStoredProc &sp, const QString &prozedur, bool vorbereiten) {
+    sp.StoredProcName.clear();
+    sp.ParameterLeeren();
+    sp.StoredProcName = prozedur;
+    if (vorbereiten)
+        sp.Prepare();
+}
+
+void Setze_CodeID(TStoredProc &sp) {
+    if (sp.HatParameter(QStringLiteral("@CodeID")))
+        sp.ParamByName(QStringLiteral("@CodeID"), RCode.User_ID);
+}
+
+std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task,
+                                       bool oeffnen) {
+    auto sp = std::make_unique<TStoredProc>();
+    if (prozedur.isEmpty())
+        return sp;
+    Setze_SP_Name(*sp, prozedur, true);
+    if (!task.isEmpty() && sp->HatParameter(QStringLiteral("@Task")))
+        sp->ParamByName(QStringLiteral("@Task"), task);
+    Setze_CodeID(*sp);
+    if (oeffnen) {
+        SanduhrWaehrend sanduhr;
+        try {
+            sp->Open();
+        } catch (const MerovinFehler &fehler) {
+            Meldung_Fehler(fehler.meldung());
+            return nullptr;
+        }
+    }
+    return sp;
+}
+
+std::optional<QVariant> F_SP_Return(const QString &prozedur, const QString &task,
+                                    const QString &namen, const QVariantList &werte,
+                                    const QVariant &vorgabe, const QString &rueckgabe) {
+    SanduhrWaehrend sanduhr;
+    TStoredProc sp;
+    Setze_SP_Name(sp, prozedur, true);
+    if (!task.isEmpty() && sp.HatParameter(QStringLiteral("@Task")))
+        sp.ParamByName(QStringLiteral("@Task"), task);
+    Setze_CodeID(sp);
+    const QStringList liste = namen.isEmpty() ? QStringList() : namen.split(u',');
+    for (qsizetype i = 0; i < liste.size() && i < 10; ++i) {
+        const TSPParameter *parameter = sp.Parameter(QStringLiteral("@") + liste[i]);
+        if (parameter && parameter->eingabe())
+            sp.ParamByName(liste[i], i < werte.size() ? werte[i] : QVariant(0));
+    }
+    try {
+        sp.ExecProc();
+    } catch (const MerovinFehler &fehler) {
+        Meldung_Fehler(prozedur + Zeilenende + task + Zeilenende + fehler.meldung());
+        return std::nullopt;
+    }
+
+    if (rueckgabe.trimmed().isEmpty() || rueckgabe == QStringLiteral("keinReturn"))
+        return vorgabe;
+    if (rueckgabe == QStringLiteral("Record")) {
+        SP_ReturnValues = {};
+        if (sp.HatParameter(QStringLiteral("ReturnStr")))
+            SP_ReturnValues.ReturnSTR = sp.Ausgabe(QStringLiteral("ReturnStr")).toString();
+        if (sp.HatParameter(QStringLiteral("ReturnInt")))
+            SP_ReturnValues.ReturnINT = sp.Ausgabe(QStringLiteral("ReturnInt")).toInt();
+        return vorgabe;
+    }
+    const TSPParameter *parameter = sp.Parameter(rueckgabe);
+    if (!parameter || !parameter->ausgabe())
+        return vorgabe;
+    const QVariant wert = sp.Ausgabe(rueckgabe);
+    if (istTextTyp(parameter->typ)) {
+        // Trims blanks and control characters at both ends.
+        const QString text = wert.toString();
+        qsizetype anfang = 0, ende = text.size();
+        while (anfang < ende && text[anfang].unicode() <= 32)
+            ++anfang;
+        while (ende > anfang && text[ende - 1].unicode() <= 32)
+            --ende;
+        return text.mid(anfang, ende - anfang);
+    }
+    return wert;
+}
+
+bool F_SP_Exec(const QString &prozedur, const QString &task, const QString &namen,
+               const QVariantList &werte) {
+    return F_SP_Return(prozedur, task, namen, werte, 0, QStringLiteral("keinReturn"))
+        .has_value();
+}
+
+void Setze_Updated_Felder(QSqlTableModel &datenmenge, int zeile) {
+    const QSqlRecord satz = datenmenge.record();
+    const int am = satz.indexOf(QStringLiteral("updated_at"));
+    const int von = satz.indexOf(QStringLiteral("updated_by"));
+    if (am >= 0)
+        datenmenge.setData(datenmenge.index(zeile, am), QDateTime::currentDateTime());
+    if (von >= 0)
+        datenmenge.setData(datenmenge.index(zeile, von), RCode.User_ID);
+}
+
+void F_DataSet_Post_Cancel(QSqlTableModel &datenmenge, bool abbrechen) {
+    if (abbrechen) {
+        datenmenge.revertAll();
+        return;
+    }
+    if (datenmenge.isDirty() && !datenmenge.submitAll())
+        throw MerovinFehler(Server_Meldung(datenmenge.lastError()));
+}

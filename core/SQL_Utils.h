@@ -1,0 +1,130 @@
+#pragma once
+// Database routines on the one connection RGlobal.SQL_Server. Failed statements
+// are shown in an error box (first line the routine's name) and answered with
+// the routine's failure value; the errors listed with each routine reach the
+// caller as MerovinFehler.
+
+#include <QList>
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QSqlError;
+
+// The server's message reduced to its main text.
+QString Server_Meldung(const QSqlError &fehler);
+
+// A query handed out to a caller: it keeps its text and its bound values until
+// it is opened, so a faulty text shows up only then.
+class TQuery {
+public:
+    explicit TQuery(const QString &sql = {});
+
+    QString SQL;
+    void ParamByName(const QString &name, const QVariant &wert);
+
+    // Runs the statement; throws MerovinFehler with the server's message.
+    void Open();
+    void Close();
+    bool Active() const { return m_aktiv; }
+    bool Eof() const { return !m_aktiv || !m_query.isValid(); }
+    void Next();
+    QVariant FieldByName(const QString &name) const;
+    QSqlQuery &query() { return m_query; }
+
+private:
+    QSqlQuery m_query;
+    QMap<QString, QVariant> m_werte;
+    bool m_aktiv = false;
+};
+
+QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle,
+                           const QString &bedingung, const QVariant &vorgabe);
+QString F_Query_ReturnStr(const QString &felder, const QString &tabelle, const QString &bedingung,
+                          const QString &vorgabe);
+bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung);
+// The new row's value of `ausgabeSpalte` (through RETURNING), 0 without one or on failure.
+int F_Query_Append(const QString &tabelle, const QString &felder, const QString &werte,
+                   const QString &ausgabeSpalte);
+std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen);
+void F_Query_Free(std::unique_ptr<TQuery> &query);
+// Batches split at lines holding only GO, each sent unchanged and unprepared.
+bool F_SQL_Script_Exec(const QString &script);
+QStringList SQL_Script_Batches(const QString &script);
+
+// One declared parameter of a database function.
+struct TSPParameter {
+    QString name;    // lower case, as the database keeps it
+    char modus = 'i'; // i in, o out, b inout, t table column
+    QString typ;     // format_type of the declared type
+    bool eingabe() const { return modus == 'i' || modus == 'b'; }
+    bool ausgabe() const { return modus != 'i'; }
+};
+
+// A stored-procedure component: a database function called by named
+// parameters. Outputs are the columns of its one result row; an output of type
+// refcursor is fetched into `Daten` inside the call's transaction.
+class TStoredProc {
+public:
+    TStoredProc() = default;
+
+    QString StoredProcName;
+    // Reads the declared parameters; throws MerovinFehler when there is no such function.
+    void Prepare();
+    bool Prepared() const { return m_vorbereitet; }
+    bool HatParameter(const QString &name) const;
+    const TSPParameter *Parameter(const QString &name) const;
+    void ParamByName(const QString &name, const QVariant &wert);
+    // Executes the call; throws MerovinFehler with the server's message.
+    void ExecProc();
+    // As ExecProc, and fetches every refcursor output into Daten.
+    void Open();
+    QVariant Ausgabe(const QString &name) const;
+    const QList<QSqlRecord> &Daten() const { return m_daten; }
+    void ParameterLeeren() { m_werte.clear(); }
+
+private:
+    void ausfuehren(bool cursorLesen);
+
+    QList<TSPParameter> m_parameter;
+    QMap<QString, QVariant> m_werte; // lower-case name -> value
+    QSqlRecord m_ausgabe;
+    QList<QSqlRecord> m_daten;
+    bool m_vorbereitet = false;
+};
+
+std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task,
+                                       bool oeffnen);
+void Setze_SP_Name(TStoredProc &sp, const QString &prozedur, bool vorbereiten);
+void Setze_CodeID(TStoredProc &sp);
+
+// Calls `prozedur` with `task`, CodeID and the values named in `namen`
+// (comma-separated, at most ten; a name the function does not declare is
+// skipped). Returns the output `rueckgabe` ("ReturnStr" trimmed, "ReturnInt", …),
+// `vorgabe` for "keinReturn", "Record", an empty or an undeclared name, and no
+// value at all when the call failed (its three-line box has been shown).
+std::optional<QVariant> F_SP_Return(const QString &prozedur, const QString &task,
+                                    const QString &namen, const QVariantList &werte,
+                                    const QVariant &vorgabe, const QString &rueckgabe);
+bool F_SP_Exec(const QString &prozedur, const QString &task, const QString &namen = {},
+               const QVariantList &werte = {});
+
+struct RSP_RetrunValues {
+    QString ReturnSTR;
+    int ReturnINT = 0;
+};
+extern RSP_RetrunValues SP_ReturnValues;
+
+class QSqlTableModel;
+
+// Stamps updated_at (client time) and updated_by into a row of an editable
+// dataset, each only when the dataset has that field.
+void Setze_Updated_Felder(QSqlTableModel &datenmenge, int zeile);
+// With `abbrechen`: drops pending changes. Without: writes them to the
+// database; a refused write throws MerovinFehler.
+void F_DataSet_Post_Cancel(QSqlTableModel &datenmenge, bool abbrechen);

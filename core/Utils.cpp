@@ -1,0 +1,237 @@
+#include "core/Utils.h"
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringConverter>
+#include <QThread>
+
+namespace {
+
+MeldungsHandler &meldungsHandler() {
+    static MeldungsHandler handler;
+    return handler;
+}
+
+DateiDialogHandler &dateiDialogHandler() {
+    static DateiDialogHandler handler;
+    return handler;
+}
+
+qint16 &aktuellerCursor() {
+    static qint16 code = -1;
+    return code;
+}
+
+bool zeigeBox(MeldungsArt art, const QString &text) {
+    if (meldungsHandler())
+        return meldungsHandler()(art, text);
+
+    QMessageBox box;
+    box.setText(text);
+    switch (art) {
+    case MeldungsArt::Fehler:
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowTitle(QStringLiteral("Fehler"));
+        break;
+    case MeldungsArt::Warnung:
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(QStringLiteral("Warnung"));
+        break;
+    case MeldungsArt::Frage:
+    case MeldungsArt::FrageWarnung:
+        box.setIcon(art == MeldungsArt::Frage ? QMessageBox::Question : QMessageBox::Warning);
+        box.setWindowTitle(art == MeldungsArt::Frage ? QStringLiteral("Bestätigen")
+                                                     : QStringLiteral("Warnung"));
+        break;
+    case MeldungsArt::Hinweis:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setWindowTitle(RGlobal.ApplicationTitel);
+        break;
+    }
+    if (art == MeldungsArt::Frage || art == MeldungsArt::FrageWarnung) {
+        QPushButton *ja = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+        box.setDefaultButton(ja);
+        box.exec();
+        return box.clickedButton() == ja;
+    }
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+    return true;
+}
+
+// Inside the per-user folder, never the folder itself, never relative or root.
+bool darfRekursivLoeschen(const QString &pfad) {
+    if (pfad.isEmpty() || QDir::isRelativePath(pfad) || RLWL.USER.isEmpty())
+        return false;
+    const QString ziel = QFileInfo(pfad).canonicalFilePath();
+    const QString user = QFileInfo(RLWL.USER).canonicalFilePath();
+    if (ziel.isEmpty() || user.isEmpty() || ziel == QStringLiteral("/"))
+        return false;
+    return ziel.startsWith(user + u'/');
+}
+
+} // namespace
+
+MeldungsHandler Setze_Meldungs_Handler(MeldungsHandler handler) {
+    return std::exchange(meldungsHandler(), std::move(handler));
+}
+
+DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler) {
+    return std::exchange(dateiDialogHandler(), std::move(handler));
+}
+
+void Meldung_Fehler(const QString &text) { zeigeBox(MeldungsArt::Fehler, text); }
+
+void Meldung_Warnung(const QString &text) { zeigeBox(MeldungsArt::Warnung, text); }
+
+bool Frage_JaNein(const QString &frage, bool warnung) {
+    return zeigeBox(warnung ? MeldungsArt::FrageWarnung : MeldungsArt::Frage, frage);
+}
+
+bool Frage_Loeschen(const QString &name) {
+    return Frage_JaNein((name.isEmpty() ? QStringLiteral("Datensatz") : name) +
+                            QStringLiteral(" löschen?"),
+                        false);
+}
+
+void Setze_Cursor(qint16 code) {
+    if (code != 1 && code != 2)
+        code = -1;
+    if (code == aktuellerCursor())
+        return;
+    if (aktuellerCursor() != -1)
+        QApplication::restoreOverrideCursor();
+    if (code == 1)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (code == 2)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    aktuellerCursor() = code;
+}
+
+bool Cursor_Ist_Standard() { return aktuellerCursor() == -1; }
+
+SanduhrWaehrend::SanduhrWaehrend() : m_umgeschaltet(Cursor_Ist_Standard()) {
+    if (m_umgeschaltet)
+        Setze_Cursor(1);
+}
+
+SanduhrWaehrend::~SanduhrWaehrend() {
+    if (m_umgeschaltet)
+        Setze_Cursor(-1);
+}
+
+QString Datei_Name_Frei(const QString &dateiName, const QString &ordner, bool nurName,
+                        bool ersetzen) {
+    const QString folder = ordner.isEmpty() ? RLWL.TEMP : ordner;
+    const bool imTemp = folder == RLWL.TEMP;
+    const bool darfLoeschen = ersetzen || imTemp;
+    const QString pfad = folder + dateiName;
+    const QFileInfo info(pfad);
+    const QString name = info.fileName();
+    const qsizetype punkt = name.lastIndexOf(u'.');
+    const QString basis = punkt < 0 ? name : name.left(punkt);
+    const QString endung = punkt < 0 ? QString() : name.mid(punkt);
+    const QString pfadOrdner = Pfad_Mit_Trenner(info.path());
+
+    if (!QFileInfo(info.path()).isDir())
+        return {};
+
+    auto ergebnis = [&](const QString &genommen) {
+        return nurName ? QFileInfo(genommen).fileName() : genommen;
+    };
+    if (!QFileInfo::exists(pfad))
+        return ergebnis(pfad);
+    if (darfLoeschen && QFile::remove(pfad))
+        return ergebnis(pfad);
+
+    QString aktuell = pfad;
+    for (int i = 1; QFileInfo::exists(aktuell); ++i) {
+        if (imTemp && QFile::remove(aktuell))
+            break;
+        aktuell = pfadOrdner + basis + u'_' + QString::number(i) + endung;
+    }
+    return ergebnis(aktuell);
+}
+
+void Datei_Oeffnen(const QString &pfad, bool fehlerZeigen) {
+    Setze_Cursor(1);
+    QThread::msleep(50);
+    const QString voll = QFileInfo(pfad).absoluteFilePath();
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {voll}) && fehlerZeigen)
+        zeigeBox(MeldungsArt::Hinweis,
+                 QStringLiteral("Die Datei kann nicht geöffnet werden:\r\n") + voll);
+    Setze_Cursor(-1);
+}
+
+bool Ordner_Loeschen(const QString &pfad) {
+    if (!darfRekursivLoeschen(pfad))
+        return false;
+    return QDir(pfad).removeRecursively();
+}
+
+QString Datei_Version() { return QStringLiteral(MEROVIN_VERSION); }
+
+QString Pfad_Mit_Trenner(const QString &pfad) {
+    return pfad.endsWith(u'/') ? pfad : pfad + u'/';
+}
+
+bool Text_Datei_Speichern(const QString &text, const QString &pfad, const QString &kodierung,
+                          bool ueberschreiben) {
+    QFile datei(pfad);
+    if (ueberschreiben && datei.exists() && !datei.remove())
+        throw MerovinFehler(datei.errorString());
+    if (datei.exists())
+        return true;
+
+    const QString upper = kodierung.toUpper();
+    const bool utf8 = upper == QStringLiteral("UTF") || upper == QStringLiteral("UTF8");
+    QString inhalt;
+    if (!text.isEmpty()) {
+        QString normal = text;
+        normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        if (normal.endsWith(u'\n'))
+            normal.chop(1);
+        inhalt = normal.split(u'\n').join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    }
+    QStringEncoder encoder(utf8 ? QStringConverter::Utf8 : QStringConverter::Latin1);
+    const QByteArray bytes = encoder.encode(inhalt);
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(bytes) != bytes.size())
+        throw MerovinFehler(datei.errorString());
+    datei.close();
+    return QFileInfo::exists(pfad);
+}
+
+QString Datei_Speichern_Dialog(const QString &name, const QString &ordner) {
+    if (dateiDialogHandler())
+        return dateiDialogHandler()(name, ordner);
+    const QString start = ordner.isEmpty() ? name : Pfad_Mit_Trenner(ordner) + name;
+    return QFileDialog::getSaveFileName(nullptr, QString(), start);
+}
+
+void Text_In_Zwischenablage(const QString &text) { QApplication::clipboard()->setText(text); }
+
+BarSichtbarkeit Bool_To_BarVisible(bool sichtbar) {
+    return sichtbar ? BarSichtbarkeit::ivAlways : BarSichtbarkeit::ivNever;
+}
+
+int VarToIntDef(const QVariant &wert, int vorgabe) {
+    if (wert.isNull())
+        return vorgabe;
+    bool ok = false;
+    const int zahl = wert.toString().trimmed().toInt(&ok);
+    if (!ok)
+        throw MerovinFehler(QStringLiteral("'%1' ist kein gültiger Integerwert")
+                                .arg(wert.toString()));
+    return zahl;
+}

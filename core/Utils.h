@@ -1,0 +1,55 @@
+#pragma once
+// Plain routines for talking to the user and to the file system.
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+enum class MeldungsArt { Fehler, Warnung, Frage, FrageWarnung, Hinweis };
+
+// Every box of the system goes through one handler, so tests can answer and
+// record them. The handler returns the answer of a question (true = Yes).
+using MeldungsHandler = std::function<bool(MeldungsArt, const QString &)>;
+MeldungsHandler Setze_Meldungs_Handler(MeldungsHandler handler);
+
+// The same seam for the file-save dialog: returns the chosen path or empty.
+using DateiDialogHandler = std::function<QString(const QString &name, const QString &ordner)>;
+DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler);
+
+void Meldung_Fehler(const QString &text);
+void Meldung_Warnung(const QString &text);
+bool Frage_JaNein(const QString &frage, bool warnung);
+bool Frage_Loeschen(const QString &name);
+
+// 1 hourglass, 2 database wait, anything else the default cursor.
+void Setze_Cursor(qint16 code);
+bool Cursor_Ist_Standard();
+
+// Switches to the hourglass for its lifetime when the default cursor shows, and
+// only then switches back: nested database calls leave a caller's cursor alone.
+class SanduhrWaehrend {
+public:
+    SanduhrWaehrend();
+    ~SanduhrWaehrend();
+    SanduhrWaehrend(const SanduhrWaehrend &) = delete;
+    SanduhrWaehrend &operator=(const SanduhrWaehrend &) = delete;
+
+private:
+    bool m_umgeschaltet;
+};
+
+QString Datei_Name_Frei(const QString &dateiName, const QString &ordner, bool nurName,
+                        bool ersetzen);
+void Datei_Oeffnen(const QString &pfad, bool fehlerZeigen);
+bool Ordner_Loeschen(const QString &pfad);
+QString Datei_Version();
+QString Pfad_Mit_Trenner(const QString &pfad);
+bool Text_Datei_Speichern(const QString &text, const QString &pfad, const QString &kodierung,
+                          bool ueberschreiben);
+QString Datei_Speichern_Dialog(const QString &name, const QString &ordner);
+void Text_In_Zwischenablage(const QString &text);
+
+enum class BarSichtbarkeit { ivAlways, ivNever };
+BarSichtbarkeit Bool_To_BarVisible(bool sichtbar);
+
+int VarToIntDef(const QVariant &wert, int vorgabe);

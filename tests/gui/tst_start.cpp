@@ -1,0 +1,84 @@
+#include "core/Data_Global.h"
+#include "core/Global.h"
+#include "core/Merovin_Start_Modal.h"
+#include "core/Start_Close.h"
+#include "tests/support/MessageRecorder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStart : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase() {
+        qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
+        RGlobal.DevelopmentMode = true; // no pauses
+    }
+
+    void programmStartOrdner_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("normal") << "Merovin";
+        QTest::newRow("development") << "Merovin_Debug";
+    }
+
+    void programmStartOrdner() {
+        QFETCH(QString, title);
+        QCoreApplication::setApplicationName(title);
+        QVERIFY(Programm_Start());
+        const QString user = m_home.path() + "/" + title + "/";
+        QCOMPARE(RLWL.USER, user);
+        QCOMPARE(RLWL.TEMP, user + "TEMP/");
+        QCOMPARE(RLWL.INI, user + "INI/");
+        QCOMPARE(RLWL.EXE, QCoreApplication::applicationDirPath() + "/");
+        QCOMPARE(RGlobal.ApplicationTitel, title);
+        QCOMPARE(RGlobal.Version, QString(MEROVIN_VERSION));
+        QVERIFY(QDir(RLWL.TEMP).exists());
+        QVERIFY(QDir(RLWL.INI).exists());
+        QCOMPARE(Farben[4], QColor(152, 251, 152));
+        QCOMPARE(Farben[13], QColor(255, 128, 0));
+    }
+
+    void programmEndeLoeschtTemp() {
+        QCoreApplication::setApplicationName("Merovin");
+        QVERIFY(Programm_Start());
+        QFile f(RLWL.TEMP + "Rechnung_1.pdf");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Programm_Ende();
+        QVERIFY(!QDir(RLWL.TEMP).exists());
+        QVERIFY(QDir(RLWL.INI).exists());
+        QVERIFY(Programm_Start()); // the next start creates it again
+        QVERIFY(QDir(RLWL.TEMP).exists());
+    }
+
+    void ersterStartOhneServer() {
+        QCoreApplication::setApplicationName("Merovin");
+        const QString ini = QCoreApplication::applicationDirPath() + "/Merovin.ini";
+        QFile::remove(ini);
+        MessageRecorder rec;
+        ApplicationTag = -1;
+        TForm_MerovinStartModal start;
+        QCOMPARE(start.PBar_Label->format(), QString("Starten"));
+        QCOMPARE(start.exec(), int(QDialog::Rejected));
+        QCOMPARE(rec.texts(), QStringList{"Keine Verbindung zum Server!"});
+        QCOMPARE(ApplicationTag, -1);
+        QVERIFY(!start.Anmeldung_Abgebrochen());
+        QVERIFY(DM_Global == nullptr);
+        QCOMPARE(QSettings(ini, QSettings::IniFormat).value("Dantenbank/Server").toString(),
+                 QString("XXX"));
+        QVERIFY(QDir(RLWL.TEMP).exists()); // a failed start cleans nothing up
+        QFile::remove(ini);
+    }
+};
+
+QTEST_MAIN(TestStart)
+#include "tst_start.moc"

@@ -1,0 +1,25 @@
+#include "tests/support/MessageRecorder.h"
+
+MessageRecorder::MessageRecorder() {
+    m_vorher = Setze_Meldungs_Handler([this](MeldungsArt art, const QString &text) {
+        messages << Message{art, text};
+        if (art != MeldungsArt::Frage && art != MeldungsArt::FrageWarnung)
+            return true;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    });
+    m_dialogVorher = Setze_Datei_Dialog_Handler([this](const QString &, const QString &) {
+        return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
+    });
+}
+
+MessageRecorder::~MessageRecorder() {
+    Setze_Meldungs_Handler(std::move(m_vorher));
+    Setze_Datei_Dialog_Handler(std::move(m_dialogVorher));
+}
+
+QStringList MessageRecorder::texts() const {
+    QStringList ergebnis;
+    for (const Message &m : messages)
+        ergebnis << m.text;
+    return ergebnis;
+}

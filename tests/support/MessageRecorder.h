@@ -1,0 +1,35 @@
+#pragma once
+// Answers and records every message box, question and file dialog of the
+// system while it lives, so no test blocks on a modal box.
+
+#include "core/Utils.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class MessageRecorder {
+public:
+    struct Message {
+        MeldungsArt art;
+        QString text;
+    };
+
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    QList<Message> messages;
+    // Answers to questions in order; once used up, every question is answered No.
+    QList<bool> answers;
+    // Paths the file-save dialog returns in order; empty when used up (cancel).
+    QStringList savePaths;
+
+    QStringList texts() const;
+    void clear() { messages.clear(); }
+
+private:
+    MeldungsHandler m_vorher;
+    DateiDialogHandler m_dialogVorher;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Fresh databases on the test cluster that scripts/test starts (PGHOST names
+// its socket folder, PGPORT its port, PGPASSFILE the password).
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace TestDatabase {
+
+enum class Level {
+    Bootstrap, // what a new installation holds before its first start
+    Full,      // the whole structure of the program
+};
+
+bool available();
+
+// Drops and creates database `name` (lower case, unique per test program),
+// brings it to `level` and opens it as the application's connection
+// RGlobal.SQL_Server. Returns an invalid handle and warns on failure.
+QSqlDatabase create(const QString &name, Level level = Level::Full);
+
+// A further, independent connection to database `name`.
+QSqlDatabase connect(const QString &name, const QString &connectionName);
+
+void drop(const QString &name);
+
+// Runs an SQL file or text unprepared (several statements, $$ bodies); false on error.
+bool runSql(QSqlDatabase db, const QString &sql, QString *error = nullptr);
+
+} // namespace TestDatabase
+
+#define TESTDB_REQUIRE()                                                                           \
+    do {                                                                                           \
+        if (!TestDatabase::available())                                                            \
+            QSKIP("no test database cluster (run through scripts/test)");                          \
+    } while (false)

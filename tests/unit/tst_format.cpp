@@ -1,0 +1,111 @@
+#include "core/Format.h"
+#include "core/Geld.h"
+
+#include <QtTest>
+
+class TestFormat : public QObject {
+    Q_OBJECT
+private slots:
+    void datumZeit() {
+        const QDate d(2026, 3, 5);
+        QCOMPARE(Format::DatumKurz(d), QString("05.03.2026"));
+        QCOMPARE(Format::ZeitKurz(QTime(7, 4, 9)), QString("07:04"));
+        QCOMPARE(Format::ZeitLang(QTime(17, 4, 9)), QString("17:04:09"));
+        QCOMPARE(Format::DatumZeit(QDateTime(d, QTime(23, 59, 1))), QString("05.03.2026 23:59:01"));
+        QCOMPARE(Format::DatumKurz(QDate()), QString());
+        // Day and month names come from the system; the form is fixed.
+        const QString lang = Format::DatumLang(d);
+        QVERIFY2(lang.endsWith(". " + QLocale::system().standaloneMonthName(3) + " 2026"),
+                 qPrintable(lang));
+        QVERIFY(lang.startsWith(QLocale::system().dayName(4) + ", 5"));
+    }
+
+    void zahl_data() {
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouping") << "1234567.5" << 2 << "1.234.567,50";
+        QTest::newRow("half away from zero") << "0.125" << 2 << "0,13";
+        QTest::newRow("negative half") << "-0.125" << 2 << "-0,13";
+        QTest::newRow("carry") << "999.995" << 2 << "1.000,00";
+        QTest::newRow("negative zero") << "-0.004" << 2 << "0,00";
+        QTest::newRow("no decimals") << "1000" << 0 << "1.000";
+        QTest::newRow("leading dot") << ".5" << 1 << "0,5";
+        QTest::newRow("garbage") << "12a" << 2 << "";
+    }
+
+    void zahl() {
+        QFETCH(QString, machine);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QCOMPARE(Format::Zahl(machine, decimals), text);
+    }
+
+    void waehrung_data() {
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("positive") << "1234.5" << "1.234,5000 ";
+        QTest::newRow("negative") << "-0.01" << "-0,0100 ";
+        QTest::newRow("zero") << "0" << "0,0000 ";
+    }
+
+    void waehrung() {
+        QFETCH(QString, machine);
+        QFETCH(QString, text);
+        const auto betrag = Geld::fromText(machine);
+        QVERIFY(betrag);
+        QCOMPARE(Format::Waehrung(*betrag), text + Format::Waehrungssymbol());
+    }
+
+    void maschinenText_data() {
+        QTest::addColumn<QString>("german");
+        QTest::addColumn<QString>("machine");
+        QTest::newRow("grouped") << "1.234,5" << "1234.5";
+        QTest::newRow("plain") << "-12,25" << "-12.25";
+        QTest::newRow("integer") << "7" << "7";
+        QTest::newRow("bad grouping") << "12.34,5" << "";
+        QTest::newRow("letters") << "zwölf" << "";
+    }
+
+    void maschinenText() {
+        QFETCH(QString, german);
+        QFETCH(QString, machine);
+        QCOMPARE(Format::MaschinenText(german), machine);
+    }
+
+    void geld_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("minor");
+        QTest::addColumn<qint64>("rounded2");
+        QTest::newRow("plain") << "12.34" << qint64(123400) << qint64(123400);
+        QTest::newRow("half up") << "0.125" << qint64(1250) << qint64(1300);
+        QTest::newRow("half down negative") << "-0.125" << qint64(-1250) << qint64(-1300);
+        QTest::newRow("fifth decimal rounds") << "1.00005" << qint64(10001) << qint64(10000);
+        QTest::newRow("large") << "123456789012.3456" << qint64(1234567890123456)
+                               << qint64(1234567890123500);
+    }
+
+    void geld() {
+        QFETCH(QString, text);
+        QFETCH(qint64, minor);
+        QFETCH(qint64, rounded2);
+        const auto g = Geld::fromText(text);
+        QVERIFY(g);
+        QCOMPARE(g->minorUnits(), minor);
+        QCOMPARE(g->gerundet2().minorUnits(), rounded2);
+        QCOMPARE(Geld::fromText(g->toText())->minorUnits(), minor);
+    }
+
+    void geldRechnen() {
+        // 3 × 33.335 = 100.005 → 100.01; 0.5 × 0.25 = 0.125 → 0.13
+        QCOMPARE(Geld::fromText("33.335")->mal(30000).gerundet2(), *Geld::fromText("100.01"));
+        QCOMPARE(Geld::fromText("0.25")->mal(5000).gerundet2(), *Geld::fromText("0.13"));
+        QCOMPARE(Geld::fromText("-0.25")->mal(5000).gerundet2(), *Geld::fromText("-0.13"));
+        QVERIFY(!Geld::fromText(""));
+        QVERIFY(!Geld::fromText("1,5"));
+        QVERIFY(Geld::fromCents(-5) < Geld());
+    }
+};
+
+QTEST_MAIN(TestFormat)
+#include "tst_format.moc"
