@@ -265,7 +265,7 @@ private slots:
 
         // A table without the stamp fields is left alone.
         QSqlTableModel ohne(nullptr, m_db);
-        ohne.setTable("mrv_parameter");
+        ohne.setTable("mrv_struktur");
         ohne.setEditStrategy(QSqlTableModel::OnManualSubmit);
         QVERIFY(ohne.select());
         Setze_Updated_Felder(ohne, 0);

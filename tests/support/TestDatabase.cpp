@@ -2,11 +2,14 @@
 
 #include "core/Data_Global.h"
 #include "core/Global.h"
+#include "core/Struktur.h"
+#include "core/Utils.h"
 
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 #include <QtDebug>
 
 namespace TestDatabase {
@@ -70,6 +73,24 @@ bool applySources(QSqlDatabase db) {
     return true;
 }
 
+// The program's own start-up upgrade; any box it shows is a failure here.
+bool upgrade() {
+    QStringList boxes;
+    auto vorher = Setze_Meldungs_Handler([&boxes](MeldungsArt, const QString &text) {
+        boxes << text;
+        return false;
+    });
+    const QString version = RGlobal.Version;
+    RGlobal.Version = QStringLiteral(MEROVIN_VERSION);
+    RGlobal.Development_Server = false;
+    Struktur_Abgleich(true);
+    RGlobal.Version = version;
+    Setze_Meldungs_Handler(std::move(vorher));
+    for (const QString &box : boxes)
+        qWarning() << "upgrade:" << box;
+    return boxes.isEmpty();
+}
+
 } // namespace
 
 bool available() { return !qEnvironmentVariable("PGHOST").isEmpty(); }
@@ -89,15 +110,17 @@ QSqlDatabase create(const QString &name, Level level) {
     if (QSqlDatabase::contains(connection))
         QSqlDatabase::database(connection, false).close();
     drop(name);
-    const QString vorlage = level == Level::Bootstrap ? QStringLiteral("\"Merovin\"")
-                                                      : QStringLiteral("template0");
+    const QString vorlage = level == Level::Sources ? QStringLiteral("template0")
+                                                    : QStringLiteral("\"Merovin\"");
     if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(ident, vorlage)) ||
         !admin(QStringLiteral("ALTER DATABASE %1 SET timezone = 'Europe/Berlin'").arg(ident)))
         return {};
     QSqlDatabase db = open(name, connection);
-    if (level == Level::Full && !applySources(db))
+    if (level == Level::Sources && !applySources(db))
         return {};
     RGlobal.SQL_Server = db;
+    if (level == Level::Full && !upgrade())
+        return {};
     return db;
 }
 
@@ -106,7 +129,13 @@ QSqlDatabase connect(const QString &name, const QString &connectionName) {
 }
 
 void drop(const QString &name) {
-    admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdent(name)));
+    // An autovacuum worker on the database makes FORCE fail for a non-superuser
+    // for a moment; it leaves by itself.
+    for (int versuch = 0; versuch < 10; ++versuch) {
+        if (admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoteIdent(name))))
+            return;
+        QThread::msleep(500);
+    }
 }
 
 } // namespace TestDatabase

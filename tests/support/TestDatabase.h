@@ -9,7 +9,8 @@ namespace TestDatabase {
 
 enum class Level {
     Bootstrap, // what a new installation holds before its first start
-    Full,      // the whole structure of the program
+    Full,      // a bootstrap database after the program's start-up upgrade
+    Sources,   // an empty database with every SQL source run in install order
 };
 
 bool available();

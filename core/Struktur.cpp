@@ -1,0 +1,212 @@
+#include "core/Struktur.h"
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+// The resources live in the static library: the linker keeps them only when named.
+static void initStrukturResources() {
+    Q_INIT_RESOURCE(database);
+}
+
+namespace {
+
+const QString Prozedur = QStringLiteral("sp_Struktur");
+const QString Zeilenende = QStringLiteral("\r\n");
+const QString TempLoeschen = QStringLiteral("DROP TABLE IF EXISTS pg_temp.tstruktur_local;");
+
+QString resourceText(const QString &name) {
+    initStrukturResources();
+    QFile datei(QStringLiteral(":/") + name);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw MerovinFehler(QStringLiteral("Die Ressource %1 ist nicht lesbar.").arg(name));
+    // Text with or without byte-order mark.
+    QString text = QString::fromUtf8(datei.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// A task of the upgrade: a failed call shows its box in the call layer; objects
+// that failed inside a task that went on come back in its output "fehler".
+void strukturTask(const QString &task) {
+    const std::optional<QVariant> fehler =
+        F_SP_Return(Prozedur, task, {}, {}, QString(), QStringLiteral("fehler"));
+    if (fehler && !fehler->toString().isEmpty())
+        Meldung_Fehler(Prozedur + Zeilenende + task + Zeilenende + fehler->toString());
+}
+
+void ausfuehren(TStoredProc &sp, const QString &task) {
+    sp.ParamByName(QStringLiteral("@Task"), task);
+    sp.ExecProc();
+}
+
+void direktAusfuehren(const QString &sql) {
+    QSqlQuery query(RGlobal.SQL_Server);
+    if (!query.exec(sql))
+        throw MerovinFehler(Server_Meldung(query.lastError()));
+}
+
+class CursorZurueck {
+public:
+    CursorZurueck() { Setze_Cursor(1); }
+    ~CursorZurueck() { Setze_Cursor(-1); }
+    CursorZurueck(const CursorZurueck &) = delete;
+    CursorZurueck &operator=(const CursorZurueck &) = delete;
+};
+
+} // namespace
+
+QString Version_Normieren(const QString &version) {
+    const QStringList teile = version.split(u'.');
+    if (version.isEmpty() || teile.size() != 4)
+        return QStringLiteral("000.000.000.000");
+    QStringList normal;
+    for (const QString &teil : teile) {
+        bool ok = false;
+        const int zahl = teil.toInt(&ok);
+        if (!ok)
+            throw MerovinFehler(
+                QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert.").arg(teil));
+        normal << QString::number(zahl + 100);
+    }
+    return normal.join(u'.');
+}
+
+QString Versions_Meldung(const QString &programm, const QString &datenbank) {
+    if (Version_Normieren(datenbank) <= Version_Normieren(programm))
+        return {};
+    return QStringLiteral("Nicht die aktulle Merovin Version!") + Zeilenende +
+           QStringLiteral("Ist: ") + programm + Zeilenende + QStringLiteral("Soll: ") + datenbank;
+}
+
+bool Struktur_Abgleich(bool force) {
+    if (RGlobal.Development_Server) {
+        RGlobal.Version_DB = RGlobal.Version;
+        return true;
+    }
+    const QString programm = Version_Normieren(RGlobal.Version);
+
+    std::unique_ptr<TQuery> query = F_Query_Satz(QString(), false);
+    query->SQL = QStringLiteral("Select Firma, MRV_Version, Struktur_JSON from MRV_Parameter");
+    query->Open();
+    const bool hatZeile = !query->Eof();
+    const QVariant firma = hatZeile ? query->FieldByName(QStringLiteral("Firma")) : QVariant();
+    RGlobal.Version_DB =
+        hatZeile ? query->FieldByName(QStringLiteral("MRV_Version")).toString() : QString();
+    F_Query_Free(query);
+
+    if (force || programm > Version_Normieren(RGlobal.Version_DB)) {
+        // Version and snapshot are recorded before any schema work, so a half-failed
+        // upgrade is not repeated by the next start of the same program.
+        const QString snapshot = resourceText(QStringLiteral("Resource_Struktur"));
+        if (!hatZeile)
+            throw MerovinFehler(QStringLiteral("MRV_Parameter hat keine Zeile: Version und "
+                                               "Struktur können nicht gespeichert werden."));
+        QSqlQuery post(RGlobal.SQL_Server);
+        post.prepare(QStringLiteral("UPDATE MRV_Parameter SET Struktur_JSON = :json, "
+                                    "MRV_Version = :version WHERE Firma = :firma"));
+        post.bindValue(QStringLiteral(":json"), snapshot);
+        post.bindValue(QStringLiteral(":version"), RGlobal.Version);
+        post.bindValue(QStringLiteral(":firma"), firma);
+        if (!post.exec())
+            throw MerovinFehler(Server_Meldung(post.lastError()));
+        RGlobal.Version_DB = RGlobal.Version;
+
+        Struktur_Anwenden();
+    }
+    return true;
+}
+
+void Struktur_Anwenden() {
+    const QString skript = resourceText(QStringLiteral("Resource_SP_Struktur"));
+    if (!skript.isEmpty())
+        F_SQL_Script_Exec(skript);
+    const std::optional<QVariant> temp = F_SP_Return(Prozedur, QStringLiteral("makeTemp"), {}, {},
+                                                     QString(), QStringLiteral("StrOutput"));
+    if (temp)
+        F_SQL_Script_Exec(temp->toString());
+    strukturTask(QStringLiteral("setMasterFromJSON"));
+    strukturTask(QStringLiteral("set_Unterschied"));
+    strukturTask(QStringLiteral("Abgleich_local"));
+    F_SQL_Script_Exec(TempLoeschen);
+    strukturTask(QStringLiteral("Refresh_Views"));
+}
+
+bool Struktur_JSON_Export() {
+    const QString pfad = Datei_Speichern_Dialog(QStringLiteral("Struktur.json"), QString());
+    if (!pfad.isEmpty())
+        Struktur_JSON_Export_Nach(pfad);
+    return true;
+}
+
+QString Struktur_JSON_Export_Nach(const QString &pfad) {
+    CursorZurueck cursor;
+    std::unique_ptr<TStoredProc> sp = F_SP_Satz(QStringLiteral("SP_Struktur"), QString(), false);
+    ausfuehren(*sp, QStringLiteral("makeTemp"));
+    direktAusfuehren(sp->Ausgabe(QStringLiteral("StrOutput")).toString());
+    ausfuehren(*sp, QStringLiteral("set_Unterschied_Master"));
+    ausfuehren(*sp, QStringLiteral("setToMaster"));
+    ausfuehren(*sp, QStringLiteral("getMasterJSON"));
+    const QString dokument = sp->Ausgabe(QStringLiteral("ReturnJSON")).toString();
+    Struktur_Datei_Schreiben(pfad, dokument + Zeilenende);
+    direktAusfuehren(TempLoeschen);
+    return dokument;
+}
+
+QString Struktur_SP_Skript(const QString &snapshot) {
+    const QJsonArray objekte = QJsonDocument::fromJson(snapshot.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("Objekte"))
+                                   .toArray();
+    QString definition;
+    for (const QJsonValue &wert : objekte) {
+        const QJsonObject objekt = wert.toObject();
+        if (objekt.value(QStringLiteral("type")).toString().trimmed() == QStringLiteral("P") &&
+            objekt.value(QStringLiteral("name"))
+                    .toString()
+                    .compare(Prozedur, Qt::CaseInsensitive) == 0)
+            definition = objekt.value(QStringLiteral("definition")).toString();
+    }
+    if (definition.isEmpty())
+        throw MerovinFehler(QStringLiteral("Der Snapshot enthält sp_Struktur nicht."));
+    if (definition.contains(QStringLiteral("$install$")) ||
+        definition.contains(QStringLiteral("$definition$")))
+        throw MerovinFehler(
+            QStringLiteral("sp_Struktur enthält eine Marke des Installationsskripts."));
+    // Dropping first lets a changed parameter list in; the one statement keeps the
+    // old function when the new one cannot be created.
+    return QStringLiteral("-- Installs sp_Struktur, replacing any older form of it.\n"
+                          "DO $install$\n"
+                          "DECLARE\n"
+                          "    alt regprocedure;\n"
+                          "BEGIN\n"
+                          "    FOR alt IN SELECT p.oid::regprocedure FROM pg_proc p\n"
+                          "               WHERE p.pronamespace = 'public'::regnamespace\n"
+                          "                 AND lower(p.proname) = 'sp_struktur' LOOP\n"
+                          "        EXECUTE format('DROP ROUTINE %s', alt);\n"
+                          "    END LOOP;\n"
+                          "    EXECUTE $definition$") +
+           definition +
+           QStringLiteral("$definition$;\n"
+                          "END\n"
+                          "$install$;\n");
+}
+
+void Struktur_Datei_Schreiben(const QString &pfad, const QString &text) {
+    QSaveFile datei(pfad);
+    const QByteArray bytes = text.toUtf8();
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(bytes) != bytes.size() || !datei.commit())
+        throw MerovinFehler(
+            QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(pfad, datei.errorString()));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The structure snapshot: the start-up upgrade that brings a database to the
+// structure the program carries, and the export that writes that snapshot.
+
+#include <QString>
+
+// Four point-separated numbers, each increased by 100 ("1.0.10.0" gives
+// "101.100.110.100"); any other number of parts gives "000.000.000.000".
+// Throws MerovinFehler for a part that is not a number.
+QString Version_Normieren(const QString &version);
+
+// The start's version check: the message when the database's structure version is
+// newer than the program's, else an empty text.
+QString Versions_Meldung(const QString &programm, const QString &datenbank);
+
+// Upgrades the database on RGlobal.SQL_Server when the program is newer than the
+// structure version recorded there (or when forced) and sets RGlobal.Version_DB.
+// Failed scripts and tasks show their boxes and the upgrade goes on; reading or
+// posting the parameter row and reading the resources throw MerovinFehler.
+bool Struktur_Abgleich(bool force);
+
+// The schema work of an upgrade: installs sp_Struktur from its resource and
+// brings the live database to the snapshot stored in MRV_Parameter.
+void Struktur_Anwenden();
+
+// The development command: asks for the file and exports the live structure.
+bool Struktur_JSON_Export();
+
+// Exports the live structure of RGlobal.SQL_Server as snapshot document to `pfad`
+// (UTF-8 without byte-order mark, one line and CR LF, replaced atomically) and
+// returns the document. Throws MerovinFehler on any failure.
+QString Struktur_JSON_Export_Nach(const QString &pfad);
+
+// The install script of sp_Struktur taken from a snapshot document: it replaces
+// every older form of the function in one statement.
+QString Struktur_SP_Skript(const QString &snapshot);
+
+// Writes `text` as UTF-8 to `pfad` through a temporary file renamed into place.
+void Struktur_Datei_Schreiben(const QString &pfad, const QString &text);

@@ -1,0 +1,42 @@
+CREATE TABLE Land (
+    Iso varchar(3) NOT NULL,
+    Name varchar(100),
+    EU smallint,
+    CONSTRAINT PK_Land PRIMARY KEY (Iso)
+);
+
+-- The countries a new database is delivered with; nothing in the system writes this table.
+INSERT INTO Land (Iso, Name, EU) VALUES
+    ('DE', 'Deutschland', 1),
+    ('AT', 'Österreich', 1),
+    ('BE', 'Belgien', 1),
+    ('BG', 'Bulgarien', 1),
+    ('CH', 'Schweiz', 0),
+    ('CY', 'Zypern', 1),
+    ('CZ', 'Tschechien', 1),
+    ('DK', 'Dänemark', 1),
+    ('EE', 'Estland', 1),
+    ('ES', 'Spanien', 1),
+    ('FI', 'Finnland', 1),
+    ('FR', 'Frankreich', 1),
+    ('GB', 'Vereinigtes Königreich', 0),
+    ('GR', 'Griechenland', 1),
+    ('HR', 'Kroatien', 1),
+    ('HU', 'Ungarn', 1),
+    ('IE', 'Irland', 1),
+    ('IT', 'Italien', 1),
+    ('LI', 'Liechtenstein', 0),
+    ('LT', 'Litauen', 1),
+    ('LU', 'Luxemburg', 1),
+    ('LV', 'Lettland', 1),
+    ('MT', 'Malta', 1),
+    ('NL', 'Niederlande', 1),
+    ('NO', 'Norwegen', 0),
+    ('PL', 'Polen', 1),
+    ('PT', 'Portugal', 1),
+    ('RO', 'Rumänien', 1),
+    ('SE', 'Schweden', 1),
+    ('SI', 'Slowenien', 1),
+    ('SK', 'Slowakei', 1),
+    ('TR', 'Türkei', 0),
+    ('US', 'Vereinigte Staaten', 0);

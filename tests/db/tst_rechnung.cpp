@@ -1,0 +1,653 @@
+// The invoice procedure against a real server: life cycle, refusals, numbering,
+// paid flag, deletion and the guards that hold when two connections act at once.
+
+#include "DbTest.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace dbtest;
+
+namespace {
+
+const QString kDb = QStringLiteral("t_sp_rechnung");
+const int kBenutzer = 7;
+
+const QString kEntwurf =
+    QStringLiteral("Es gibt noch eine Rechnung im Entwurfsmodus für diesen Auftrag!");
+const QString kSchluss = QStringLiteral("Es gibt schon eine Schlussrechnung für diesen Auftrag!");
+const QString kStatus4 = QStringLiteral("Nur für Rechnungen im Status 4 möglich!");
+const QString kKorrektur = QStringLiteral("Für Rechnungskorrekturen nicht möglich!");
+const QString kKorrigiert = QStringLiteral("Für bereits korrigierte Rechnungen nicht möglich!");
+const QString kFibu = QStringLiteral("Rechnung wurde bereits an FiBu übertragen!");
+const QString kLoeschen = QStringLiteral("Nur Rechnungen im Status 1 können gelöscht werden!");
+
+// The source document and the invoice a case works on (0 when none).
+struct Szenario {
+    int quelle = 0;
+    int rechnung = 0;
+};
+
+} // namespace
+
+class tst_rechnung : public QObject {
+    Q_OBJECT
+
+    QSqlDatabase db;
+    int jahr = 0;
+    QString heute; // the server's date as German text
+
+    static int ersteNummer(int j) { return 10000 * ((j - 2000) * 10 + 3); }
+
+    Antwort re(const QString &task, const Werte &werte, const QSqlDatabase &verbindung = {}) {
+        return call(verbindung.isValid() ? verbindung : db, QStringLiteral("sp_rechnung"), task,
+                    werte);
+    }
+
+    QSqlRecord beleg(int id) {
+        QSqlQuery q = run(db, QStringLiteral("SELECT * FROM auftrag WHERE lfdnr = ?"), {id});
+        return q.next() ? q.record() : QSqlRecord();
+    }
+
+    // Every row the procedure may touch, as text: equal texts mean nothing changed.
+    QString stand() {
+        return value(db,
+                     QStringLiteral(
+                         "SELECT coalesce((SELECT string_agg(a::text, E'\\n' ORDER BY a.lfdnr) "
+                         "FROM auftrag a), '')"
+                         " || '|' || coalesce((SELECT string_agg(p::text, E'\\n' ORDER BY p.lfdnr)"
+                         " FROM auftrag_posi p), '')"
+                         " || '|' || coalesce((SELECT string_agg(d::text, E'\\n' ORDER BY d.lfdnr)"
+                         " FROM dokumente d), '')"))
+            .toString();
+    }
+
+    // An order of customer 1 with one position of 1,000.00 net.
+    int auftrag() {
+        const int id = call(db, QStringLiteral("sp_auftrag"), QStringLiteral("new_Auftrag"),
+                            {{"kunde", 1}, {"codeid", kBenutzer}})
+                           .returnInt.toInt();
+        call(db, QStringLiteral("sp_auftrag"), QStringLiteral("Auftrag_add_Posi"),
+             {{"auflfdnr", id}, {"arlfdnr", 1}, {"codeid", kBenutzer}});
+        return id;
+    }
+
+    int neu(int quelle, const QString &rArt = QStringLiteral("R")) {
+        const Antwort a = re(QStringLiteral("new_Rechnung"), {{"kunde", quelle > 0 ? 0 : 1},
+                                                              {"auflfdnr", quelle},
+                                                              {"art", "R"},
+                                                              {"rart", rArt},
+                                                              {"codeid", kBenutzer}});
+        if (!a.ok)
+            QTest::qFail(qPrintable(a.fehler), __FILE__, __LINE__);
+        return a.returnInt.toInt();
+    }
+
+    int erstellt(int quelle, const QString &rArt = QStringLiteral("R")) {
+        const int id = neu(quelle, rArt);
+        erstellen(id);
+        return id;
+    }
+
+    void erstellen(int id) { re(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", id}}); }
+
+    int korrektur(int id) {
+        return re(QStringLiteral("Rechnung_Korrektur"), {{"relfdnr", id}, {"codeid", kBenutzer}})
+            .returnInt.toInt();
+    }
+
+    void setze(int id, const QString &zuweisung) {
+        run(db, QStringLiteral("UPDATE auftrag SET %1 WHERE lfdnr = ?").arg(zuweisung), {id});
+    }
+
+    // Builds the documents a case needs; invoices without a source are for customer 1.
+    Szenario baue(const QString &name) {
+        static const QString kFibuZusatz = QStringLiteral(" at accounting");
+        if (name.endsWith(kFibuZusatz)) {
+            const Szenario s = baue(name.chopped(kFibuZusatz.size()));
+            setze(s.rechnung, QStringLiteral("R_Fibu = 1"));
+            return s;
+        }
+        Szenario s;
+        if (name.startsWith("order") || name.startsWith("quote"))
+            s.quelle = auftrag();
+        if (name == "no invoice") {
+            s.rechnung = 999999;
+        } else if (name == "order") {
+            s.rechnung = s.quelle;
+        } else if (name == "order with draft") {
+            neu(s.quelle);
+        } else if (name == "order with created final") {
+            s.rechnung = erstellt(s.quelle);
+        } else if (name == "quote with created final") {
+            setze(s.quelle, QStringLiteral("Art = 'Q'"));
+            erstellt(s.quelle);
+        } else if (name == "order with draft beside created special") {
+            s.rechnung = erstellt(s.quelle, QStringLiteral("S"));
+            neu(s.quelle);
+        } else if (name == "order with draft and corrected final") {
+            s.rechnung = erstellt(s.quelle);
+            erstellen(korrektur(s.rechnung));
+            neu(s.quelle);
+        } else if (name == "draft") {
+            s.rechnung = neu(0);
+        } else if (name == "created") {
+            s.rechnung = erstellt(0);
+        } else if (name == "created special") {
+            s.rechnung = erstellt(0, QStringLiteral("S"));
+        } else if (name == "correction draft") {
+            s.rechnung = korrektur(erstellt(0));
+        } else if (name == "correction") {
+            s.rechnung = korrektur(erstellt(0));
+            erstellen(s.rechnung);
+        } else if (name == "corrected") {
+            s.rechnung = erstellt(0);
+            erstellen(korrektur(s.rechnung));
+        } else {
+            QTest::qFail(qPrintable("unknown case " + name), __FILE__, __LINE__);
+        }
+        return s;
+    }
+
+    // The acting task that "Rechnung_kann" guards for the checked kind.
+    Antwort handle(const Szenario &s, const QString &art, const QSqlDatabase &verbindung = {}) {
+        if (art == "K")
+            return re(QStringLiteral("Rechnung_Korrektur"),
+                      {{"relfdnr", s.rechnung}, {"codeid", kBenutzer}}, verbindung);
+        if (art == "Z")
+            return re(QStringLiteral("Rechnung_Reset"),
+                      {{"relfdnr", s.rechnung}, {"codeid", kBenutzer}}, verbindung);
+        return re(QStringLiteral("new_Rechnung"),
+                  {{"auflfdnr", s.quelle}, {"art", "R"}, {"rart", art}, {"codeid", kBenutzer}},
+                  verbindung);
+    }
+
+    QString pruefe(const Szenario &s, const QString &art) {
+        const bool neueRechnung = art == "R" || art == "S";
+        return re(QStringLiteral("Rechnung_kann"), {{"auflfdnr", s.quelle},
+                                                    {"relfdnr", neueRechnung ? 0 : s.rechnung},
+                                                    {"art", neueRechnung ? "R" : art},
+                                                    {"rart", neueRechnung ? art : QString()}})
+            .returnStr;
+    }
+
+    // Runs handelnA on connection A inside an open transaction, then handelnB on
+    // connection B in a thread of its own; once B waits for a lock, A commits.
+    // Returns B's answer.
+    template <typename HandelnA, typename HandelnB>
+    Antwort zweiVerbindungen(HandelnA handelnA, HandelnB handelnB) {
+        Antwort ergebnisB;
+        {
+            QSqlDatabase a = TestDatabase::connect(kDb, QStringLiteral("verbindung_a"));
+            a.transaction();
+            const Antwort ergebnisA = handelnA(a);
+            if (!ergebnisA.ok)
+                QTest::qFail(qPrintable("A: " + ergebnisA.fehler), __FILE__, __LINE__);
+            std::atomic<int> pidB{0};
+            std::unique_ptr<QThread> b(QThread::create([&] {
+                {
+                    QSqlDatabase verbindung =
+                        TestDatabase::connect(kDb, QStringLiteral("verbindung_b"));
+                    QSqlQuery q(verbindung);
+                    if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
+                        pidB = q.value(0).toInt();
+                    ergebnisB = handelnB(verbindung);
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("verbindung_b"));
+            }));
+            b->start();
+            QDeadlineTimer frist(30000);
+            bool wartet = false;
+            while (!wartet && !frist.hasExpired() && !b->isFinished()) {
+                QThread::msleep(20);
+                wartet = pidB != 0 &&
+                         value(db,
+                               QStringLiteral(
+                                   "SELECT count(*) FROM pg_locks WHERE pid = ? AND NOT granted"),
+                               {pidB.load()})
+                                 .toInt() > 0;
+            }
+            if (!wartet)
+                QTest::qFail("B did not wait for A's lock", __FILE__, __LINE__);
+            a.commit();
+            b->wait();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("verbindung_a"));
+        return ergebnisB;
+    }
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        db = TestDatabase::create(kDb);
+        QVERIFY(db.isOpen());
+        jahr = value(db, QStringLiteral("SELECT extract(year FROM current_date)::integer")).toInt();
+        heute = value(db, QStringLiteral("SELECT to_char(current_date, 'DD.MM.YYYY')")).toString();
+    }
+    void cleanupTestCase() { TestDatabase::drop(kDb); }
+
+    void init() {
+        run(db, QStringLiteral(
+                    "TRUNCATE auftrag, auftrag_posi, dokumente, kunden, artikel RESTART IDENTITY"));
+        run(db, QStringLiteral("DELETE FROM mrv_parameter"));
+        run(db, QStringLiteral(
+                    "INSERT INTO mrv_parameter (Firma, MwstSatz) VALUES ('Muster GmbH', 19)"));
+        run(db, QStringLiteral(
+                    "INSERT INTO kunden (Name, Vorname, Str, PLZ, Ort, Land, MWST, ZahlBed, aktiv)"
+                    " VALUES ('Meier', 'Hans', 'Weg 2', '10115', 'Berlin', 'DE', 1, 1, 1)"));
+        run(db, QStringLiteral("INSERT INTO artikel (Bezeichnung, Einheit, PreisVK) VALUES "
+                               "('Schraube', 'Stück', 1000)"));
+    }
+
+    void lifeOfAnOrder() {
+        const int o = auftrag();
+        QCOMPARE(pruefe({o, 0}, "R"), QStringLiteral("ok"));
+        const int r = neu(o);
+        QVERIFY(r > o);
+        QSqlRecord b = beleg(r);
+        QCOMPARE(b.value("Art").toString(), QStringLiteral("R"));
+        QCOMPARE(b.value("R_Art").toString(), QStringLiteral("R"));
+        QCOMPARE(b.value("Status").toInt(), 1);
+        QVERIFY(b.value("Nummer").isNull());
+        QCOMPARE(b.value("AUFLFDNR").toInt(), o);
+        QCOMPARE(b.value("Name").toString(), QStringLiteral("Meier"));
+        QCOMPARE(b.value("Brutto").toString(), QStringLiteral("1190.0000"));
+        QCOMPARE(b.value("updated_by").toInt(), kBenutzer);
+        QCOMPARE(value(db,
+                       QStringLiteral(
+                           "SELECT string_agg(Bezeichnung || '=' || gPreis, ',') FROM auftrag_posi"
+                           " WHERE AUFLFDNR = ?"),
+                       {r})
+                     .toString(),
+                 QStringLiteral("Schraube=1000.0000"));
+
+        QCOMPARE(re(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", r}}).returnStr,
+                 QStringLiteral("ok"));
+        b = beleg(r);
+        const int nummer = ersteNummer(jahr) + 1;
+        QCOMPARE(b.value("Status").toInt(), 4);
+        QCOMPARE(b.value("Nummer").toInt(), nummer);
+        QCOMPARE(b.value("SubNr").toInt(), 1);
+        QCOMPARE(b.value("Jahr").toInt(), jahr);
+        QCOMPARE(b.value("R_Datum").toDate().toString("dd.MM.yyyy"), heute);
+        QCOMPARE(b.value("R_Leistungsdatum").toDate().toString("dd.MM.yyyy"), heute);
+        QCOMPARE(b.value("R_Bezahlt").toInt(), 0);
+        QCOMPARE(pruefe({o, 0}, "R"), kSchluss);
+        QCOMPARE(pruefe({o, r}, "K"), QStringLiteral("ok"));
+
+        const int k = korrektur(r);
+        b = beleg(k);
+        QCOMPARE(b.value("R_Art").toString(), QStringLiteral("K"));
+        QCOMPARE(b.value("Status").toInt(), 1);
+        QCOMPARE(b.value("R_Basis_LFDNR").toInt(), r);
+        QCOMPARE(b.value("AUFLFDNR").toInt(), o);
+        QCOMPARE(b.value("Brutto").toString(), QStringLiteral("-1190.0000"));
+        QCOMPARE(b.value("Netto").toString(), QStringLiteral("-1000.0000"));
+        QCOMPARE(b.value("MwSt_Satz").toString(), QStringLiteral("19.0"));
+        QVERIFY(b.value("Nummer").isNull());
+        QSqlQuery posi =
+            run(db,
+                QStringLiteral("SELECT PosNr, gPreis, Bezeichnung, Menge, Preis FROM auftrag_posi"
+                               " WHERE AUFLFDNR = ?"),
+                {k});
+        QVERIFY(posi.next());
+        QCOMPARE(posi.value(0).toInt(), 1);
+        QCOMPARE(posi.value(1).toString(), QStringLiteral("-1000.0000"));
+        QCOMPARE(
+            posi.value(2).toString(),
+            QStringLiteral("Rechnungskorrektur zur Rechnung %1 vom %2").arg(nummer).arg(heute));
+        QVERIFY(posi.value(3).isNull() && posi.value(4).isNull());
+        QVERIFY(!posi.next());
+        QCOMPARE(pruefe({o, 0}, "R"), kEntwurf);
+
+        erstellen(k);
+        b = beleg(k);
+        QCOMPARE(b.value("Nummer").toInt(), nummer + 1);
+        QCOMPARE(b.value("Status").toInt(), 4);
+        QCOMPARE(b.value("R_Bezahlt").toInt(), 1);
+        b = beleg(r);
+        QCOMPARE(b.value("R_Art").toString(), QStringLiteral("F"));
+        QCOMPARE(b.value("R_Bezahlt").toInt(), 1);
+        QCOMPARE(value(db, QStringLiteral("SELECT R_Netto FROM v_auftrag WHERE lfdnr = ?"), {o})
+                     .toString(),
+                 QStringLiteral("0.0000"));
+
+        QCOMPARE(pruefe({o, 0}, "R"), QStringLiteral("ok"));
+        const int neuR = neu(o);
+        QCOMPARE(beleg(neuR).value("Netto").toString(), QStringLiteral("1000.0000"));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("szenario");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("antwort");
+        QTest::newRow("second invoice beside a draft") << "order with draft"
+                                                       << "R" << kEntwurf;
+        QTest::newRow("special invoice beside a draft") << "order with draft"
+                                                        << "S" << kEntwurf;
+        QTest::newRow("correction beside a draft") << "order with draft beside created special"
+                                                   << "K" << kEntwurf;
+        QTest::newRow("reset beside a draft") << "order with draft beside created special"
+                                              << "Z" << kEntwurf;
+        QTest::newRow("draft check before the kind") << "order with draft and corrected final"
+                                                     << "K" << kEntwurf;
+        QTest::newRow("second final invoice") << "order with created final"
+                                              << "R" << kSchluss;
+        QTest::newRow("special invoice after the final one") << "order with created final"
+                                                             << "S" << kSchluss;
+        QTest::newRow("a quote can be invoiced again") << "quote with created final"
+                                                       << "R"
+                                                       << "ok";
+        QTest::newRow("correction of a draft") << "draft"
+                                               << "K" << kStatus4;
+        QTest::newRow("reset of a draft") << "draft"
+                                          << "Z" << kStatus4;
+        QTest::newRow("correction of a correction draft") << "correction draft"
+                                                          << "K" << kStatus4;
+        QTest::newRow("correction of a correction") << "correction"
+                                                    << "K" << kKorrektur;
+        QTest::newRow("reset of a correction") << "correction"
+                                               << "Z" << kKorrektur;
+        QTest::newRow("correction of a corrected invoice") << "corrected"
+                                                           << "K" << kKorrigiert;
+        QTest::newRow("reset of a corrected invoice") << "corrected"
+                                                      << "Z" << kKorrigiert;
+        QTest::newRow("reset at accounting") << "created at accounting"
+                                             << "Z" << kFibu;
+        QTest::newRow("correction at accounting") << "created at accounting"
+                                                  << "K"
+                                                  << "ok";
+        QTest::newRow("kind before accounting") << "correction at accounting"
+                                                << "Z" << kKorrektur;
+        QTest::newRow("correction of a special invoice") << "created special"
+                                                         << "K"
+                                                         << "ok";
+        QTest::newRow("reset of a created invoice") << "created"
+                                                    << "Z"
+                                                    << "ok";
+        QTest::newRow("no such invoice") << "no invoice"
+                                         << "K"
+                                         << "ok";
+    }
+    // The check answers; the acting task refuses with the same text and changes nothing.
+    void refusals() {
+        QFETCH(QString, szenario);
+        QFETCH(QString, art);
+        QFETCH(QString, antwort);
+        const Szenario s = baue(szenario);
+        QCOMPARE(pruefe(s, art), antwort);
+        const QString vorher = stand();
+        const Antwort a = handle(s, art);
+        if (antwort == "ok") {
+            QVERIFY2(a.ok, qPrintable(a.fehler));
+        } else {
+            QVERIFY(!a.ok);
+            QVERIFY2(a.fehler.contains(antwort), qPrintable(a.fehler));
+            QCOMPARE(stand(), vorher);
+        }
+    }
+
+    void resetKeepsNumberAndDates() {
+        const int r = neu(0);
+        setze(r, QStringLiteral("R_Datum = '2026-01-15', R_Leistungsdatum = NULL"));
+        erstellen(r);
+        const int nummer = beleg(r).value("Nummer").toInt();
+        QCOMPARE(beleg(r).value("R_Leistungsdatum").toDate(), QDate(2026, 1, 15));
+        run(db,
+            QStringLiteral(
+                "INSERT INTO dokumente (ObjektArt, ObjektID, Name) VALUES ('R', ?, 'r.pdf'),"
+                " ('A', ?, 'a.pdf')"),
+            {r, r});
+        re(QStringLiteral("Rechnung_bezahlt"), {{"relfdnr", r}});
+
+        const Antwort a = re(QStringLiteral("Rechnung_Reset"), {{"relfdnr", r}, {"codeid", 9}});
+        QCOMPARE(a.returnStr, QStringLiteral("ok"));
+        QSqlRecord b = beleg(r);
+        QCOMPARE(b.value("Status").toInt(), 1);
+        QCOMPARE(b.value("R_Bezahlt").toInt(), 0);
+        QCOMPARE(b.value("updated_by").toInt(), 9);
+        QCOMPARE(b.value("Nummer").toInt(), nummer);
+        QCOMPARE(value(db, QStringLiteral("SELECT string_agg(ObjektArt, ',') FROM dokumente"))
+                     .toString(),
+                 QStringLiteral("A"));
+
+        const int weitere = erstellt(0);
+        QCOMPARE(beleg(weitere).value("Nummer").toInt(), nummer + 1);
+        erstellen(r);
+        b = beleg(r);
+        QCOMPARE(b.value("Status").toInt(), 4);
+        QCOMPARE(b.value("Nummer").toInt(), nummer);
+        QCOMPARE(b.value("R_Datum").toDate(), QDate(2026, 1, 15));
+        QCOMPARE(b.value("R_Leistungsdatum").toDate(), QDate(2026, 1, 15));
+    }
+
+    // A draft of last December finalised now: numbered in the current year.
+    void newYearNumbering() {
+        const int vorjahr = jahr - 1;
+        run(db,
+            QStringLiteral("INSERT INTO auftrag (Art, R_Art, Status, Jahr, SubNr, Nummer) VALUES "
+                           "('R', 'R', 4, ?, 57, ?)"),
+            {vorjahr, ersteNummer(vorjahr) + 57});
+        const int r = neu(0);
+        setze(
+            r,
+            QStringLiteral(
+                "Jahr = %1, created_at = '%1-12-20', R_Datum = '%1-12-31', R_Leistungsdatum = NULL")
+                .arg(vorjahr));
+        erstellen(r);
+        QSqlRecord b = beleg(r);
+        QCOMPARE(b.value("Nummer").toInt(), ersteNummer(jahr) + 1);
+        QCOMPARE(b.value("SubNr").toInt(), 1);
+        QCOMPARE(b.value("Jahr").toInt(), jahr);
+        QCOMPARE(b.value("R_Datum").toDate(), QDate(vorjahr, 12, 31));
+        QCOMPARE(b.value("R_Leistungsdatum").toDate(), QDate(vorjahr, 12, 31));
+        QCOMPARE(
+            value(db, QStringLiteral("SELECT Jahr FROM v_rechnung WHERE lfdnr = ?"), {r}).toInt(),
+            vorjahr);
+        QCOMPARE(beleg(erstellt(0)).value("Nummer").toInt(), ersteNummer(jahr) + 2);
+    }
+
+    void paidFlag_data() {
+        QTest::addColumn<QString>("szenario");
+        QTest::addColumn<int>("vorher");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<bool>("aendert");
+        QTest::newRow("paid: created invoice") << "created" << 0 << "Rechnung_bezahlt" << true;
+        QTest::newRow("paid: created special invoice")
+            << "created special" << 0 << "Rechnung_bezahlt" << true;
+        QTest::newRow("paid: draft") << "draft" << 0 << "Rechnung_bezahlt" << false;
+        QTest::newRow("paid: correction") << "correction" << 0 << "Rechnung_bezahlt" << false;
+        QTest::newRow("paid: corrected invoice") << "corrected" << 0 << "Rechnung_bezahlt" << false;
+        QTest::newRow("paid: already paid") << "created" << 1 << "Rechnung_bezahlt" << false;
+        QTest::newRow("not paid: created invoice")
+            << "created" << 1 << "Rechnung_bezahlt_Reset" << true;
+        QTest::newRow("not paid: any status") << "draft" << 1 << "Rechnung_bezahlt_Reset" << true;
+        QTest::newRow("not paid: correction")
+            << "correction" << 1 << "Rechnung_bezahlt_Reset" << false;
+        QTest::newRow("not paid: corrected invoice")
+            << "corrected" << 1 << "Rechnung_bezahlt_Reset" << false;
+    }
+    void paidFlag() {
+        QFETCH(QString, szenario);
+        QFETCH(int, vorher);
+        QFETCH(QString, task);
+        QFETCH(bool, aendert);
+        const int r = baue(szenario).rechnung;
+        setze(r, QStringLiteral("R_Bezahlt = %1").arg(vorher));
+        const QString davor = stand();
+        re(task, {{"relfdnr", r}, {"codeid", 9}});
+        if (!aendert) {
+            QCOMPARE(stand(), davor);
+            return;
+        }
+        const QSqlRecord b = beleg(r);
+        QCOMPARE(b.value("R_Bezahlt").toInt(), 1 - vorher);
+        QCOMPARE(b.value("updated_by").toInt(), 9);
+    }
+
+    void deleteInvoice_data() {
+        QTest::addColumn<QString>("szenario");
+        QTest::addColumn<QString>("antwort");
+        QTest::addColumn<bool>("geloescht");
+        QTest::newRow("draft") << "draft"
+                               << "ok" << true;
+        QTest::newRow("created") << "created" << kLoeschen << false;
+        QTest::newRow("an order is no invoice")
+            << "order"
+            << "Der Beleg ist keine Rechnung. Löschen hier nicht möglich!" << false;
+        QTest::newRow("no such key") << "no invoice"
+                                     << "ok" << false;
+    }
+    void deleteInvoice() {
+        QFETCH(QString, szenario);
+        QFETCH(QString, antwort);
+        QFETCH(bool, geloescht);
+        const int r = baue(szenario).rechnung;
+        run(db, QStringLiteral("INSERT INTO auftrag_posi (AUFLFDNR, PosNr) VALUES (?, 9)"), {r});
+        run(db,
+            QStringLiteral("INSERT INTO dokumente (ObjektArt, ObjektID) VALUES ('R', ?), ('A', ?)"),
+            {r, r});
+        const QString vorher = stand();
+        QCOMPARE(re(QStringLiteral("delete_Rechnung"), {{"relfdnr", r}}).returnStr, antwort);
+        if (!geloescht) {
+            QCOMPARE(stand(), vorher);
+            return;
+        }
+        QVERIFY(beleg(r).isEmpty());
+        QCOMPARE(
+            value(db, QStringLiteral("SELECT count(*) FROM auftrag_posi WHERE AUFLFDNR = ?"), {r})
+                .toInt(),
+            0);
+        QCOMPARE(value(db, QStringLiteral("SELECT string_agg(ObjektArt, ',') FROM dokumente"))
+                     .toString(),
+                 QStringLiteral("A"));
+    }
+
+    void finaliseOnlyDrafts() {
+        const int o = auftrag();
+        QString vorher = stand();
+        QCOMPARE(re(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", o}}).returnStr,
+                 QStringLiteral("Der Beleg ist keine Rechnung. Erstellen hier nicht möglich!"));
+        QCOMPARE(stand(), vorher);
+
+        const int r = erstellt(0);
+        vorher = stand();
+        QCOMPARE(re(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", r}}).returnStr,
+                 QStringLiteral("ok"));
+        QCOMPARE(stand(), vorher);
+    }
+
+    void specialAndFinalInvoice() {
+        const int o = auftrag();
+        setze(o, QStringLiteral(
+                     "Bauvorhaben = 'Haus', Rabatt_Satz = 5, Nachtext = 'N', Bemerkung = 'B'"));
+        const int s = neu(o, QStringLiteral("S"));
+        QSqlRecord b = beleg(s);
+        QCOMPARE(b.value("BelegName").toString(), QStringLiteral("Abschlagsrechnung"));
+        QCOMPARE(b.value("Bauvorhaben").toString(), QStringLiteral("Haus"));
+        QVERIFY(b.value("Rabatt_Satz").isNull() && b.value("Nachtext").isNull() &&
+                b.value("Bemerkung").isNull());
+        QCOMPARE(b.value("Summe").toString(), QStringLiteral("0.0000"));
+        QSqlQuery posi =
+            run(db,
+                QStringLiteral("SELECT PosNr, Einheit, Bezeichnung, Preis, ARLFDNR, Menge"
+                               " FROM auftrag_posi WHERE AUFLFDNR = ?"),
+                {s});
+        QVERIFY(posi.next());
+        QCOMPARE(posi.record().value("Bezeichnung").toString(), QStringLiteral("Abschlag"));
+        QCOMPARE(posi.record().value("Einheit").toString(), QString(""));
+        QCOMPARE(posi.record().value("Preis").toString(), QStringLiteral("0.0000"));
+        QCOMPARE(posi.record().value("Menge").toString(), QStringLiteral("1.00"));
+        QVERIFY(!posi.next());
+
+        run(db, QStringLiteral("UPDATE auftrag_posi SET Preis = 300 WHERE AUFLFDNR = ?"), {s});
+        call(db, QStringLiteral("sp_auftrag"), QStringLiteral("Auftrag_berechnen"),
+             {{"auflfdnr", s}});
+        erstellen(s);
+        const int r = neu(o);
+        b = beleg(r);
+        QCOMPARE(b.value("Abschlag").toString(), QStringLiteral("300.0000"));
+        QCOMPARE(b.value("Netto").toString(), QStringLiteral("700.0000"));
+    }
+
+    void invoiceWithoutSource_data() {
+        QTest::addColumn<int>("kunde");
+        QTest::addColumn<int>("quelle");
+        QTest::addColumn<bool>("angelegt");
+        QTest::newRow("for a customer") << 1 << 0 << true;
+        QTest::newRow("unknown customer") << 42 << 0 << false;
+        QTest::newRow("unknown source") << 1 << 4711 << false;
+    }
+    void invoiceWithoutSource() {
+        QFETCH(int, kunde);
+        QFETCH(int, quelle);
+        QFETCH(bool, angelegt);
+        const QString vorher = stand();
+        const Antwort a = re(QStringLiteral("new_Rechnung"),
+                             {{"kunde", kunde}, {"auflfdnr", quelle}, {"rart", " "}});
+        QVERIFY(a.ok);
+        if (!angelegt) {
+            QVERIFY(a.returnInt.isNull());
+            QCOMPARE(stand(), vorher);
+            return;
+        }
+        const QSqlRecord b = beleg(a.returnInt.toInt());
+        QCOMPARE(b.value("R_Art").toString(), QStringLiteral("R"));
+        QCOMPARE(b.value("AUFLFDNR").toInt(), 0);
+        QCOMPARE(b.value("MwSt_Satz").toString(), QStringLiteral("19.0"));
+        QCOMPARE(b.value("Bauvorhaben").toString(), QString(""));
+        QVERIFY(b.value("Summe").isNull() && b.value("Netto").isNull() &&
+                b.value("Brutto").isNull());
+        QCOMPARE(b.value("Abschlag").toString(), QStringLiteral("0.0000"));
+    }
+
+    void overtaken_data() {
+        QTest::addColumn<QString>("szenario");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("antwort");
+        QTest::newRow("two final invoices of one order") << "order"
+                                                         << "R" << kEntwurf;
+        QTest::newRow("two corrections of one invoice") << "order with created final"
+                                                        << "K" << kEntwurf;
+        QTest::newRow("two resets of one invoice") << "created"
+                                                   << "Z" << kStatus4;
+    }
+    // Connection A acts inside an open transaction; B, started meanwhile, must wait
+    // for A's commit and then be refused by the repeated check.
+    void overtaken() {
+        QFETCH(QString, szenario);
+        QFETCH(QString, art);
+        QFETCH(QString, antwort);
+        const Szenario s = baue(szenario);
+        const Antwort b =
+            zweiVerbindungen([&](const QSqlDatabase &v) { return handle(s, art, v); },
+                             [&](const QSqlDatabase &v) { return handle(s, art, v); });
+        QVERIFY(!b.ok);
+        QVERIFY2(b.fehler.contains(antwort), qPrintable(b.fehler));
+        QCOMPARE(
+            value(db, QStringLiteral("SELECT count(*) FROM auftrag WHERE Status = 1 AND Art = 'R'"))
+                .toInt(),
+            1);
+    }
+
+    void concurrentFinalisation() {
+        const int d1 = neu(0), d2 = neu(0);
+        const Antwort b = zweiVerbindungen(
+            [&](const QSqlDatabase &v) {
+                return re(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", d1}}, v);
+            },
+            [&](const QSqlDatabase &v) {
+                return re(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", d2}}, v);
+            });
+        QVERIFY2(b.ok, qPrintable(b.fehler));
+        QCOMPARE(beleg(d1).value("Nummer").toInt(), ersteNummer(jahr) + 1);
+        QCOMPARE(beleg(d2).value("Nummer").toInt(), ersteNummer(jahr) + 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_rechnung)
+#include "tst_rechnung.moc"

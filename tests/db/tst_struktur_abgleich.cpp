@@ -1,0 +1,348 @@
+// The start-up upgrade against a real server: a bootstrap database brought to the
+// snapshot, small fixtures applied and rendered again to no difference, and
+// documents that must not drop anything.
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "core/Struktur.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Datenbank = QStringLiteral("t_struktur_abgleich");
+
+QVariant wert(const QString &sql, const QVariant &bind = {}) {
+    QSqlQuery q(RGlobal.SQL_Server);
+    q.prepare(sql);
+    if (bind.isValid())
+        q.addBindValue(bind);
+    if (!q.exec() || !q.next()) {
+        qWarning() << sql << q.lastError().text();
+        return {};
+    }
+    return q.value(0);
+}
+
+bool ausfuehren(const QString &sql) {
+    QString fehler;
+    const bool ok = sql.isEmpty() || TestDatabase::runSql(RGlobal.SQL_Server, sql, &fehler);
+    if (!ok)
+        qWarning() << sql << fehler;
+    return ok;
+}
+
+// The differences between MRV_Struktur and the live database, as "N C fx.b".
+QStringList unterschiede() {
+    const QString temp =
+        wert(QStringLiteral("SELECT stroutput FROM sp_struktur('makeTemp')")).toString();
+    if (!ausfuehren(temp) ||
+        !wert(QStringLiteral("SELECT fehler FROM sp_struktur('set_Unterschied')")).isValid())
+        return {QStringLiteral("Fehler")};
+    QSqlQuery q(RGlobal.SQL_Server);
+    q.exec(
+        QStringLiteral("SELECT mart || ' ' || btrim(type) || ' ' || coalesce(tablename || '.', '') "
+                       "|| name FROM tstruktur_local ORDER BY 1"));
+    QStringList liste;
+    while (q.next())
+        liste << q.value(0).toString();
+    return liste;
+}
+
+// Every column of every table, to show that nothing was dropped.
+QString spalten() {
+    return wert(
+               QStringLiteral("SELECT string_agg(table_name || '.' || column_name, ',' ORDER BY 1) "
+                              "FROM information_schema.columns WHERE table_schema = 'public'"))
+        .toString();
+}
+
+bool snapshotSpeichern(const QString &dokument) {
+    QSqlQuery q(RGlobal.SQL_Server);
+    q.prepare(QStringLiteral("UPDATE mrv_parameter SET struktur_json = ?"));
+    q.addBindValue(dokument);
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+} // namespace
+
+class TestStrukturAbgleich : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A full database whose snapshot is its own structure after `ziel`, changed in
+    // MRV_Struktur by `master` and stored in MRV_Parameter.
+    bool fixtureAnlegen(const QString &ziel, const QString &master) {
+        if (!TestDatabase::create(Datenbank, TestDatabase::Level::Sources).isOpen() ||
+            !ausfuehren(QStringLiteral("INSERT INTO mrv_parameter (firma) VALUES ('F')")) ||
+            !ausfuehren(ziel))
+            return false;
+        Struktur_JSON_Export_Nach(m_dir.filePath(QStringLiteral("fixture.json")));
+        return ausfuehren(master) &&
+               snapshotSpeichern(
+                   wert(QStringLiteral("SELECT returnjson FROM sp_struktur('getMasterJSON')"))
+                       .toString());
+    }
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init() {
+        RGlobal.Version = QStringLiteral("1.0.0.1");
+        RGlobal.Version_DB.clear();
+        RGlobal.Development_Server = false;
+    }
+
+    void cleanupTestCase() {
+        if (TestDatabase::available()) {
+            RGlobal.SQL_Server.close();
+            TestDatabase::drop(Datenbank);
+        }
+    }
+
+    void bootstrapWirdVollstaendig() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        const int benutzer = wert(QStringLiteral("SELECT count(*) FROM benutzer")).toInt();
+        MessageRecorder rec;
+        QVERIFY(Struktur_Abgleich(false));
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(RGlobal.Version_DB, RGlobal.Version);
+        QCOMPARE(wert(QStringLiteral("SELECT mrv_version FROM mrv_parameter")).toString(),
+                 RGlobal.Version);
+        QCOMPARE(unterschiede(), QStringList());
+        QCOMPARE(wert(QStringLiteral("SELECT count(*) FROM benutzer")).toInt(), benutzer);
+        QVERIFY(wert(QStringLiteral("SELECT count(*) FROM mrv_struktur")).toInt() > 100);
+
+        // The same version again changes nothing, not even what the snapshot lacks.
+        QVERIFY(ausfuehren(QStringLiteral("CREATE TABLE probe (a integer)")));
+        QVERIFY(Struktur_Abgleich(false));
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(wert(QStringLiteral("SELECT to_regclass('public.probe') IS NOT NULL")).toBool());
+    }
+
+    void neuereDatenbankBleibtUnveraendert() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        QVERIFY(ausfuehren(QStringLiteral("UPDATE mrv_parameter SET mrv_version = '1.0.10.0'")));
+        RGlobal.Version = QStringLiteral("1.0.9.0");
+        const QString vorher = spalten();
+        MessageRecorder rec;
+        QVERIFY(Struktur_Abgleich(false));
+        QCOMPARE(RGlobal.Version_DB, QStringLiteral("1.0.10.0"));
+        QCOMPARE(spalten(), vorher);
+        QCOMPARE(
+            Versions_Meldung(RGlobal.Version, RGlobal.Version_DB),
+            QStringLiteral("Nicht die aktulle Merovin Version!\r\nIst: 1.0.9.0\r\nSoll: 1.0.10.0"));
+    }
+
+    void entwicklungsServerLiestNichts() {
+        RGlobal.SQL_Server.close();
+        RGlobal.Development_Server = true;
+        RGlobal.Version_DB = QStringLiteral("0.0.0.1");
+        QVERIFY(Struktur_Abgleich(false));
+        QCOMPARE(RGlobal.Version_DB, RGlobal.Version);
+    }
+
+    void ohneParameterzeileScheitertDerStart() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        QVERIFY(ausfuehren(QStringLiteral("DELETE FROM mrv_parameter")));
+        const QString vorher = spalten();
+        QVERIFY_THROWS_EXCEPTION(MerovinFehler, Struktur_Abgleich(false));
+        QCOMPARE(spalten(), vorher);
+    }
+
+    void abgleich_data() {
+        QTest::addColumn<QString>("ziel");
+        QTest::addColumn<QString>("live");
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QStringList>("vorher");
+        QTest::addColumn<QString>("probe");
+
+        QTest::newRow("Spalte nur live")
+            << "CREATE TABLE fx (a integer, b integer)"
+            << "ALTER TABLE fx ADD COLUMN c integer DEFAULT 5; CREATE INDEX ix_fx_c ON fx (c);"
+               "INSERT INTO fx VALUES (1, 2, 3)"
+            << "" << QStringList{"D C fx.c", "D D fx.DF_fx_c", "D I fx.ix_fx_c"}
+            << "SELECT (SELECT count(*) FROM fx) = 1 AND to_regclass('ix_fx_c') IS NULL";
+        QTest::newRow("Tabelle nur live")
+            << ""
+            << "CREATE TABLE fx (a integer, b text); INSERT INTO fx VALUES (1, 'x')"
+            << "" << QStringList{"D C fx.a", "D C fx.b"}
+            << "SELECT to_regclass('public.fx') IS NULL";
+        QTest::newRow("Default geändert") << "CREATE TABLE fx (a integer DEFAULT 1)"
+                                          << "ALTER TABLE fx ALTER COLUMN a SET DEFAULT 2"
+                                          << "" << QStringList{"U D fx.DF_fx_a"}
+                                          << "SELECT pg_get_expr(adbin, adrelid) = '1' FROM "
+                                             "pg_attrdef WHERE adrelid = 'fx'::regclass";
+        QTest::newRow("berechnete Spalte geändert")
+            << "CREATE TABLE fx (a integer, b integer GENERATED ALWAYS AS (a * 2) STORED)"
+            << "ALTER TABLE fx DROP COLUMN b;"
+               "ALTER TABLE fx ADD COLUMN b integer GENERATED ALWAYS AS (a * 3) STORED;"
+               "INSERT INTO fx (a) VALUES (3)"
+            << "" << QStringList{"U C fx.b"} << "SELECT b = 6 FROM fx";
+        QTest::newRow("Sicht geändert")
+            << "CREATE TABLE fx (a integer, b integer); CREATE VIEW v_fx AS SELECT a FROM fx"
+            << "CREATE OR REPLACE VIEW v_fx AS SELECT a, b FROM fx"
+            << "" << QStringList{"U V v_fx"}
+            << "SELECT count(*) = 1 FROM pg_attribute WHERE attrelid = 'v_fx'::regclass AND attnum "
+               "> 0";
+        QTest::newRow("Spaltentyp unter Sichten")
+            << "CREATE TABLE fx (a integer, b varchar(10)); CREATE VIEW v_fx AS SELECT a, b FROM "
+               "fx;"
+               "CREATE VIEW v_fx2 AS SELECT b FROM v_fx"
+            << "DROP VIEW v_fx2; DROP VIEW v_fx; ALTER TABLE fx ALTER COLUMN b TYPE varchar(5);"
+               "CREATE VIEW v_fx AS SELECT a, b FROM fx; CREATE VIEW v_fx2 AS SELECT b FROM v_fx;"
+               "INSERT INTO fx VALUES (1, 'abc')"
+            << "" << QStringList{"U C fx.b"}
+            << "SELECT b = 'abc' AND pg_typeof(b)::text = 'character varying' FROM v_fx2";
+        const QString funktion = QStringLiteral(
+            "CREATE TABLE fx (a integer); INSERT INTO fx VALUES (1);"
+            "CREATE FUNCTION fx_f(%1) RETURNS integer LANGUAGE sql AS 'SELECT $1 + 1';"
+            "CREATE VIEW v_fx AS SELECT fx_f(a) AS b FROM fx");
+        const QString umbauen =
+            QStringLiteral("DROP VIEW v_fx; DROP FUNCTION fx_f;") + funktion.section(u';', 2);
+        const QString eineFunktion = QStringLiteral(
+            "SELECT count(*) = 1 AND min(pg_get_function_identity_arguments(oid)) = 'a integer' "
+            "AND (SELECT b FROM v_fx) = 2 FROM pg_proc WHERE proname = 'fx_f'");
+        QTest::newRow("Argumenttyp geändert")
+            << funktion.arg("a integer") << umbauen.arg("a bigint") << ""
+            << QStringList{"U FN fx_f", "U V v_fx"} // the view's text names the cast to bigint
+            << eineFunktion;
+        QTest::newRow("Parametername geändert")
+            << funktion.arg("a integer") << umbauen.arg("x integer") << ""
+            << QStringList{"U FN fx_f"} << eineFunktion;
+        QTest::newRow("Trigger geändert")
+            << "CREATE TABLE fx (a integer); CREATE FUNCTION fx_t() RETURNS trigger LANGUAGE "
+               "plpgsql"
+               " AS 'BEGIN NEW.a := 1; RETURN NEW; END';"
+               "CREATE TRIGGER fx_tr BEFORE INSERT ON fx FOR EACH ROW EXECUTE FUNCTION fx_t()"
+            << "CREATE OR REPLACE TRIGGER fx_tr BEFORE UPDATE ON fx FOR EACH ROW EXECUTE FUNCTION "
+               "fx_t()"
+            << "" << QStringList{"U TR fx.fx_tr"}
+            << "WITH i AS (INSERT INTO fx VALUES (5) RETURNING a) SELECT a = 1 FROM i";
+        QTest::newRow("nur Blanks und Großschreibung")
+            << "CREATE TABLE fx (a integer DEFAULT 1, CONSTRAINT pk_fx PRIMARY KEY (a));"
+               "CREATE VIEW v_fx AS SELECT a FROM fx"
+            << ""
+            << "UPDATE mrv_struktur SET definition = '  ' || upper(definition) || ' ',"
+               " name = ' ' || upper(name) || ' ', tablename = upper(tablename) || ' ',"
+               " type = btrim(type) WHERE tablename = 'fx' OR name = 'v_fx'"
+            << QStringList() << "SELECT true";
+        QTest::newRow("NOT NULL mit Default in Tabelle mit Zeilen")
+            << "CREATE TABLE fx (a integer, b integer NOT NULL DEFAULT 4)"
+            << "ALTER TABLE fx DROP COLUMN b; INSERT INTO fx (a) VALUES (1)"
+            << "" << QStringList{"N C fx.b", "N D fx.DF_fx_b"} << "SELECT b = 4 FROM fx";
+    }
+
+    void abgleich() {
+        QFETCH(QString, ziel);
+        QFETCH(QString, live);
+        QFETCH(QString, master);
+        QFETCH(QStringList, vorher);
+        QFETCH(QString, probe);
+        QVERIFY(fixtureAnlegen(ziel, master));
+        QVERIFY(ausfuehren(live));
+        QCOMPARE(unterschiede(), vorher);
+
+        MessageRecorder rec;
+        Struktur_Anwenden();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(unterschiede(), QStringList());
+        QVERIFY(wert(probe).toBool());
+    }
+
+    // A failing object is reported for its task; the others are still applied.
+    void fehlerGehtWeiter() {
+        QVERIFY(fixtureAnlegen(QStringLiteral("CREATE TABLE fx (a integer, b integer);"
+                                              "CREATE TABLE fy (a integer, b integer)"),
+                               QStringLiteral("UPDATE mrv_struktur SET definition = 'b integer "
+                                              "NOT NULL' WHERE tablename = 'fx' AND name = 'b'")));
+        QVERIFY(ausfuehren(QStringLiteral(
+            "INSERT INTO fx VALUES (1, NULL); ALTER TABLE fy ADD COLUMN c integer")));
+        MessageRecorder rec;
+        Struktur_Anwenden();
+        QCOMPARE(rec.messages.size(), 1);
+        QVERIFY2(rec.texts().first().startsWith(
+                     QStringLiteral("sp_Struktur\r\nAbgleich_local\r\nC fx.b: ")),
+                 qPrintable(rec.texts().first()));
+        QCOMPARE(unterschiede(), QStringList{"U C fx.b"});
+    }
+
+    void ungueltigerSnapshotLoeschtNichts_data() {
+        QTest::addColumn<QString>("dokument");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("ohne Objekte") << R"({"Datenbank":"x"})"
+                                      << "enthält keine Objekte";
+        QTest::newRow("leere Objekte") << R"({"Objekte":[]})"
+                                       << "enthält keine Objekte";
+        QTest::newRow("kein JSON") << "Struktur"
+                                   << "kein gültiges JSON";
+        QTest::newRow("ohne Stammtabellen")
+            << R"({"Objekte":[{"type":"C ","name":"a","TableName":"x","definition":"a integer NULL"}]})"
+            << "fehlen die Tabellen";
+    }
+
+    void ungueltigerSnapshotLoeschtNichts() {
+        QFETCH(QString, dokument);
+        QFETCH(QString, meldung);
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        QVERIFY(snapshotSpeichern(dokument));
+        const QString vorher = spalten();
+        MessageRecorder rec;
+        Struktur_Anwenden();
+        QCOMPARE(spalten(), vorher);
+        QVERIFY2(!rec.messages.isEmpty() && rec.texts().first().contains(meldung),
+                 qPrintable(rec.texts().join(" | ")));
+    }
+
+    void namenWerdenNichtAusgefuehrt() {
+        const QString boese = QStringLiteral("x'; drop table aa_testtable; --");
+        QVERIFY(fixtureAnlegen(QString(), QString()));
+        QJsonObject dokument =
+            QJsonDocument::fromJson(
+                wert(QStringLiteral("SELECT struktur_json FROM mrv_parameter")).toString().toUtf8())
+                .object();
+        QJsonArray objekte = dokument.value(QStringLiteral("Objekte")).toArray();
+        objekte.append(QJsonObject{{"column_id", 1},
+                                   {"type", "C "},
+                                   {"name", "a"},
+                                   {"TableName", boese},
+                                   {"definition", "a integer NULL"}});
+        dokument.insert(QStringLiteral("Objekte"), objekte);
+        QVERIFY(snapshotSpeichern(
+            QString::fromUtf8(QJsonDocument(dokument).toJson(QJsonDocument::Compact))));
+        // Live objects that the snapshot lacks are dropped by their names.
+        const QString ident = u'"' + QString(boese).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        QVERIFY(
+            ausfuehren(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS a;"
+                                      "ALTER TABLE aa_testtable ADD COLUMN %1 integer DEFAULT 1;"
+                                      "CREATE INDEX %2 ON aa_testtable (%1)")
+                           .arg(ident, QString(ident).insert(1, u'i'))));
+
+        MessageRecorder rec;
+        Struktur_Anwenden();
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(
+            wert(QStringLiteral("SELECT to_regclass('public.aa_testtable') IS NOT NULL")).toBool());
+        QCOMPARE(wert(QStringLiteral(
+                          "SELECT string_agg(relkind::text, '') FROM pg_class WHERE relname = ?"),
+                      boese)
+                     .toString(),
+                 QStringLiteral("r"));
+        QCOMPARE(unterschiede(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestStrukturAbgleich)
+#include "tst_struktur_abgleich.moc"
