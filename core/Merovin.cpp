@@ -1,14 +1,17 @@
 // The program body.
 
+#include "core/Anwendung.h"
+#include "core/Fehler.h"
 #include "core/Global.h"
+#include "core/Haupt.h"
 #include "core/Merovin_Start_Modal.h"
 #include "core/Start_Close.h"
 #include "core/Utils.h"
 
-#include <QApplication>
+#include <exception>
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
+    TAnwendung app(argc, argv);
     RGlobal.DevelopmentMode = Laeuft_Im_Debugger();
     QApplication::setApplicationName(RGlobal.DevelopmentMode ? QStringLiteral("Merovin_Debug")
                                                              : QStringLiteral("Merovin"));
@@ -21,7 +24,18 @@ int main(int argc, char *argv[]) {
         start.exec();
         abgebrochen = start.Anmeldung_Abgebrochen();
     }
+    // A cancelled login ends quietly; a start that failed says so in its exit code.
     if (ApplicationTag != 1)
         return abgebrochen ? 0 : 1;
-    return 0;
+
+    try {
+        Form_Haupt = new TForm_Haupt;
+    } catch (const std::exception &fehler) {
+        const auto *eigen = dynamic_cast<const MerovinFehler *>(&fehler);
+        Meldung_Fehler(eigen ? eigen->meldung() : QString::fromLocal8Bit(fehler.what()));
+        return 1;
+    }
+    Form_Haupt->setAttribute(Qt::WA_DeleteOnClose);
+    Form_Haupt->showMaximized();
+    return app.exec();
 }

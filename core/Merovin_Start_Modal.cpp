@@ -1,6 +1,9 @@
 #include "core/Merovin_Start_Modal.h"
 
 #include "core/Data_Global.h"
+#include "core/Data_Lookup.h"
+#include "core/LogIn.h"
+#include "core/Struktur.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
 #include "core/Start_Close.h"
@@ -104,6 +107,8 @@ void TForm_MerovinStartModal::Timer_StartTimer() {
     if (ok) {
         ApplicationTag = 1;
     } else {
+        delete DM_Lookup;
+        DM_Lookup = nullptr;
         delete DM_Global;
         DM_Global = nullptr;
         ApplicationTag = -1;
@@ -122,10 +127,40 @@ bool TForm_MerovinStartModal::schrittVerbinden() {
         QStringLiteral("Fehler beim Generieren vom Data-Modul: DM_Global!"));
 }
 
-bool TForm_MerovinStartModal::schrittStruktur() { return true; }
+bool TForm_MerovinStartModal::schrittStruktur() {
+    Setze_Fortschritt(35, QStringLiteral("Strukturabgleich"));
+    return versuche([] { return Struktur_Abgleich(false); });
+}
 
-bool TForm_MerovinStartModal::schrittVersion() { return true; }
+bool TForm_MerovinStartModal::schrittVersion() {
+    return versuche([] {
+        const QString meldung = Versions_Meldung(RGlobal.Version, RGlobal.Version_DB);
+        if (meldung.isEmpty())
+            return true;
+        Meldung_Fehler(meldung);
+        return false;
+    });
+}
 
-bool TForm_MerovinStartModal::schrittLookup() { return true; }
+bool TForm_MerovinStartModal::schrittLookup() {
+    Setze_Fortschritt(50, QStringLiteral("LookUp"));
+    return versuche(
+        [this] {
+            DM_Lookup = new TDM_Lookup(qApp);
+            Setze_Fortschritt(75, QStringLiteral("DropDowns füllen"));
+            return true;
+        },
+        QStringLiteral("Fehler beim Generieren vom Data-Modul: DM_Lookup!"));
+}
 
-bool TForm_MerovinStartModal::schrittAnmeldung() { return true; }
+bool TForm_MerovinStartModal::schrittAnmeldung() {
+    Setze_Fortschritt(90, QStringLiteral("Anmeldung"));
+    hide();
+    return versuche(
+        [this] {
+            TForm_LogIn anmeldung;
+            m_anmeldungAbgebrochen = anmeldung.exec() != QDialog::Accepted;
+            return !m_anmeldungAbgebrochen;
+        },
+        QStringLiteral("Fehler beim Generieren vom Modul: LogIn!"));
+}

@@ -1,0 +1,20 @@
+#include "core/Anwendung.h"
+
+#include "core/Fehler.h"
+#include "core/Utils.h"
+
+#include <exception>
+
+bool TAnwendung::notify(QObject *empfaenger, QEvent *ereignis) {
+    try {
+        return QApplication::notify(empfaenger, ereignis);
+    } catch (const StillerAbbruch &) {
+    } catch (const MerovinFehler &fehler) {
+        Setze_Cursor(-1);
+        Meldung_Fehler(fehler.meldung());
+    } catch (const std::exception &fehler) {
+        Setze_Cursor(-1);
+        Meldung_Fehler(QString::fromLocal8Bit(fehler.what()));
+    }
+    return false;
+}

@@ -1,0 +1,162 @@
+#include "core/Data_Lookup.h"
+
+#include "core/Global.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDockWidget>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextEdit>
+#include <QToolBar>
+
+TDM_Lookup *DM_Lookup = nullptr;
+
+namespace {
+
+const char *const PflichtEigenschaft = "merovinPflicht";
+const char *const GrundeinstellungEigenschaft = "merovinGrundeinstellung";
+
+QFont tahoma(int pixel, bool fett, bool unterstrichen = false, bool kursiv = false) {
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(pixel);
+    f.setBold(fett);
+    f.setUnderline(unterstrichen);
+    f.setItalic(kursiv);
+    return f;
+}
+
+const QMap<QString, TGridStil> &stile() {
+    static const QColor geld(192, 220, 192); // money green
+    static const QColor creme(255, 251, 240);
+    static const QMap<QString, TGridStil> tabelle{
+        {"stBlueFont", {QColor(), Qt::blue, tahoma(12, true)}},
+        {"stRedFont", {QColor(), Qt::red, tahoma(12, true)}},
+        {"stGreenFont", {Qt::green, Qt::black, tahoma(12, true)}},
+        {"stFeldlime", {Qt::green, Qt::black, tahoma(12, true)}},
+        {"stFeldyellow", {Qt::yellow, QColor(), tahoma(12, true)}},
+        {"stFeldred", {Qt::red, QColor(), tahoma(12, true)}},
+        {"stTableHeader",
+         {QApplication::palette().color(QPalette::Highlight).lighter(160), QColor(),
+          tahoma(11, true)}},
+        {"stTableDetailsHeader", {geld, QColor(0, 0, 128), tahoma(11, true)}},
+        {"stTablerow1", {creme, QColor(), QFont()}},
+        {"stTableHeaderGridMode", {Qt::red, QColor(), tahoma(11, true)}},
+        {"stTablerow2", {Qt::white, QColor(), QFont()}},
+        {"stUnderline", {QColor(), QColor(), tahoma(11, false, true)}},
+        {"stBlueUnderlineFont", {QColor(), Qt::blue, tahoma(11, false, true)}},
+        {"stBlackWhite", {Qt::white, Qt::black, tahoma(11, false)}},
+        {"st_AL_Tagebuch_Preview", {geld, QColor(0, 0, 128), tahoma(11, true, false, true)}},
+    };
+    return tabelle;
+}
+
+// Text edits are cream, read-only ones light grey; text in the window text colour.
+const QString EditStil = QStringLiteral(
+    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox[editable=\"true\"] "
+    "{ background-color: rgb(255, 251, 240); color: palette(window-text); }"
+    "QLineEdit[readOnly=\"true\"], QTextEdit[readOnly=\"true\"], "
+    "QPlainTextEdit[readOnly=\"true\"] { background-color: rgb(233, 233, 233); }");
+
+} // namespace
+
+TDM_Lookup::TDM_Lookup(QObject *owner) : TDM_Basis(owner) {
+    setObjectName(QStringLiteral("DM_Lookup"));
+    Mache_Rep_SQL_LookUp("Rep_MwSt", "Status", "Name",
+                         "select status,Name from v_Status where Task = 'MWST' ", {});
+    Mache_Rep_SQL_LookUp("Rep_AT_Art", "cStatus", "Name",
+                         "select cstatus,Name from v_Status where Task = 'AT_Art' ", {});
+    Mache_Rep_SQL_LookUp("Rep_AT_Status", "Status", "Name",
+                         "select status,Name from v_Status where Task = 'AT_Status' ", {});
+    Mache_Rep_SQL_LookUp("Rep_RE_Status", "Status", "Name",
+                         "select status,Name from v_Status where Task = 'RE_Status' ", {});
+    Mache_Rep_SQL_LookUp("Rep_RE_Art", "cStatus", "Name",
+                         "select cstatus,Name from v_Status where Task = 'RE_Art' ", {});
+    Mache_Rep_SQL_LookUp("Rep_ZB", "lfdnr", "AnzeigeName",
+                         "select lfdnr ,AnzeigeName from Zahlungsbedingung ", {});
+    Mache_Rep_SQL_LookUp("Rep_Land", "iso", "Name", "select * from Land order by iso", {});
+    Mache_Rep_SQL_LookUp("Rep_User_All", "lfdnr", "Vollname",
+                         "select * from Benutzer order by lfdnr", {});
+    mTabListe.insert(QStringLiteral("Rep_MRV_Anrede"),
+                     LookupListe::ausTexten({"Firma", "Herr", "Frau", "Familie"}));
+}
+
+void TDM_Lookup::Mache_Rep_SQL_LookUp(const QString &rep, const QString &schluessel,
+                                      const QString &name, const QString &sql,
+                                      const QString &orderBy) {
+    QList<LookupEintrag> eintraege;
+    QSqlQuery query(RGlobal.SQL_Server);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (query.exec(sql + u' ' + orderBy)) {
+        const QSqlRecord satz = query.record();
+        const int k = satz.indexOf(schluessel);
+        const int n = satz.indexOf(name);
+        while (k >= 0 && n >= 0 && query.next())
+            eintraege << LookupEintrag{query.value(k), query.value(n).toString()};
+    }
+    // The fixed order is by the shown text, whatever the statement orders;
+    // a fixed list keeps its given order.
+    mTabListe.insert(rep, LookupListe(eintraege));
+}
+
+const LookupListe &TDM_Lookup::Rep(const QString &name) const {
+    static const LookupListe leer;
+    const auto it = mTabListe.constFind(name);
+    return it == mTabListe.constEnd() ? leer : *it;
+}
+
+QIcon TDM_Lookup::ImageList_Basis(int index) {
+    const QString pfad = QStringLiteral(":/icons/%1.png").arg(index);
+    return QFile::exists(pfad) ? QIcon(pfad) : QIcon();
+}
+
+const TGridStil &TDM_Lookup::StyleRepository_Grid(const QString &name) {
+    static const TGridStil leer;
+    const auto it = stile().constFind(name);
+    return it == stile().constEnd() ? leer : *it;
+}
+
+void TDM_Lookup::Setze_Pflicht_Look(QWidget *caption, bool pflicht) {
+    caption->setProperty(PflichtEigenschaft, pflicht);
+    QFont f = caption->font();
+    f.setBold(pflicht);
+    f.setUnderline(pflicht);
+    caption->setFont(f);
+}
+
+bool TDM_Lookup::Ist_Pflicht_Look(const QWidget *caption) {
+    return caption->property(PflichtEigenschaft).toBool();
+}
+
+void TDM_Lookup::SetzeKomponentenGrundeinstellung(QWidget *form) {
+    if (!form->property(GrundeinstellungEigenschaft).toBool()) {
+        form->setStyleSheet(form->styleSheet() + EditStil);
+        form->setProperty(GrundeinstellungEigenschaft, true);
+    }
+    for (QToolBar *leiste : form->findChildren<QToolBar *>()) {
+        leiste->setMovable(false);
+        leiste->setFloatable(false);
+        leiste->setAllowedAreas(Qt::TopToolBarArea);
+    }
+    for (QDockWidget *dock : form->findChildren<QDockWidget *>())
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    for (QAbstractItemView *gitter : form->findChildren<QAbstractItemView *>()) {
+        if (qobject_cast<QComboBox *>(gitter->parentWidget()))
+            continue; // a combo's own list
+        gitter->setTabKeyNavigation(true);
+    }
+    for (QDateEdit *datum : form->findChildren<QDateEdit *>()) {
+        if (datum->property("Tag").toInt() == -1)
+            continue;
+        datum->setCalendarPopup(true);
+        datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        if (QCalendarWidget *kalender = datum->calendarWidget())
+            kalender->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The lookup data module: the lists every form shares, loaded once at start,
+// the shared image list, the grid styles and the house component settings.
+
+#include "core/Data_Basis.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+
+class QWidget;
+
+struct TGridStil {
+    QColor hintergrund; // invalid: none
+    QColor text;        // invalid: none
+    QFont schrift;
+};
+
+class TDM_Lookup : public TDM_Basis {
+    Q_OBJECT
+public:
+    // Loads every lookup list; a list whose statement fails stays empty, silently.
+    explicit TDM_Lookup(QObject *owner);
+
+    // "Rep_MwSt", "Rep_AT_Art", "Rep_AT_Status", "Rep_RE_Status", "Rep_RE_Art",
+    // "Rep_ZB", "Rep_Land", "Rep_User_All", "Rep_MRV_Anrede"; empty for other names.
+    const LookupListe &Rep(const QString &name) const;
+
+    // The shared images by their number; a number without a picture gives a null icon.
+    static QIcon ImageList_Basis(int index);
+    static const TGridStil &StyleRepository_Grid(const QString &name);
+
+    // Mandatory-field captions look bold and underlined; the editor base reads it back.
+    static void Setze_Pflicht_Look(QWidget *caption, bool pflicht);
+    static bool Ist_Pflicht_Look(const QWidget *caption);
+
+    // Applies the house settings to every widget of a form, each time its layout is read.
+    static void SetzeKomponentenGrundeinstellung(QWidget *form);
+
+private:
+    void Mache_Rep_SQL_LookUp(const QString &rep, const QString &schluessel, const QString &name,
+                              const QString &sql, const QString &orderBy);
+};
+
+extern TDM_Lookup *DM_Lookup;

@@ -1,0 +1,208 @@
+#include "core/Haupt.h"
+
+#include "core/Data_Lookup.h"
+#include "core/Format.h"
+#include "core/Global.h"
+#include "core/Logo.h"
+#include "core/Start_Close.h"
+#include "core/Struktur.h"
+#include "core/Utils.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+
+TForm_Haupt *Form_Haupt = nullptr;
+
+namespace {
+
+struct Modul {
+    QString kindName;
+    TForm_Haupt::Fabrik fabrik;
+};
+
+QMap<QString, Modul> &module() {
+    static QMap<QString, Modul> tabelle;
+    return tabelle;
+}
+
+QMap<QString, std::function<void()>> &dialoge() {
+    static QMap<QString, std::function<void()>> tabelle;
+    return tabelle;
+}
+
+} // namespace
+
+void TForm_Haupt::Modul_Setzen(const QString &button, const QString &kindName, Fabrik fabrik) {
+    module().insert(button, {kindName, std::move(fabrik)});
+}
+
+void TForm_Haupt::Dialog_Setzen(const QString &button, std::function<void()> oeffnen) {
+    dialoge().insert(button, std::move(oeffnen));
+}
+
+TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form_Haupt"));
+    setWindowTitle(QStringLiteral("Merovin"));
+    resize(922, 579);
+
+    MDIManager_Haupt = new QMdiArea(this);
+    MDIManager_Haupt->setObjectName(QStringLiteral("MDIManager_Haupt"));
+    MDIManager_Haupt->setViewMode(QMdiArea::TabbedView);
+    MDIManager_Haupt->setTabsClosable(true);
+    MDIManager_Haupt->setTabsMovable(true);
+    MDIManager_Haupt->setDocumentMode(true);
+    setCentralWidget(MDIManager_Haupt);
+
+    Image_Haupt = new QLabel(MDIManager_Haupt->viewport());
+    Image_Haupt->setObjectName(QStringLiteral("Image_Haupt"));
+    Image_Haupt->setPixmap(Merovin_Bild(120));
+    Image_Haupt->setAlignment(Qt::AlignCenter);
+    MDIManager_Haupt->viewport()->installEventFilter(this);
+
+    RGlobal.HauptMDIManager = MDIManager_Haupt;
+    RGlobal.HauptImage = Image_Haupt;
+
+    QMenuBar *leiste = menuBar();
+    leiste->setObjectName(QStringLiteral("MainMenu"));
+    QMenu *setup = leiste->addMenu(TDM_Lookup::ImageList_Basis(47), QStringLiteral("MRV"));
+    setup->setObjectName(QStringLiteral("BarSub_Setup"));
+    knopf(setup, QStringLiteral("Button_FormularReset"), QStringLiteral("Formular Reset"), 43,
+          QStringLiteral("Aktuelles Formular/Reiterseite zurücksetzen"), true);
+    setup->addSeparator()->setObjectName(QStringLiteral("BarSeparator_Reset1"));
+    knopf(leiste, QStringLiteral("Button_Kunden"), QStringLiteral("Kunden"), 2, {}, false);
+    knopf(leiste, QStringLiteral("Button_Artikel"), QStringLiteral("Artikel"), 121, {}, false);
+    knopf(leiste, QStringLiteral("Button_Auftrag"), QStringLiteral("Auftrag"), 11, {}, false);
+    knopf(leiste, QStringLiteral("Button_Rechnung"), QStringLiteral("Rechnung"), 16, {}, false);
+    QMenu *admin = leiste->addMenu(TDM_Lookup::ImageList_Basis(45), QStringLiteral("Admin"));
+    admin->setObjectName(QStringLiteral("BarSubItem_SuperV"));
+    admin->setToolTip(QStringLiteral("nur Supervisor"));
+    knopf(admin, QStringLiteral("Button_Benutzer"), QStringLiteral("Benutzer"), 64, {}, false);
+    knopf(admin, QStringLiteral("Button_Einstellungen"), QStringLiteral("Einstellungen (Allgemein)"),
+          45, {}, true);
+    knopf(admin, QStringLiteral("Button_Zahlbed"), QStringLiteral("Zahlungsbedingung"), 35, {},
+          true);
+    BarSubItem_Development = admin->addMenu(QStringLiteral("Development"));
+    BarSubItem_Development->setObjectName(QStringLiteral("BarSubItem_Development"));
+    knopf(BarSubItem_Development, QStringLiteral("Button_Sturtur_JSON_Export"),
+          QStringLiteral("Sturtur JSON Export"), -1, {}, true);
+    BarSubItem_Development->menuAction()->setVisible(RGlobal.Development_Server);
+
+    const int breiten[4] = {150, 150, 150, 0};
+    for (int i = 0; i < 4; ++i) {
+        StatusPanel[i] = new QLabel(this);
+        if (breiten[i] > 0)
+            StatusPanel[i]->setFixedWidth(breiten[i]);
+        statusBar()->addWidget(StatusPanel[i], breiten[i] > 0 ? 0 : 1);
+    }
+    StatusPanel[0]->setText(QStringLiteral("Version: ") + RGlobal.Version);
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    StatusPanel[1]->setText(QStringLiteral("LogOn: ") + Format::DatumKurz(jetzt.date()) + u' ' +
+                            Format::ZeitKurz(jetzt.time()) + QStringLiteral(" h"));
+    StatusPanel[2]->setText(RCode.VollName);
+
+    connect(MDIManager_Haupt, &QMdiArea::subWindowActivated, this, [this] { bildZeigen(); });
+    bildZeigen();
+}
+
+QAction *TForm_Haupt::knopf(QWidget *menu, const QString &name, const QString &text, int bild,
+                            const QString &hinweis, bool direkt) {
+    auto *aktion = new QAction(text, this);
+    aktion->setObjectName(name);
+    if (bild >= 0)
+        aktion->setIcon(TDM_Lookup::ImageList_Basis(bild));
+    aktion->setToolTip(hinweis.isEmpty() ? text : hinweis);
+    aktion->setStatusTip(aktion->toolTip());
+    menu->addAction(aktion);
+    m_knoepfe.insert(name, aktion);
+    const bool vorhanden = direkt ? (dialoge().contains(name) ||
+                                     name == QStringLiteral("Button_FormularReset") ||
+                                     name == QStringLiteral("Button_Sturtur_JSON_Export"))
+                                  : module().contains(name);
+    aktion->setEnabled(vorhanden);
+    connect(aktion, &QAction::triggered, this, [this, name, direkt] {
+        if (direkt)
+            Button_Basis_Direkt_Click(name);
+        else
+            Button_Basis_Click(name);
+    });
+    return aktion;
+}
+
+QAction *TForm_Haupt::Button(const QString &name) const { return m_knoepfe.value(name); }
+
+void TForm_Haupt::Button_Basis_Click(const QString &sender) {
+    // Any sender without a module of its own opens the invoice list.
+    const auto it = module().constFind(module().contains(sender) ? sender
+                                                                  : QStringLiteral("Button_Rechnung"));
+    if (it == module().constEnd())
+        return;
+    MDIManager_Haupt->setUpdatesEnabled(false);
+    if (MDI_Form_Aktivieren(it->kindName))
+        return;
+    QWidget *fenster = it->fabrik();
+    fenster->setObjectName(it->kindName);
+    QMdiSubWindow *unterfenster = MDIManager_Haupt->addSubWindow(fenster);
+    unterfenster->setAttribute(Qt::WA_DeleteOnClose);
+    unterfenster->setWindowIcon(fenster->windowIcon());
+    // Queued: while the sub-window is being destroyed the area still lists it.
+    connect(unterfenster, &QObject::destroyed, this, [this] { bildZeigen(); }, Qt::QueuedConnection);
+    unterfenster->showMaximized();
+    MDIManager_Haupt->setActiveSubWindow(unterfenster);
+    MDIManager_Haupt->setUpdatesEnabled(true);
+    bildZeigen();
+    QMetaObject::invokeMethod(fenster, "datenlesen");
+}
+
+bool TForm_Haupt::MDI_Form_Aktivieren(const QString &name) {
+    for (QMdiSubWindow *unterfenster : MDIManager_Haupt->subWindowList()) {
+        if (unterfenster->widget() && unterfenster->widget()->objectName() == name) {
+            MDIManager_Haupt->setActiveSubWindow(unterfenster);
+            MDIManager_Haupt->setUpdatesEnabled(true);
+            MDIManager_Haupt->update();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm_Haupt::Button_Basis_Direkt_Click(const QString &sender) {
+    if (dialoge().contains(sender))
+        dialoge().value(sender)();
+    if (sender == QStringLiteral("Button_FormularReset")) {
+        QMdiSubWindow *aktiv = MDIManager_Haupt->activeSubWindow();
+        if (aktiv && aktiv->widget() &&
+            Frage_JaNein(QStringLiteral("Reset?\r\nFormular: ") + aktiv->widget()->windowTitle() +
+                             QStringLiteral("\r\nAlle Einstellungen vom Formular werden gelöscht."),
+                         false)) {
+            // List windows reset their layout; any other window is closed.
+            if (!QMetaObject::invokeMethod(aktiv->widget(), "FormReset"))
+                aktiv->close();
+        }
+    }
+    if (sender == QStringLiteral("Button_Sturtur_JSON_Export"))
+        Struktur_JSON_Export();
+}
+
+void TForm_Haupt::bildZeigen() {
+    const bool leer = MDIManager_Haupt->subWindowList().isEmpty();
+    Image_Haupt->setVisible(leer);
+    Image_Haupt->resize(MDIManager_Haupt->viewport()->size());
+}
+
+bool TForm_Haupt::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == MDIManager_Haupt->viewport() && event->type() == QEvent::Resize)
+        Image_Haupt->resize(MDIManager_Haupt->viewport()->size());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm_Haupt::closeEvent(QCloseEvent *event) {
+    MDIManager_Haupt->closeAllSubWindows();
+    Programm_Ende();
+    event->accept();
+}

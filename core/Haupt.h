@@ -1,0 +1,48 @@
+#pragma once
+// The main window: a tabbed MDI frame for the module windows, its menu and status bar.
+
+#include <QMainWindow>
+#include <QMap>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+class TForm_Haupt : public QMainWindow {
+    Q_OBJECT
+public:
+    using Fabrik = std::function<QWidget *()>;
+
+    explicit TForm_Haupt(QWidget *parent = nullptr);
+
+    // A module window (list window) of a menu button: its component name and how
+    // it is made. Buttons without a module stay disabled.
+    static void Modul_Setzen(const QString &button, const QString &kindName, Fabrik fabrik);
+    // A modal dialog of a menu button (settings, payment terms).
+    static void Dialog_Setzen(const QString &button, std::function<void()> oeffnen);
+
+    QMdiArea *MDIManager_Haupt;
+    QLabel *Image_Haupt;
+    QMenu *BarSubItem_Development;
+    QLabel *StatusPanel[4];
+
+    QAction *Button(const QString &name) const;
+    void Button_Basis_Click(const QString &sender);
+    void Button_Basis_Direkt_Click(const QString &sender);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool MDI_Form_Aktivieren(const QString &name);
+    void bildZeigen();
+    QAction *knopf(QWidget *menu, const QString &name, const QString &text, int bild,
+                   const QString &hinweis, bool direkt);
+
+    QMap<QString, QAction *> m_knoepfe;
+};
+
+extern TForm_Haupt *Form_Haupt;

@@ -1,0 +1,114 @@
+#include "core/LogIn.h"
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "core/Logo.h"
+#include "core/Passwort.h"
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString UserNameSchluessel = QStringLiteral("Merovin/UserName");
+
+} // namespace
+
+TForm_LogIn::TForm_LogIn(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("Form_LogIn"));
+    setWindowTitle(QStringLiteral("Merovin"));
+    setFixedSize(361, 137);
+    setAutoFillBackground(true);
+    QPalette farbe = palette();
+    farbe.setColor(QPalette::Window, QColor(135, 206, 235));
+    setPalette(farbe);
+
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("LogoBild"));
+    logo->setPixmap(Merovin_Bild(40).scaledToWidth(110, Qt::SmoothTransformation));
+    Edit_User = new QLineEdit(this);
+    Edit_User->setObjectName(QStringLiteral("Edit_User"));
+    Edit_Password = new QLineEdit(this);
+    Edit_Password->setObjectName(QStringLiteral("Edit_Password"));
+    Edit_Password->setEchoMode(QLineEdit::Password);
+    But_OK = new QPushButton(QStringLiteral("Anmelden"), this);
+    But_OK->setObjectName(QStringLiteral("But_OK"));
+    But_OK->setDefault(true); // Enter anywhere logs in
+
+    auto *raster = new QGridLayout(this);
+    raster->addWidget(logo, 0, 0, 4, 1);
+    raster->addWidget(new QLabel(QStringLiteral("Benutzername"), this), 0, 1);
+    raster->addWidget(Edit_User, 1, 1);
+    raster->addWidget(new QLabel(QStringLiteral("Passwort"), this), 2, 1);
+    raster->addWidget(Edit_Password, 3, 1);
+    raster->addWidget(But_OK, 4, 0, 1, 2);
+    setTabOrder(Edit_Password, But_OK);
+    setTabOrder(But_OK, Edit_User);
+
+    connect(But_OK, &QPushButton::clicked, this, [this] {
+        try {
+            But_OKClick();
+            accept();
+        } catch (const StillerAbbruch &) {
+        }
+    });
+}
+
+QString TForm_LogIn::Haupt_Ini() { return RLWL.INI + QStringLiteral("Haupt.ini"); }
+
+void TForm_LogIn::showEvent(QShowEvent *event) {
+    setWindowTitle(QStringLiteral("Merovin     (") + RGlobal.Version + u')');
+    Edit_User->setText(QSettings(Haupt_Ini(), QSettings::IniFormat).value(UserNameSchluessel).toString());
+    Edit_Password->setFocus();
+    QDialog::showEvent(event);
+}
+
+void TForm_LogIn::ablehnen(const QString &warnung) {
+    if (!warnung.isEmpty())
+        Meldung_Warnung(warnung);
+    throw StillerAbbruch();
+}
+
+void TForm_LogIn::But_OKClick() {
+    const QString name = Edit_User->text().trimmed();
+    if (name.isEmpty())
+        ablehnen(QStringLiteral("Anmeldename -- fehlt!"));
+
+    // Found as the original collation found it: without regard to letter case
+    // and trailing blanks.
+    QSqlQuery query(RGlobal.SQL_Server);
+    query.prepare(QStringLiteral("SELECT lfdnr, vollname, password FROM benutzer "
+                                 "WHERE aktiv = 1 AND lower(rtrim(benutzername)) = lower(:name)"));
+    query.bindValue(QStringLiteral(":name"), name);
+    if (!query.exec()) {
+        Meldung_Fehler(Server_Meldung(query.lastError()));
+        ablehnen({});
+    }
+    if (query.size() != 1 || !query.next())
+        ablehnen(QStringLiteral("Anmeldename -- nicht gültig!"));
+
+    const QString gespeichert = query.value(2).toString();
+    const QString passwort = Edit_Password->text();
+    if (!gespeichert.isEmpty() && passwort.trimmed().isEmpty())
+        ablehnen(QStringLiteral("Passwort -- fehlt!"));
+    const QString eingegeben = passwort.isEmpty() ? QString() : Passwort_Hash(passwort);
+    if (gespeichert != eingegeben)
+        ablehnen(QStringLiteral("Ungültiger Benutzername und/oder Passwort!"));
+
+    RCode.User_ID = query.value(0).toInt();
+    RCode.VollName = query.value(1).toString();
+
+    QSettings ini(Haupt_Ini(), QSettings::IniFormat);
+    ini.setValue(UserNameSchluessel, name);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        Meldung_Fehler(QStringLiteral("%1 kann nicht geschrieben werden.").arg(Haupt_Ini()));
+}

@@ -1,0 +1,131 @@
+#include "core/Global.h"
+#include "core/LogIn.h"
+#include "core/Passwort.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+    QSqlDatabase m_db;
+    QTemporaryDir m_user;
+
+    void addUser(int aktiv, const QString &login, const QString &digest, const QString &name) {
+        QSqlQuery q(m_db);
+        q.prepare("insert into benutzer (aktiv, name, vorname, benutzername, password) "
+                  "values (:a, :n, 'Erika', :l, :p)");
+        q.bindValue(":a", aktiv);
+        q.bindValue(":n", name);
+        q.bindValue(":l", login);
+        q.bindValue(":p", digest);
+        QVERIFY(q.exec());
+    }
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        m_db = TestDatabase::create("t_login");
+        QVERIFY(m_db.isOpen());
+        addUser(1, "mustermann", Passwort_Hash(" geheim "), "Mustermann");
+        addUser(1, "ohne", "", "Ohnepass");
+        addUser(0, "inaktiv", Passwort_Hash("x"), "Inaktiv");
+        addUser(1, "doppelt", "", "Eins");
+        addUser(1, "doppelt", "", "Zwei");
+        addUser(1, "klein", Passwort_Hash("x").toLower(), "Klein");
+        RLWL.INI = m_user.path() + "/INI/";
+        QDir().mkpath(RLWL.INI);
+    }
+
+    void anmeldung_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("empty name") << "   " << "x" << "Anmeldename -- fehlt!";
+        QTest::newRow("unknown") << "niemand" << "" << "Anmeldename -- nicht gültig!";
+        QTest::newRow("inactive") << "inaktiv" << "x" << "Anmeldename -- nicht gültig!";
+        QTest::newRow("two of one name") << "doppelt" << "" << "Anmeldename -- nicht gültig!";
+        QTest::newRow("no password stored, blanks typed")
+            << "ohne" << "  " << "Ungültiger Benutzername und/oder Passwort!";
+        QTest::newRow("password stored, blanks typed")
+            << "mustermann" << "   " << "Passwort -- fehlt!";
+        QTest::newRow("wrong") << "mustermann" << "geheim"
+                               << "Ungültiger Benutzername und/oder Passwort!";
+        QTest::newRow("lower-case digest never matches")
+            << "klein" << "x" << "Ungültiger Benutzername und/oder Passwort!";
+        QTest::newRow("right, blanks kept") << "mustermann" << " geheim " << "";
+        QTest::newRow("other case and outer blanks") << "  MusterMann " << " geheim " << "";
+        QTest::newRow("no password") << "ohne" << "" << "";
+    }
+
+    void anmeldung() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, warning);
+        QFile::remove(TForm_LogIn::Haupt_Ini());
+        RCode = {};
+        MessageRecorder rec;
+        TForm_LogIn dlg;
+        dlg.show();
+        dlg.Edit_User->setText(user);
+        dlg.Edit_Password->setText(password);
+        dlg.But_OK->click();
+        if (warning.isEmpty()) {
+            QVERIFY(rec.messages.isEmpty());
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QVERIFY(RCode.User_ID > 0);
+            QVERIFY(RCode.VollName.startsWith("Erika "));
+            QCOMPARE(QSettings(TForm_LogIn::Haupt_Ini(), QSettings::IniFormat)
+                         .value("Merovin/UserName")
+                         .toString(),
+                     user.trimmed());
+        } else {
+            QCOMPARE(rec.texts(), QStringList{warning});
+            QCOMPARE(rec.messages.first().art, MeldungsArt::Warnung);
+            QVERIFY(dlg.isVisible()); // stays open with its input
+            QCOMPARE(dlg.Edit_User->text(), user);
+            QCOMPARE(RCode.User_ID, 0);
+            QVERIFY(!QFile::exists(TForm_LogIn::Haupt_Ini()));
+        }
+    }
+
+    void letzterNameBeimNaechstenStart() {
+        RGlobal.Version = "1.2.3.4";
+        {
+            TForm_LogIn dlg;
+            dlg.show();
+            dlg.Edit_User->setText("ohne");
+            dlg.But_OK->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        TForm_LogIn dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg) || true);
+        QCOMPARE(dlg.Edit_User->text(), QString("ohne"));
+        QCOMPARE(dlg.windowTitle(), QString("Merovin     (1.2.3.4)"));
+        QCOMPARE(dlg.focusWidget(), dlg.Edit_Password);
+    }
+
+    void abfrageFehler() {
+        QVERIFY(TestDatabase::runSql(m_db, "alter table benutzer rename to benutzer_weg"));
+        MessageRecorder rec;
+        TForm_LogIn dlg;
+        dlg.show();
+        dlg.Edit_User->setText("ohne");
+        dlg.But_OK->click();
+        QVERIFY(TestDatabase::runSql(m_db, "alter table benutzer_weg rename to benutzer"));
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(rec.messages.first().art, MeldungsArt::Fehler);
+        QVERIFY(dlg.isVisible());
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
