@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -110,6 +111,11 @@ void Setze_Cursor(qint16 code) {
         code = -1;
     if (code == aktuellerCursor())
         return;
+    // Without a GUI (command-line tools) there is no screen cursor; the state still counts.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        aktuellerCursor() = code;
+        return;
+    }
     if (aktuellerCursor() != -1)
         QApplication::restoreOverrideCursor();
     if (code == 1)

@@ -1,0 +1,191 @@
+#pragma once
+// The grid's own model over any source model: filters (find panel, filter row,
+// header filters), German sorting, grouping into one or more levels with group
+// footers, and the footer and group sums. The model is a flat list of the rows
+// the view shows: group rows, records and group footers, each group's content
+// present only while the group is expanded (a tree view's own expansion is
+// quadratic in the number of groups).
+
+#include "platform/GridColumn.h"
+
+#include <QAbstractItemModel>
+#include <QCollator>
+#include <QPointer>
+#include <QSet>
+#include <QVector>
+#include <optional>
+
+enum class GridZeilenArt { Daten, Gruppe, GruppenFuss };
+
+namespace GridRolle {
+constexpr int Art = Qt::UserRole + 100;  // GridZeilenArt as int
+constexpr int Wert = Qt::UserRole + 101; // the raw value of a data cell
+constexpr int GruppenSchluessel = Qt::UserRole + 102;
+} // namespace GridRolle
+
+struct GridSpaltenFilter {
+    GridFilterOperator op = GridFilterOperator::Enthaelt;
+    QString text;
+    std::optional<QVariant> wert; // the text read for the column's kind; empty when malformed
+};
+
+class GridProxy : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit GridProxy(QObject *parent = nullptr);
+
+    int addColumn(const GridColumn &spalte);
+    const QVector<GridColumn> &columns() const { return m_spalten; }
+    GridColumn &column(int i) { return m_spalten[i]; }
+    const GridColumn &column(int i) const { return m_spalten[i]; }
+    int columnByName(const QString &name) const;
+    int columnByField(const QString &fieldName) const;
+
+    void setSourceModel(QAbstractItemModel *quelle);
+    QAbstractItemModel *sourceModel() const { return m_quelle; }
+    int sourceColumn(int spalte) const; // -1 for an unbound column or a field the source lacks
+    int sourceFieldColumn(const QString &fieldName) const;
+
+    // Raw value (bound field or computed expression) and shown text of a source row's cell.
+    QVariant value(int quellZeile, int spalte) const;
+    QString displayText(int quellZeile, int spalte) const;
+    QString headerFilterKey(int quellZeile, int spalte) const;
+    QStringList distinctHeaderKeys(int spalte) const;
+
+    // Changes below rebuild the rows unless an update bracket is open.
+    void beginUpdate();
+    void endUpdate();
+    void rebuild();
+    void requestRebuild(); // rebuilds now, or at the end of the open update bracket
+
+    void setFindText(const QString &text);
+    QString findText() const { return m_suchText; }
+    // Empty text removes the condition; false when the text does not fit the column's kind.
+    bool setColumnFilter(int spalte, GridFilterOperator op, const QString &text);
+    std::optional<GridSpaltenFilter> columnFilter(int spalte) const;
+    void setHeaderFilter(int spalte, const QSet<QString> &schluessel);
+    QSet<QString> headerFilter(int spalte) const { return m_kopfFilter.value(spalte); }
+    void clearFilters();
+
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortSpalte; }
+    Qt::SortOrder sortOrder() const { return m_sortFolge; }
+    void setGroupColumns(const QList<int> &spalten);
+    QList<int> groupColumns() const { return m_gruppenSpalten; }
+    void setDateGrouping(int modus);
+    int dateGrouping() const { return m_datumsGruppierung; }
+
+    GridZeilenArt rowKind(const QModelIndex &index) const;
+    int sourceRow(const QModelIndex &index) const; // -1 unless a data row
+    // The record's row, when the record passes the filters and its groups are expanded.
+    QModelIndex indexOfSourceRow(int quellZeile, int spalte = 0) const;
+    bool passesFilters(int quellZeile) const;
+    const QVector<int> &records() const { return m_sortiert; } // records passing, in order
+    QString groupKey(const QModelIndex &index) const;
+    int groupLevel(const QModelIndex &index) const; // the level of a group row or footer
+    int groupRecordCount(const QModelIndex &index) const;
+
+    // Expansion of group rows, kept by group key across rebuilds.
+    bool isExpanded(const QModelIndex &index) const;
+    void setExpanded(const QModelIndex &index, bool offen);
+    void expandAll();
+    void collapseAll();
+    void expandOneLevel();               // every group row shown now opens one level
+    void expandToRecord(int quellZeile); // opens the groups that hold the record
+
+    // Every row of the grouped result in order, also those inside collapsed groups.
+    struct Zeile {
+        GridZeilenArt art;
+        int ebene;         // the group level (records: the number of group columns)
+        bool versteckt;    // inside a collapsed group
+        bool zu;           // a collapsed group row
+        int quellZeile;    // records only
+        QModelIndex index; // the shown row, when shown
+        QString text;      // group rows
+        QVector<std::optional<GridZahl>> summen; // group footers
+    };
+    QVector<Zeile> allRows() const;
+
+    std::optional<GridZahl> footerSum(int spalte) const;
+    QString footerText(int spalte) const;
+    std::optional<GridZahl> groupFooterSum(const QModelIndex &fussIndex, int spalte) const;
+    QString groupFooterText(const QModelIndex &fussIndex, int spalte) const;
+
+    void setEditable(bool ja) { m_editierbar = ja; }
+    bool isEditable() const { return m_editierbar; }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+
+signals:
+    void rebuilt();
+    void sumsChanged();
+
+private:
+    struct Gruppe {
+        int parent = -1;
+        int row = 0;
+        int level = -1;
+        QString key;
+        QString text;
+        QVector<int> untergruppen;
+        QVector<int> zeilen;
+        bool fuss = false;
+        QVector<std::optional<GridZahl>> summen;
+    };
+
+    void quelleZuordnen();
+    bool passt(int zeile) const;
+    struct Eintrag {
+        GridZeilenArt art;
+        int gruppe;     // the group row's or footer's group; the record's group
+        int quellZeile; // records only
+    };
+
+    void gruppieren(int gruppe, int von, int bis, int ebene);
+    void summieren(int gruppe);
+    void summenNeu();
+    QString gruppenWert(int zeile, int spalte, QString *schluessel) const;
+    std::optional<GridZahl> summand(int zeile, int spalte, GridSumme art) const;
+    void inhalt(int gruppe, QVector<Eintrag> &aus) const; // a group's shown content
+    void sichtbarNeu();
+    void positionenNeu();
+    void offenSetzen(const QSet<QString> &offen);
+    const Eintrag *eintrag(const QModelIndex &index) const;
+    int datensaetze(int gruppe) const;
+    QString gruppenText(int gruppe) const;
+    void quelleGeaendert(const QModelIndex &oben, const QModelIndex &unten);
+
+    QVector<GridColumn> m_spalten;
+    QVector<int> m_quellSpalte;
+    QHash<QString, int> m_feldSpalte; // lower-case field -> source column
+    QPointer<QAbstractItemModel> m_quelle;
+    QList<QMetaObject::Connection> m_verbindungen;
+
+    QString m_suchText;
+    QHash<int, GridSpaltenFilter> m_spaltenFilter;
+    QHash<int, QSet<QString>> m_kopfFilter;
+    int m_sortSpalte = -1;
+    Qt::SortOrder m_sortFolge = Qt::AscendingOrder;
+    QList<int> m_gruppenSpalten;
+    int m_datumsGruppierung = 4;
+    bool m_editierbar = false;
+
+    int m_klammer = 0;
+    bool m_ausstehend = false;
+    QVector<int> m_sortiert;
+    QVector<Gruppe> m_gruppen; // 0 is the root
+    QVector<int> m_gruppeVon;  // source row -> its group, -1 when filtered out
+    QVector<Eintrag> m_zeilen; // the shown rows
+    QVector<int> m_sichtZeile; // source row -> shown row, -1 when not shown
+    QSet<QString> m_offen;     // keys of expanded groups
+    QCollator m_collator;
+};

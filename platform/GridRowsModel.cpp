@@ -1,0 +1,60 @@
+#include "platform/GridRowsModel.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+void GridRowsModel::fill(QSqlQuery &query) {
+    const QSqlRecord record = query.record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i);
+    QVector<QVector<QVariant>> rows;
+    if (query.size() > 0)
+        rows.reserve(query.size());
+    while (query.next()) {
+        QVector<QVariant> row(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row[i] = query.value(i);
+        rows.push_back(std::move(row));
+    }
+    setRows(fields, std::move(rows));
+}
+
+void GridRowsModel::setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows) {
+    beginResetModel();
+    m_fields = fieldNames;
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void GridRowsModel::clear() {
+    setRows({}, {});
+}
+
+int GridRowsModel::fieldIndex(const QString &fieldName) const {
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int GridRowsModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int GridRowsModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant GridRowsModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_rows[index.row()][index.column()];
+}
+
+QVariant GridRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_fields.size())
+        return m_fields[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}

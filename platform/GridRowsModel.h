@@ -1,0 +1,34 @@
+#pragma once
+// Read-only rows of a query, held in memory for the grid: every row is read
+// at once, so filtering, sorting and grouping see the whole result.
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class QSqlQuery;
+
+class GridRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Reads all rows of an executed query; the field names come from its record.
+    void fill(QSqlQuery &query);
+    void setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows);
+    void clear();
+
+    int fieldIndex(const QString &fieldName) const; // without regard to case; -1 if absent
+    const QVariant &value(int row, int column) const { return m_rows[row][column]; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QStringList m_fields;
+    QVector<QVector<QVariant>> m_rows;
+};

@@ -1,0 +1,155 @@
+#pragma once
+// One grid view: the table of a grid over a source model, with the find
+// panel above it, the optional filter row under the header, header filter
+// pop-ups, grouping, the footer summary strip and the custom-draw hook.
+
+#include "platform/GridColumn.h"
+#include "platform/GridProxy.h"
+#include "platform/GridZelle.h"
+
+#include <QSet>
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QMenu;
+class QTimer;
+class QTreeView;
+class GridHeader;
+class GridFooter;
+class GridDelegate;
+
+class GridView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int Tag READ tag WRITE setTag)
+public:
+    explicit GridView(QWidget *parent = nullptr);
+
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // Design.
+    int addColumn(const GridColumn &spalte);
+    int columnCount() const { return int(m_proxy->columns().size()); }
+    const GridColumn &column(int i) const { return m_proxy->column(i); }
+    int columnByName(const QString &name) const { return m_proxy->columnByName(name); }
+    int columnByField(const QString &feld) const { return m_proxy->columnByField(feld); }
+    void setColumnCaption(int spalte, const QString &caption);
+    void setColumnExpression(int spalte, const QString &ausdruck);
+    void setColumnFieldName(int spalte, const QString &feld);
+    void setColumnCustomizable(int spalte, bool ja);
+    void setColumnVisible(int spalte, bool sichtbar);
+    bool isColumnVisible(int spalte) const { return column(spalte).visible; }
+    void setColumnWidth(int spalte, int breite);
+    int columnWidth(int spalte) const;
+    int visualIndex(int spalte) const;
+    void moveColumn(int spalte, int neueSichtPosition);
+    QList<int> columnsInOrder() const; // every column, in screen order
+    QList<int> visibleColumnsInOrder() const;
+    void setColumnSummaries(int spalte, GridSumme fuss, GridSumme gruppe);
+
+    void setSourceModel(QAbstractItemModel *quelle);
+    QAbstractItemModel *sourceModel() const { return m_proxy->sourceModel(); }
+    GridProxy *proxy() const { return m_proxy; }
+    QTreeView *treeView() const { return m_tree; }
+    GridHeader *header() const { return m_header; }
+    GridFooter *footer() const { return m_footer; }
+
+    // Options.
+    void setEditable(bool ja);
+    bool isEditable() const { return m_proxy->isEditable(); }
+    void setMultiSelect(bool ja);
+    void setColumnSortingEnabled(bool ja);
+    void setFooterVisible(bool ja);
+    bool isFooterVisible() const;
+    void setFindPanelVisible(bool ja);
+    bool isFindPanelVisible() const;
+    QLineEdit *findEdit() const { return m_suchFeld; }
+    void setFindDelay(int ms);
+    void setFilterRowVisible(bool ja);
+    bool isFilterRowVisible() const;
+    void setHeaderFilterEnabled(bool ja);
+    bool isHeaderFilterEnabled() const;
+    void setFilterDelay(int ms);
+    void setCellAutoHeight(bool ja);
+    bool cellAutoHeight() const { return m_autoHoehe; }
+    void setDateGrouping(int modus) { m_proxy->setDateGrouping(modus); }
+    int dateGrouping() const { return m_proxy->dateGrouping(); }
+
+    // Filtering; filter-row texts are applied after the delay or at once by applyPendingFilters.
+    void setFindText(const QString &text);
+    QString findText() const { return m_proxy->findText(); }
+    QLineEdit *filterRowEdit(int spalte) const;
+    GridFilterOperator filterRowOperator(int spalte) const { return m_filterOp.value(spalte); }
+    void setFilterRowOperator(int spalte, GridFilterOperator op);
+    void setColumnFilter(int spalte, GridFilterOperator op, const QString &text);
+    void setHeaderFilter(int spalte, const QSet<QString> &schluessel);
+    void clearFilters();
+    void applyPendingFilters();
+    QWidget *showHeaderFilterPopup(int spalte); // the open pop-up, owned by the view
+    // The header's context menu: grouping by the column, expand and collapse, the column chooser.
+    QMenu *createHeaderMenu(int spalte, QWidget *eltern);
+
+    // Sorting and grouping.
+    void sortBy(int spalte, Qt::SortOrder folge);
+    void setGroupColumns(const QList<int> &spalten);
+    QList<int> groupColumns() const { return m_proxy->groupColumns(); }
+    void expandAll();
+    void collapseAll();
+    void expandOneLevel();
+
+    // Rows as the view shows them: index counts every shown row from 0, group rows included.
+    int viewRowCount() const;
+    QModelIndex viewRow(int zeile) const;
+    int viewRowOf(const QModelIndex &index) const;
+    int focusedRowIndex() const;
+    void focusRow(int zeile);
+    QList<int> selectedRowIndexes() const;
+    void selectRows(int erste, int anzahl);
+    int recordCount() const { return int(m_proxy->records().size()); }
+
+    // The current record, like a dataset's cursor: it may sit on a record the view does not show.
+    int currentRecord() const { return m_aktuell; }
+    // Moves the current record and focuses its row; false when the record is not shown.
+    bool setCurrentRecord(int quellZeile);
+
+    using CustomDraw = std::function<void(const GridZelle &, GridCanvas &)>;
+    void setCustomDraw(CustomDraw hook) { m_zeichnen = std::move(hook); }
+    const CustomDraw &customDraw() const { return m_zeichnen; }
+
+    // The view's layout as a versioned binary stream (see GridLayoutStream).
+    QByteArray saveLayout(bool mitFilter, bool mitSummen) const;
+    bool restoreLayout(const QByteArray &stream, bool mitFilter, bool mitSummen);
+
+signals:
+    void cellClicked(int spalte, int quellZeile, const QString &text);
+    void cellDoubleClicked(int spalte, int quellZeile);
+    void selectionChanged();
+    void currentRecordChanged(int quellZeile);
+    void entered();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override;
+
+private:
+    void neuAufgebaut();
+    void filterZeileAnwenden();
+    void spaltenBreiteGeaendert();
+    void kopfMenue(const QPoint &pos);
+
+    GridProxy *m_proxy;
+    QTreeView *m_tree;
+    GridHeader *m_header;
+    GridFooter *m_footer;
+    GridDelegate *m_delegate;
+    QWidget *m_suchLeiste;
+    QLineEdit *m_suchFeld;
+    QTimer *m_suchTimer;
+    QTimer *m_filterTimer;
+    QVector<GridFilterOperator> m_filterOp;
+    CustomDraw m_zeichnen;
+    int m_tag = 0;
+    int m_aktuell = -1;
+    int m_aktuellVorher = -1;
+    bool m_autoHoehe = false;
+};

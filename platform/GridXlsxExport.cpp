@@ -1,0 +1,178 @@
+#include "platform/GridXlsxExport.h"
+
+#include "platform/GridView.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QHeaderView>
+#include <QTreeView>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int MaxEbene = 7; // Excel's deepest outline level
+
+class Schreiber {
+public:
+    Schreiber(const GridView &view, lxw_workbook *buch)
+        : m_view(view), m_proxy(*view.proxy()), m_buch(buch),
+          m_blatt(workbook_add_worksheet(buch, "Tabelle1")),
+          m_spalten(view.visibleColumnsInOrder()) {
+        worksheet_outline_settings(m_blatt, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);
+        m_fett = workbook_add_format(buch);
+        format_set_bold(m_fett);
+    }
+
+    void alles() {
+        for (int x = 0; x < m_spalten.size(); ++x) {
+            const int s = m_spalten[x];
+            worksheet_set_column(m_blatt, lxw_col_t(x), lxw_col_t(x),
+                                 std::max(4.0, m_view.columnWidth(s) / 7.0), nullptr);
+            text(0, x, m_view.column(s).shownCaption(), m_fett);
+        }
+        m_zeile = 1;
+        zeilen();
+        bool fuss = false;
+        for (int s : std::as_const(m_spalten))
+            fuss = fuss || m_proxy.footerSum(s).has_value();
+        if (!fuss)
+            return;
+        for (int x = 0; x < m_spalten.size(); ++x)
+            if (const auto summe = m_proxy.footerSum(m_spalten[x]))
+                zahl(m_zeile, x, *summe, summenFormat(m_spalten[x], true));
+    }
+
+private:
+    void zeilen() {
+        for (const GridProxy::Zeile &z : m_proxy.allRows()) {
+            const lxw_row_t zeile = m_zeile++;
+            const auto ebene = uint8_t(std::min(z.ebene, MaxEbene));
+            if (ebene > 0 || z.versteckt || z.zu) {
+                lxw_row_col_options opt{z.versteckt, ebene, z.zu};
+                worksheet_set_row_opt(m_blatt, zeile, LXW_DEF_ROW_HEIGHT, nullptr, &opt);
+            }
+            switch (z.art) {
+            case GridZeilenArt::Gruppe:
+                text(zeile, 0, z.text, m_fett);
+                break;
+            case GridZeilenArt::GruppenFuss:
+                for (int x = 0; x < m_spalten.size(); ++x)
+                    if (const auto summe = z.summen.value(m_spalten[x]))
+                        zahl(zeile, x, *summe, summenFormat(m_spalten[x], false));
+                break;
+            case GridZeilenArt::Daten:
+                daten(zeile, z.quellZeile);
+                break;
+            }
+        }
+    }
+
+    void daten(lxw_row_t zeile, int quellZeile) {
+        for (int x = 0; x < m_spalten.size(); ++x) {
+            const int s = m_spalten[x];
+            const GridColumn &spalte = m_view.column(s);
+            const QVariant wert = m_proxy.value(quellZeile, s);
+            if (!wert.isValid() || wert.isNull())
+                continue;
+            if (spalte.isLookup()) {
+                text(zeile, x, m_proxy.displayText(quellZeile, s), nullptr);
+                continue;
+            }
+            switch (spalte.art) {
+            case GridSpaltenArt::Zahl:
+                if (const auto z = GridZahl::aus(wert)) {
+                    zahl(zeile, x, *z,
+                         format(GridZahlenFormat::parse(spalte.displayFormat).excel()));
+                    break;
+                }
+                text(zeile, x, m_proxy.displayText(quellZeile, s), nullptr);
+                break;
+            case GridSpaltenArt::Datum:
+            case GridSpaltenArt::DatumZeit: {
+                const bool nurDatum = spalte.art == GridSpaltenArt::Datum;
+                const QDateTime t = wert.typeId() == QMetaType::QDate ? wert.toDate().startOfDay()
+                                                                      : wert.toDateTime();
+                lxw_datetime dt{t.date().year(),
+                                t.date().month(),
+                                t.date().day(),
+                                nurDatum ? 0 : t.time().hour(),
+                                nurDatum ? 0 : t.time().minute(),
+                                nurDatum ? 0.0 : t.time().second() + t.time().msec() / 1000.0};
+                worksheet_write_datetime(m_blatt, zeile, lxw_col_t(x), &dt,
+                                         format(nurDatum ? QStringLiteral("dd.mm.yyyy")
+                                                         : QStringLiteral("dd.mm.yyyy hh:mm:ss")));
+                break;
+            }
+            case GridSpaltenArt::Bool:
+                worksheet_write_boolean(m_blatt, zeile, lxw_col_t(x), gridWahr(wert) ? 1 : 0,
+                                        nullptr);
+                break;
+            case GridSpaltenArt::Text:
+                text(zeile, x, wert.toString(), nullptr);
+                break;
+            }
+        }
+    }
+
+    lxw_format *summenFormat(int spalte, bool fett) {
+        const GridColumn &s = m_view.column(spalte);
+        const GridSumme art = fett ? s.footerSumme : s.groupSumme;
+        const QString f = art == GridSumme::Anzahl
+                              ? QStringLiteral("0")
+                              : GridZahlenFormat::parse(s.summenFormat.isEmpty() ? s.displayFormat
+                                                                                 : s.summenFormat)
+                                    .excel();
+        return format(f, fett);
+    }
+
+    lxw_format *format(const QString &zahlenFormat, bool fett = false) {
+        if (zahlenFormat.isEmpty() && !fett)
+            return nullptr;
+        const QString schluessel = zahlenFormat + (fett ? QStringLiteral("|b") : QString());
+        if (lxw_format *f = m_formate.value(schluessel))
+            return f;
+        lxw_format *f = workbook_add_format(m_buch);
+        if (!zahlenFormat.isEmpty())
+            format_set_num_format(f, zahlenFormat.toUtf8().constData());
+        if (fett)
+            format_set_bold(f);
+        m_formate.insert(schluessel, f);
+        return f;
+    }
+
+    void text(lxw_row_t zeile, int x, const QString &t, lxw_format *f) {
+        worksheet_write_string(m_blatt, zeile, lxw_col_t(x), t.toUtf8().constData(), f);
+    }
+
+    void zahl(lxw_row_t zeile, int x, const GridZahl &z, lxw_format *f) {
+        worksheet_write_number(m_blatt, zeile, lxw_col_t(x), z.alsDouble(), f);
+    }
+
+    const GridView &m_view;
+    const GridProxy &m_proxy;
+    lxw_workbook *m_buch;
+    lxw_worksheet *m_blatt;
+    QList<int> m_spalten;
+    lxw_format *m_fett = nullptr;
+    QHash<QString, lxw_format *> m_formate;
+    lxw_row_t m_zeile = 0;
+};
+
+} // namespace
+
+bool gridXlsxSchreiben(const GridView &view, const QString &pfad, QString *fehler) {
+    lxw_workbook *buch = workbook_new(pfad.toUtf8().constData());
+    if (!buch) {
+        if (fehler)
+            *fehler = QStringLiteral("Die Datei kann nicht angelegt werden: ") + pfad;
+        return false;
+    }
+    Schreiber(view, buch).alles();
+    const lxw_error ergebnis = workbook_close(buch);
+    if (ergebnis != LXW_NO_ERROR) {
+        if (fehler)
+            *fehler = QString::fromUtf8(lxw_strerror(ergebnis)) + QStringLiteral(": ") + pfad;
+        return false;
+    }
+    return true;
+}

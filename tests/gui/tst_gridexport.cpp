@@ -1,0 +1,222 @@
+// The XLSX export of a grouped view with one collapsed group, unzipped and
+// read back: captions, cell types, number formats, outline levels, hidden
+// rows and sums; and the numbered name when the old file cannot be deleted.
+
+#include "GridFixture.h"
+
+#include "../support/MessageRecorder.h"
+
+#include "core/Global.h"
+#include "framework/GitterUtil.h"
+#include "platform/Grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QXmlStreamReader>
+
+namespace {
+
+struct Zelle {
+    QString typ, stil, wert;
+};
+
+struct Blatt {
+    QHash<QString, Zelle> zellen;            // "B7" -> cell
+    QHash<int, QXmlStreamAttributes> zeilen; // row number -> attributes
+    QStringList texte;                       // shared strings
+    QHash<int, QString> stilFormat;          // cell style index -> number format code
+
+    QString text(const QString &ref) const {
+        const Zelle z = zellen.value(ref);
+        return z.typ == "s" ? texte.value(z.wert.toInt()) : QString();
+    }
+    QString format(const QString &ref) const {
+        return stilFormat.value(zellen.value(ref).stil.toInt());
+    }
+    bool versteckt(int zeile) const { return zeilen.value(zeile).value("hidden") == u"1"; }
+    int ebene(int zeile) const { return zeilen.value(zeile).value("outlineLevel").toInt(); }
+};
+
+QByteArray entpacken(const QString &datei, const QString &teil) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", datei, teil});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+Blatt lesen(const QString &datei) {
+    Blatt b;
+    QXmlStreamReader blatt(entpacken(datei, "xl/worksheets/sheet1.xml"));
+    QString ref;
+    while (!blatt.atEnd()) {
+        blatt.readNext();
+        if (!blatt.isStartElement())
+            continue;
+        if (blatt.name() == u"row")
+            b.zeilen.insert(blatt.attributes().value("r").toInt(), blatt.attributes());
+        else if (blatt.name() == u"c") {
+            ref = blatt.attributes().value("r").toString();
+            b.zellen.insert(ref, {blatt.attributes().value("t").toString(),
+                                  blatt.attributes().value("s").toString(),
+                                  {}});
+        } else if (blatt.name() == u"v")
+            b.zellen[ref].wert = blatt.readElementText();
+    }
+    QXmlStreamReader texte(entpacken(datei, "xl/sharedStrings.xml"));
+    while (!texte.atEnd())
+        if (texte.readNext() == QXmlStreamReader::StartElement && texte.name() == u"t")
+            b.texte << texte.readElementText();
+    QXmlStreamReader stile(entpacken(datei, "xl/styles.xml"));
+    QHash<int, QString> formate{{0, "General"}, {14, "m/d/yyyy"}};
+    bool inXfs = false;
+    int xf = 0;
+    while (!stile.atEnd()) {
+        stile.readNext();
+        if (stile.isEndElement() && stile.name() == u"cellXfs")
+            inXfs = false;
+        if (!stile.isStartElement())
+            continue;
+        if (stile.name() == u"numFmt")
+            formate.insert(stile.attributes().value("numFmtId").toInt(),
+                           stile.attributes().value("formatCode").toString());
+        else if (stile.name() == u"cellXfs")
+            inXfs = true;
+        else if (inXfs && stile.name() == u"xf")
+            b.stilFormat.insert(xf++, formate.value(stile.attributes().value("numFmtId").toInt()));
+    }
+    return b;
+}
+
+} // namespace
+
+class TstGridExport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void groupedViewWithCollapsedGroup();
+    void undeletableOldFileGetsNumberedName();
+    void missingTempFolderIsReported();
+
+private:
+    QString geoeffnet() const;
+    QTemporaryDir m_dir;
+    QString m_protokoll;
+};
+
+void TstGridExport::initTestCase() {
+    Farben_Init();
+    QDir(m_dir.path()).mkpath("temp");
+    QDir(m_dir.path()).mkpath("bin");
+    RLWL.TEMP = m_dir.filePath("temp") + "/";
+    // A recording stand-in for the desktop's opener.
+    m_protokoll = m_dir.filePath("geoeffnet.txt");
+    QFile skript(m_dir.filePath("bin/xdg-open"));
+    QVERIFY(skript.open(QIODevice::WriteOnly));
+    skript.write(QString("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(m_protokoll).toUtf8());
+    skript.close();
+    skript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (m_dir.filePath("bin") + ":" + qgetenv("PATH")).toUtf8());
+}
+
+QString TstGridExport::geoeffnet() const {
+    QFile f(m_protokoll);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().split('\n').last()
+                                       : QString();
+}
+
+void TstGridExport::groupedViewWithCollapsedGroup() {
+    Grid grid;
+    GridFixture f;
+    grid.addView(&f.view);
+    f.view.moveColumn(f.netto, 0);
+    f.view.setGroupColumns({f.art});
+    f.view.expandAll();
+    f.view.proxy()->setExpanded(f.view.proxy()->index(0, 0), false); // "Angebot"
+
+    const QString pfad = Gitter_ExportXLSX(&grid);
+    QCOMPARE(pfad, RLWL.TEMP + "GitterExport.xlsx");
+    QTRY_COMPARE(geoeffnet(), pfad);
+    const Blatt b = lesen(pfad);
+
+    // Captions of the visible columns in screen order; the hidden key column is left out.
+    QCOMPARE((QStringList{b.text("A1"), b.text("B1"), b.text("C1"), b.text("D1"), b.text("E1")}),
+             (QStringList{"Netto", "Kunde", "Art", "Datum", "B"}));
+    QVERIFY(!b.zellen.contains("F1"));
+
+    // Group "Angebot" collapsed: its rows and its footer are hidden under outline level 1.
+    QCOMPARE(b.text("A2"), QString("Art: Angebot (2)"));
+    QCOMPARE(b.zeilen.value(2).value("collapsed").toString(), QString("1"));
+    QVERIFY(!b.versteckt(2));
+    for (int zeile : {3, 4, 5}) {
+        QVERIFY2(b.versteckt(zeile), qPrintable(QString::number(zeile)));
+        QCOMPARE(b.ebene(zeile), 1);
+    }
+    QCOMPARE(b.zellen.value("A5").wert, QString("109.5"));
+    QCOMPARE(b.text("A6"), QString("Art: Auftrag (3)"));
+    for (int zeile : {7, 8, 9, 10}) {
+        QVERIFY(!b.versteckt(zeile));
+        QCOMPARE(b.ebene(zeile), 1);
+    }
+
+    // Native cells: numbers with the column's format, dates as serials, Booleans, texts.
+    const Zelle betrag = b.zellen.value("A7");
+    QCOMPARE(betrag.typ, QString());
+    QCOMPARE(betrag.wert, QString("1234.5"));
+    QCOMPARE(b.format("A7"), QString("#,##0.00\" €\";-#,##0.00\" €\""));
+    QCOMPARE(b.zellen.value("A8").wert, QString("-20"));
+    QCOMPARE(b.text("B7"), QString("meier"));
+    QCOMPARE(b.text("C7"), QString("Auftrag"));
+    QCOMPARE(b.zellen.value("D7").typ, QString());
+    QCOMPARE(b.zellen.value("D7").wert.toInt(), QDate(1899, 12, 30).daysTo(QDate(2026, 2, 1)));
+    QCOMPARE(b.format("D7"), QString("dd.mm.yyyy"));
+    QCOMPARE(b.zellen.value("E7").typ, QString("b"));
+    QCOMPARE(b.zellen.value("E7").wert, QString("0"));
+    QCOMPARE(b.zellen.value("E3").wert, QString("1"));
+    QVERIFY(!b.zellen.contains("D4")); // Zander has no date: no cell
+    QVERIFY(!b.zellen.contains("E8")); // an empty flag writes nothing
+
+    // Group footer and footer sums.
+    QCOMPARE(b.zellen.value("A10").wert, QString("1224.5"));
+    QCOMPARE(b.zellen.value("A11").wert, QString("1334"));
+    QCOMPARE(b.format("A11"), b.format("A7"));
+    QVERIFY(!b.versteckt(11));
+
+    // A second export replaces the first under the same name.
+    QCOMPARE(Gitter_ExportXLSX(&grid), pfad);
+}
+
+void TstGridExport::undeletableOldFileGetsNumberedName() {
+    // A folder in the file's place cannot be deleted, like a file held open elsewhere.
+    QFile::remove(RLWL.TEMP + "GitterExport.xlsx");
+    QVERIFY(QDir(RLWL.TEMP).mkpath("GitterExport.xlsx/inhalt"));
+    Grid grid;
+    GridFixture f;
+    grid.addView(&f.view);
+    const QString pfad = Gitter_ExportXLSX(&grid);
+    QCOMPARE(pfad, RLWL.TEMP + "GitterExport_1.xlsx");
+    QVERIFY(QFileInfo(pfad).isFile());
+    QTRY_COMPARE(geoeffnet(), pfad);
+    QCOMPARE(lesen(pfad).text("A1"), QString("Kunde"));
+    QDir(RLWL.TEMP + "GitterExport.xlsx").removeRecursively();
+}
+
+void TstGridExport::missingTempFolderIsReported() {
+    MessageRecorder boxen;
+    const QString vorher = RLWL.TEMP;
+    RLWL.TEMP = m_dir.filePath("fehlt") + "/";
+    Grid grid;
+    GridFixture f;
+    grid.addView(&f.view);
+    QCOMPARE(Gitter_ExportXLSX(&grid), QString());
+    RLWL.TEMP = vorher;
+    QCOMPARE(boxen.messages.size(), 1);
+    QCOMPARE(boxen.messages[0].art, MeldungsArt::Fehler);
+    QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
+}
+
+QTEST_MAIN(TstGridExport)
+#include "tst_gridexport.moc"
