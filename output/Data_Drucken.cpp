@@ -1,0 +1,99 @@
+#include "output/Data_Drucken.h"
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "core/Utils.h"
+#include "output/Report_AT.h"
+#include "platform/PdfA.h"
+#include "platform/ReportPreview.h"
+
+#include <QPrintPreviewWidget>
+#include <QVariant>
+
+namespace {
+
+const QString DruckProzedur = QStringLiteral("SP_Druck_AT");
+
+} // namespace
+
+TDM_Drucken::TDM_Drucken(QObject *parent) : QObject(parent) {
+    setObjectName(QStringLiteral("DM_Drucken"));
+}
+
+QString TDM_Drucken::f_Druck_AGABRE(int aID, bool aEntwurf) {
+    QString ergebnis;
+    // Errors while preparing the call (a lost connection) reach the caller.
+    const std::pair<TStoredProc *, QString> aufrufe[] = {
+        {&SP_AT_Kopf, QStringLiteral("Druck_Kopf")}, {&SP_AT_Daten, QStringLiteral("Druck_Daten")}};
+    for (const auto &[sp, task] : aufrufe) {
+        Setze_SP_Name(*sp, DruckProzedur, true);
+        Setze_CodeID(*sp);
+        sp->ParamByName(QStringLiteral("Task"), task);
+        sp->ParamByName(QStringLiteral("LFDNR"), aID);
+        sp->ParamByName(QStringLiteral("Entwurf"), aEntwurf ? 1 : 0);
+    }
+
+    std::optional<Report::Document> report;
+    QString dateiName;
+    try {
+        SanduhrWaehrend sanduhr;
+        SP_AT_Kopf.Open();
+        SP_AT_Daten.Open();
+        const QSqlRecord kopf = SP_AT_Kopf.Daten().value(0);
+        dateiName = kopf.value(QStringLiteral("FileName")).toString();
+        report = Report_AT_Vorbereiten(kopf, SP_AT_Daten.Daten());
+    } catch (const MerovinFehler &fehler) {
+        Meldung_Fehler(fehler.meldung());
+        return ergebnis;
+    }
+
+    if (aEntwurf) {
+        ReportPreview vorschau(*report);
+        Setze_Vorschau(vorschau, *report, dateiName);
+        vorschau.exec();
+    } else {
+        ergebnis = f_PDF_Export(*report, dateiName);
+    }
+    return ergebnis;
+}
+
+void TDM_Drucken::Setze_Vorschau(ReportPreview &vorschau, const Report::Document &report,
+                                 const QString &dateiName) {
+    vorschau.setWindowState(Qt::WindowMaximized);
+    vorschau.setThumbnailsVisible(true);
+    vorschau.view()->setZoomMode(QPrintPreviewWidget::FitInView);
+    vorschau.setExportHandler([this, &report, dateiName] {
+        const QString vorschlag =
+            (dateiName.isEmpty() ? QStringLiteral("Entwurf") : dateiName) + QStringLiteral(".pdf");
+        const QString pfad = Datei_Speichern_Dialog(vorschlag, RLWL.TEMP);
+        if (!pfad.isEmpty())
+            PDF_Schreiben(report, pfad);
+    });
+}
+
+QString TDM_Drucken::f_PDF_Export(const Report::Document &report, const QString &dateiName) {
+    if (dateiName.isEmpty())
+        return {};
+    // An older file of the same name in TEMP is replaced; one held open by a
+    // viewer gets a counter instead.
+    QString name = Datei_Name_Frei(dateiName + QStringLiteral(".pdf"), RLWL.TEMP, true, false);
+    if (name.isEmpty())
+        name = dateiName + QStringLiteral(".pdf");
+    const QString pfad = RLWL.TEMP + name;
+    return PDF_Schreiben(report, pfad) ? pfad : QString();
+}
+
+bool TDM_Drucken::PDF_Schreiben(const Report::Document &report, const QString &pfad) {
+    PdfA::Settings einstellungen;
+    einstellungen.producer = QStringLiteral("Merovin ") + RGlobal.Version;
+    einstellungen.compress = !RGlobal.DevelopmentMode;
+    einstellungen.imageQuality = 45;
+    try {
+        SanduhrWaehrend sanduhr;
+        PdfA::save(PdfA::render(report, einstellungen), pfad);
+        return true;
+    } catch (const MerovinFehler &fehler) {
+        Meldung_Fehler(fehler.meldung());
+        return false;
+    }
+}

@@ -1,0 +1,543 @@
+#include "platform/Report.h"
+
+#include "platform/ReportMarkup.h"
+
+#include <QFontDatabase>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <optional>
+
+namespace Report {
+
+namespace {
+
+constexpr qreal Epsilon = 0.001;
+// Text is laid out at this resolution whatever the output device, so line
+// breaks and heights never depend on where the page is drawn.
+constexpr qreal LayoutDpi = 1200;
+constexpr qreal MmPerDot = 25.4 / LayoutDpi;
+
+const QPaintDevice *layoutDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(LayoutDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(LayoutDpi / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+QPen thinPen(qreal width = ThinLine) {
+    QPen pen(Qt::black, width);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+} // namespace
+
+struct PreparedText {
+    TextBox box;
+    std::unique_ptr<QTextLayout> layout;
+    std::vector<std::pair<qreal, qreal>> lines; // top and bottom within the box
+    qreal textHeight = 0;                       // including the gaps; 0 when empty
+    qreal height = 0;                           // final height of the box
+
+    void layOut(const QString &text);
+    bool shows(int line, const Fragment &fragment) const {
+        const auto &[top, bottom] = lines[size_t(line)];
+        return bottom > fragment.from + Epsilon && top < fragment.to - Epsilon;
+    }
+    // Vertical alignment once the final height is known.
+    void align();
+};
+
+struct PreparedItem {
+    Fragment::Kind kind = Fragment::Kind::Text;
+    QRectF design;
+    QRectF actual;
+    qreal from = 0; // part of the item above the band's top, after a split
+    std::shared_ptr<PreparedText> text;
+    Line line;
+    QImage image;
+};
+
+struct PreparedBand {
+    qreal height = 0;
+    std::vector<PreparedItem> items;
+};
+
+namespace {
+
+QString pageCounterText(const QString &pattern, int page, int total) {
+    QString text = pattern;
+    text.replace(QString::fromUtf16(PageNumber), QString::number(page));
+    text.replace(QString::fromUtf16(TotalPages), QString::number(total));
+    return text;
+}
+
+QImage opaque(const QImage &image) {
+    if (!image.hasAlphaChannel())
+        return image;
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+bool overlapsHorizontally(const QRectF &a, const QRectF &b) {
+    return a.left() < b.right() - Epsilon && b.left() < a.right() - Epsilon;
+}
+
+PreparedBand prepare(const Band &band) {
+    PreparedBand prepared;
+    for (const TextBox &box : band.texts) {
+        PreparedItem item;
+        item.design = box.rect;
+        item.text = std::make_shared<PreparedText>();
+        item.text->box = box;
+        // A page counter is laid out when drawn, once the page count is known.
+        item.text->layOut(box.pageCounter ? QString() : box.text);
+        switch (box.stretch) {
+        case Stretch::Fixed:
+            item.text->height = box.rect.height();
+            break;
+        case Stretch::Actual:
+            item.text->height = item.text->textHeight;
+            break;
+        case Stretch::Grow:
+            item.text->height = std::max(box.rect.height(), item.text->textHeight);
+            break;
+        }
+        prepared.items.push_back(std::move(item));
+    }
+    for (PreparedItem &item : prepared.items) {
+        if (item.text->box.group == 0)
+            continue;
+        for (const PreparedItem &other : prepared.items)
+            if (other.text->box.group == item.text->box.group)
+                item.text->height = std::max(item.text->height, other.text->height);
+    }
+    for (PreparedItem &item : prepared.items)
+        item.text->align();
+    for (const Line &line : band.lines) {
+        PreparedItem item;
+        item.kind = Fragment::Kind::Line;
+        item.design = QRectF(line.line.p1(), line.line.p2()).normalized();
+        item.line = line;
+        prepared.items.push_back(std::move(item));
+    }
+    for (const Picture &picture : band.pictures) {
+        PreparedItem item;
+        item.kind = Fragment::Kind::Picture;
+        item.design = picture.rect;
+        item.image = opaque(picture.image);
+        prepared.items.push_back(std::move(item));
+    }
+
+    // An item moves by as much as the text boxes above it that share its
+    // columns grew (or shrank); the band follows its lowest item.
+    std::stable_sort(prepared.items.begin(), prepared.items.end(),
+                     [](const PreparedItem &a, const PreparedItem &b) {
+                         return a.design.top() < b.design.top();
+                     });
+    qreal designBottom = 0;
+    qreal actualBottom = 0;
+    for (size_t i = 0; i < prepared.items.size(); ++i) {
+        PreparedItem &item = prepared.items[i];
+        std::optional<qreal> shift;
+        for (size_t p = 0; p < i; ++p) {
+            const PreparedItem &parent = prepared.items[p];
+            if (parent.kind != Fragment::Kind::Text ||
+                parent.design.bottom() > item.design.top() + Epsilon ||
+                !overlapsHorizontally(parent.design, item.design))
+                continue;
+            const qreal moved = parent.actual.bottom() - parent.design.bottom();
+            shift = shift ? std::max(*shift, moved) : moved;
+        }
+        item.actual = item.design.translated(0, shift.value_or(0));
+        if (item.kind == Fragment::Kind::Text)
+            item.actual.setHeight(item.text->height);
+        designBottom = std::max(designBottom, item.design.bottom());
+        actualBottom = std::max(actualBottom, item.actual.bottom());
+    }
+    prepared.height = band.height;
+    if (band.stretches && !prepared.items.empty())
+        prepared.height = std::max(0.0, band.height + actualBottom - designBottom);
+    return prepared;
+}
+
+// The highest cut at or above `limit` that passes through no line of text and
+// no picture or upright line.
+qreal breakPoint(const PreparedBand &band, qreal limit) {
+    qreal cut = limit;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const PreparedItem &item : band.items) {
+            if (item.actual.top() >= cut - Epsilon || item.actual.bottom() <= cut + Epsilon)
+                continue;
+            qreal candidate = item.actual.top();
+            if (item.kind == Fragment::Kind::Text) {
+                candidate = cut;
+                const qreal origin = item.actual.top() - item.from;
+                for (const auto &[top, bottom] : item.text->lines)
+                    if (origin + top < cut - Epsilon && origin + bottom > cut + Epsilon)
+                        candidate = std::min(candidate, origin + top);
+            }
+            if (candidate < cut - Epsilon) {
+                cut = std::max(0.0, candidate);
+                moved = true;
+            }
+        }
+    }
+    return cut;
+}
+
+bool showsSomething(const PreparedItem &item) {
+    if (item.kind != Fragment::Kind::Text)
+        return true;
+    const qreal from = item.from;
+    const qreal to = item.from + item.actual.height();
+    return std::any_of(item.text->lines.begin(), item.text->lines.end(), [&](const auto &line) {
+        return line.second > from + Epsilon && line.first < to - Epsilon;
+    });
+}
+
+// Splits the band at `cut`: returns the part above, the band keeps the rest.
+PreparedBand splitAt(PreparedBand &band, qreal cut) {
+    PreparedBand head;
+    head.height = cut;
+    std::vector<PreparedItem> rest;
+    for (PreparedItem &item : band.items) {
+        const bool above = item.kind == Fragment::Kind::Line
+                               ? item.actual.top() <= cut + Epsilon
+                               : item.actual.bottom() <= cut + Epsilon;
+        if (above) {
+            head.items.push_back(item);
+        } else if (item.actual.top() >= cut - Epsilon) {
+            item.actual.translate(0, -cut);
+            rest.push_back(item);
+        } else {
+            PreparedItem part = item;
+            part.actual.setBottom(cut);
+            head.items.push_back(part);
+            item.from += cut - item.actual.top();
+            item.actual =
+                QRectF(item.actual.left(), 0, item.actual.width(), item.actual.bottom() - cut);
+            rest.push_back(item);
+        }
+    }
+    band.items = std::move(rest);
+    band.height = std::max(0.0, band.height - cut);
+    return head;
+}
+
+} // namespace
+
+} // namespace Report
+
+// Resources of a static library must be registered by hand, outside any namespace.
+static void initFontResources() {
+    Q_INIT_RESOURCE(fonts);
+}
+
+namespace Report {
+
+void loadFonts() {
+    static const bool loaded = [] {
+        initFontResources();
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Regular.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/LiberationSans-Bold.ttf"));
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
+QFont font(qreal pixels, bool bold) {
+    loadFonts();
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPointSizeF(pixels * 0.75);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+void PreparedText::layOut(const QString &text) {
+    const MarkedText marked = box.markup ? parseMarkup(text) : plainText(text);
+    layout = std::make_unique<QTextLayout>(marked.text, box.font, layoutDevice());
+    QTextOption option(box.align & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout->setTextOption(option);
+    layout->setFormats(marked.formats);
+    lines.clear();
+    textHeight = 0;
+    if (marked.text.isEmpty())
+        return;
+    const qreal width = std::max(0.0, box.rect.width() - 2 * GapX) / MmPerDot;
+    qreal y = 0;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        lines.emplace_back(GapY + y * MmPerDot, GapY + (y + line.height()) * MmPerDot);
+        y += line.height();
+    }
+    layout->endLayout();
+    textHeight = y * MmPerDot + 2 * GapY;
+}
+
+void PreparedText::align() {
+    qreal offset = 0;
+    if (box.align & Qt::AlignVCenter)
+        offset = (height - textHeight) / 2;
+    else if (box.align & Qt::AlignBottom)
+        offset = height - textHeight;
+    if (offset <= 0)
+        return;
+    for (auto &[top, bottom] : lines) {
+        top += offset;
+        bottom += offset;
+    }
+}
+
+Paginator::Paginator(PageSetup setup) {
+    m_document.m_setup = setup;
+}
+
+Paginator::~Paginator() = default;
+
+void Paginator::setPageFooter(const Band &band) {
+    m_footer = std::make_unique<PreparedBand>(prepare(band));
+}
+
+void Paginator::setPageHeader(const Band &band) {
+    m_pageHeader = std::make_unique<PreparedBand>(prepare(band));
+}
+
+void Paginator::setRepeatedHeader(const Band &band) {
+    m_repeated = std::make_unique<PreparedBand>(prepare(band));
+    m_repeatPending = true;
+}
+
+void Paginator::clearRepeatedHeader() {
+    m_repeated.reset();
+    m_repeatPending = false;
+}
+
+qreal Paginator::bottom() const {
+    const PageSetup &setup = m_document.m_setup;
+    return setup.paper.height() - setup.margins.bottom() - (m_footer ? m_footer->height : 0);
+}
+
+void Paginator::newPage() {
+    m_document.m_pages.emplace_back();
+    m_y = m_document.m_setup.margins.top();
+    if (m_pageHeader)
+        place(*m_pageHeader);
+    m_repeatPending = bool(m_repeated);
+    m_fresh = true;
+}
+
+void Paginator::place(const PreparedBand &band) {
+    placeOn(m_document.m_pages.back(), band, m_y);
+    m_y += band.height;
+}
+
+void Paginator::placeOn(Page &page, const PreparedBand &band, qreal y) const {
+    const QPointF origin(m_document.m_setup.margins.left(), y);
+    for (const PreparedItem &item : band.items) {
+        Fragment fragment;
+        fragment.kind = item.kind;
+        fragment.rect = item.actual.translated(origin);
+        fragment.from = item.from;
+        fragment.to = item.from + item.actual.height();
+        fragment.text = item.text;
+        fragment.line = item.line;
+        fragment.line.line.translate(origin);
+        fragment.image = item.image;
+        page.items.push_back(std::move(fragment));
+    }
+}
+
+void Paginator::placeRepeatedHeader() {
+    if (m_repeatPending && m_repeated)
+        place(*m_repeated);
+    m_repeatPending = false;
+}
+
+void Paginator::add(const Band &design) {
+    if (m_document.m_pages.empty())
+        newPage();
+    PreparedBand band = prepare(design);
+    for (;;) {
+        const qreal header = m_repeatPending && m_repeated ? m_repeated->height : 0;
+        const qreal room = bottom() - m_y - header;
+        // Headers and footer that fill the page leave no room: overflow
+        // rather than loop.
+        if (band.height <= room + Epsilon || (m_fresh && room <= Epsilon)) {
+            placeRepeatedHeader();
+            place(band);
+            m_fresh = false;
+            return;
+        }
+        // A band that must stay whole starts a new page, unless even a new
+        // page cannot hold it.
+        if (!design.canSplit && !m_fresh) {
+            newPage();
+            continue;
+        }
+        qreal cut = breakPoint(band, room);
+        PreparedBand probe = band;
+        PreparedBand head = splitAt(probe, cut);
+        const bool showsAny = std::any_of(head.items.begin(), head.items.end(), showsSomething);
+        if (!showsAny) {
+            if (!m_fresh) {
+                newPage();
+                continue;
+            }
+            // Not even one line fits on an empty page: cut through it.
+            cut = room;
+            probe = band;
+            head = splitAt(probe, cut);
+        }
+        placeRepeatedHeader();
+        place(head);
+        band = std::move(probe);
+        newPage();
+    }
+}
+
+Document Paginator::finish() {
+    if (m_document.m_pages.empty())
+        newPage();
+    if (m_footer)
+        for (Page &page : m_document.m_pages)
+            placeOn(page, *m_footer, bottom());
+    return std::move(m_document);
+}
+
+void Document::paintPage(QPainter &painter, int index) const {
+    const Page &current = m_pages.at(index);
+    QPaintDevice *device = painter.device();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.scale(device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4);
+    painter.setPen(Qt::black);
+
+    for (const Fragment &fragment : current.items) {
+        switch (fragment.kind) {
+        case Fragment::Kind::Line:
+            painter.setPen(thinPen(fragment.line.width));
+            painter.drawLine(fragment.line.line);
+            break;
+        case Fragment::Kind::Picture: {
+            painter.save();
+            painter.setClipRect(fragment.rect, Qt::IntersectClip);
+            const QSizeF size =
+                QSizeF(fragment.image.size()).scaled(fragment.rect.size(), Qt::KeepAspectRatio);
+            painter.drawImage(QRectF(fragment.rect.topLeft(), size), fragment.image);
+            painter.restore();
+            break;
+        }
+        case Fragment::Kind::Text: {
+            const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
+            painter.save();
+            if (text->box.clip)
+                painter.setClipRect(fragment.rect, Qt::IntersectClip);
+            painter.setPen(Qt::black);
+            const QPointF origin(fragment.rect.left() + GapX, fragment.rect.top() - fragment.from);
+            for (int i = 0; i < text->layout->lineCount(); ++i) {
+                if (!text->shows(i, fragment))
+                    continue;
+                const qreal top = text->lines[size_t(i)].first;
+                painter.save();
+                painter.translate(origin.x(), origin.y() + top);
+                painter.scale(MmPerDot, MmPerDot);
+                const QTextLine line = text->layout->lineAt(i);
+                line.draw(&painter, QPointF(0, -line.y()));
+                painter.restore();
+            }
+            painter.restore();
+
+            const Frame &frame = text->box.frame;
+            const QRectF &r = fragment.rect;
+            painter.setPen(thinPen());
+            if (frame.left)
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+            if (frame.right)
+                painter.drawLine(r.topRight(), r.bottomRight());
+            const bool first = fragment.from <= Epsilon;
+            const bool last = fragment.to >= text->height - Epsilon;
+            if (first && frame.doubleTop) {
+                painter.drawLine(r.topLeft() - QPointF(0, ThinLine),
+                                 r.topRight() - QPointF(0, ThinLine));
+                painter.drawLine(r.topLeft() + QPointF(0, ThinLine),
+                                 r.topRight() + QPointF(0, ThinLine));
+            } else if (first && frame.top) {
+                painter.drawLine(r.topLeft(), r.topRight());
+            }
+            if (last && frame.bottom)
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+std::shared_ptr<const PreparedText> Document::shownText(const Fragment &fragment, int index) const {
+    if (!fragment.text->box.pageCounter)
+        return fragment.text;
+    auto counter = std::make_shared<PreparedText>();
+    counter->box = fragment.text->box;
+    counter->height = fragment.text->height;
+    counter->layOut(pageCounterText(counter->box.text, index + 1, pageCount()));
+    counter->align();
+    return counter;
+}
+
+std::vector<Document::ShownText> Document::texts(int index) const {
+    std::vector<ShownText> result;
+    for (const Fragment &fragment : m_pages.at(index).items) {
+        if (fragment.kind != Fragment::Kind::Text)
+            continue;
+        const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
+        QStringList shown;
+        for (int i = 0; i < text->layout->lineCount(); ++i) {
+            if (!text->shows(i, fragment))
+                continue;
+            const QTextLine line = text->layout->lineAt(i);
+            shown << text->layout->text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        if (!shown.isEmpty())
+            result.push_back({fragment.rect, shown.join(u'\n')});
+    }
+    return result;
+}
+
+void Document::print(QPagedPaintDevice &device) const {
+    QPainter painter(&device);
+    for (int i = 0; i < pageCount(); ++i) {
+        if (i > 0)
+            device.newPage();
+        paintPage(painter, i);
+    }
+}
+
+QImage Document::renderPage(int index, qreal dpi) const {
+    const qreal dotsPerMm = dpi / 25.4;
+    QImage image(qCeil(m_setup.paper.width() * dotsPerMm),
+                 qCeil(m_setup.paper.height() * dotsPerMm), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, index);
+    return image;
+}
+
+} // namespace Report

@@ -1,0 +1,338 @@
+// The report layer: markup whitelist, band layout, pagination, and the
+// document template on an invoice built in memory.
+
+#include "output/Report_AT.h"
+#include "platform/Report.h"
+#include "platform/ReportMarkup.h"
+#include "tests/gui/ReportFixture.h"
+
+#include <QtTest>
+
+using namespace Report;
+
+namespace {
+
+// "{b:fett}" for a bold run, "|" for a line break: the markup result in one string.
+QString describe(const MarkedText &marked) {
+    QString out;
+    qsizetype at = 0;
+    auto plain = [&](qsizetype until) {
+        out += marked.text.mid(at, until - at);
+        at = until;
+    };
+    for (const QTextLayout::FormatRange &range : marked.formats) {
+        plain(range.start);
+        QString flags;
+        const QTextCharFormat &f = range.format;
+        if (f.fontWeight() == QFont::Bold)
+            flags += u'b';
+        if (f.fontItalic())
+            flags += u'i';
+        if (f.fontUnderline())
+            flags += u'u';
+        if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+            flags += QStringLiteral("sub");
+        if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+            flags += QStringLiteral("sup");
+        if (f.hasProperty(QTextFormat::ForegroundBrush))
+            flags += f.foreground().color().name();
+        out += u'{' + flags + u':' + marked.text.mid(range.start, range.length) + u'}';
+        at = range.start + range.length;
+    }
+    plain(marked.text.size());
+    return out.replace(QChar::LineSeparator, u'|');
+}
+
+TextBox box(QRectF rect, const QString &text, Stretch stretch = Stretch::Fixed) {
+    TextBox b;
+    b.rect = rect;
+    b.text = text;
+    b.font = Report::font(13);
+    b.stretch = stretch;
+    return b;
+}
+
+Band fixedBand(qreal height, const QString &text) {
+    Band band;
+    band.height = height;
+    band.texts.push_back(box(QRectF(0, 0, 100, 5), text));
+    return band;
+}
+
+QString lines(int count, const QString &prefix) {
+    QStringList l;
+    for (int i = 1; i <= count; ++i)
+        l << prefix + QString::number(i);
+    return l.join(QStringLiteral("\r\n"));
+}
+
+QStringList textsOf(const Document &doc, int page) {
+    QStringList out;
+    for (const Document::ShownText &shown : doc.texts(page))
+        out << shown.text;
+    return out;
+}
+
+// Where the fragment showing exactly `text` lies on the page; empty when none does.
+QRectF rectOf(const Document &doc, int page, const QString &text) {
+    for (const Document::ShownText &shown : doc.texts(page))
+        if (shown.text == text)
+            return shown.rect;
+    return {};
+}
+
+int pageOf(const Document &doc, const QString &text) {
+    for (int p = 0; p < doc.pageCount(); ++p)
+        if (textsOf(doc, p).contains(text))
+            return p;
+    return -1;
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void markup_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Preis 5 €"
+                               << "Preis 5 €";
+        QTest::newRow("bold") << "<b>fett</b> normal"
+                              << "{b:fett} normal";
+        QTest::newRow("nested, any case") << "<B>a<i>b</I></b>c"
+                                          << "{b:a}{bi:b}c";
+        QTest::newRow("super, sub, underline") << "m<sup>2</sup> H<sub>2</sub>O <u>x</u>"
+                                               << "m{sup:2} H{sub:2}O {u:x}";
+        QTest::newRow("colour, quoted") << "<font color=\"#ff0000\">rot</font>"
+                                        << "{#ff0000:rot}";
+        QTest::newRow("colour, by name") << "<font color=blue>b</font>"
+                                         << "{#0000ff:b}";
+        QTest::newRow("unclosed runs to the end") << "<b>x"
+                                                  << "{b:x}";
+        QTest::newRow("picture tag literal") << "<img src=\"file:///etc/passwd\">"
+                                             << "<img src=\"file:///etc/passwd\">";
+        QTest::newRow("link literal") << "<a href=\"http://x\">y</a>"
+                                      << "<a href=\"http://x\">y</a>";
+        QTest::newRow("colour that is no colour") << "<font color=\"url(file:///x)\">t</font>"
+                                                  << "<font color=\"url(file:///x)\">t</font>";
+        QTest::newRow("font face literal") << "<font face=\"x\">t</font>"
+                                           << "<font face=\"x\">t</font>";
+        QTest::newRow("attribute on bold literal") << "<b onclick=\"x\">t</b>"
+                                                   << "<b onclick=\"x\">t</b>";
+        QTest::newRow("lone angle brackets") << "a < b <c > d"
+                                             << "a < b <c > d";
+        QTest::newRow("closing without opening") << "x</b>y"
+                                                 << "x</b>y";
+        QTest::newRow("entities stay") << "&lt;b&gt; &amp;"
+                                       << "&lt;b&gt; &amp;";
+        QTest::newRow("line breaks") << "a\r\nb\nc\rd"
+                                     << "a|b|c|d";
+    }
+
+    void markup() {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(parseMarkup(source)), expected);
+    }
+
+    void plainTextKeepsTags() {
+        QCOMPARE(describe(plainText("<b>x</b>\r\ny")), QString("<b>x</b>|y"));
+    }
+
+    // Boxes grow or shrink with their text; what lies below in the same
+    // columns moves with them, what stands beside does not.
+    void growingBoxesPushDown() {
+        Band band;
+        band.height = 20;
+        band.stretches = true;
+        band.texts = {box(QRectF(0, 0, 50, 5), lines(4, "z"), Stretch::Grow),
+                      box(QRectF(0, 5, 50, 5), "darunter"), box(QRectF(60, 5, 50, 5), "daneben"),
+                      box(QRectF(0, 12, 50, 2), QString(), Stretch::Actual),
+                      box(QRectF(0, 15, 50, 5), "unten")};
+        Paginator paginator;
+        paginator.add(band);
+        const Document doc = paginator.finish();
+        const QRectF grown = rectOf(doc, 0, "z1\nz2\nz3\nz4");
+        QVERIFY(grown.height() > 5);
+        const QRectF below = rectOf(doc, 0, "darunter");
+        QCOMPARE(below.top(), grown.bottom());
+        QCOMPARE(rectOf(doc, 0, "daneben").top(), 5.0 + 5.0); // margin + design top
+        QCOMPARE(rectOf(doc, 0, "unten").top(), below.bottom() + 5);
+    }
+
+    void groupTakesTallestHeight() {
+        Band band;
+        band.height = 6;
+        band.stretches = true;
+        TextBox a = box(QRectF(0, 1, 30, 5), "1", Stretch::Grow);
+        TextBox b = box(QRectF(30, 1, 60, 5), lines(3, "x"), Stretch::Grow);
+        a.group = b.group = 1;
+        band.texts = {a, b};
+        Paginator paginator;
+        paginator.add(band);
+        const Document doc = paginator.finish();
+        QCOMPARE(rectOf(doc, 0, "1").height(), rectOf(doc, 0, "x1\nx2\nx3").height());
+    }
+
+    // Whole bands flow down the page; a splittable band continues on the next
+    // page at a line boundary, every line exactly once; a band that must stay
+    // whole moves to the next page; headers and footer go where they belong.
+    void pagination() {
+        Band footer = fixedBand(20, "Fuss");
+        Band header = fixedBand(10, "Kopf");
+        Band columns = fixedBand(6, "Spalten");
+        Band splittable;
+        splittable.height = 5;
+        splittable.stretches = true;
+        splittable.canSplit = true;
+        splittable.texts = {box(QRectF(0, 0, 100, 5), lines(120, "Zeile "), Stretch::Grow)};
+        Band whole = fixedBand(60, "Ganz");
+
+        Paginator paginator;
+        paginator.setPageFooter(footer);
+        paginator.add(fixedBand(200, "Titel"));
+        paginator.setPageHeader(header);
+        paginator.setRepeatedHeader(columns);
+        paginator.add(splittable);
+        paginator.clearRepeatedHeader();
+        paginator.add(whole);
+        const Document doc = paginator.finish();
+
+        QVERIFY(doc.pageCount() >= 3);
+        const qreal bodyBottom = 297 - 5 - 20;
+        QStringList seen;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QStringList texts = textsOf(doc, p);
+            QCOMPARE(texts.last(), QString("Fuss"));
+            QCOMPARE(texts.contains("Kopf"), p > 0);
+            // The repeated header stands above the first line on every page
+            // that holds lines, never alone.
+            const auto zeile = std::find_if(texts.begin(), texts.end(), [](const QString &t) {
+                return t.startsWith("Zeile ");
+            });
+            const qsizetype firstLine = zeile == texts.end() ? -1 : zeile - texts.begin();
+            QCOMPARE(texts.contains("Spalten"), firstLine >= 0);
+            if (firstLine >= 0)
+                QCOMPARE(texts.indexOf("Spalten"), firstLine - 1);
+            for (const QString &t : texts)
+                if (t.startsWith("Zeile "))
+                    seen << t.split('\n');
+            // Nothing but the footer reaches into the footer's room.
+            for (const Fragment &f : doc.page(p).items)
+                if (f.kind == Fragment::Kind::Text && f.rect.top() < bodyBottom - 0.01)
+                    QVERIFY2(f.rect.bottom() <= bodyBottom + 0.01,
+                             qPrintable(QString("page %1 overflows").arg(p + 1)));
+        }
+        QCOMPARE(seen, lines(120, "Zeile ").split("\r\n"));
+        const int last = doc.pageCount() - 1;
+        QCOMPARE(pageOf(doc, "Ganz"), last);
+    }
+
+    void wholeBandMovesToNextPage() {
+        Paginator paginator;
+        paginator.add(fixedBand(250, "oben"));
+        paginator.add(fixedBand(30, "fast"));
+        paginator.add(fixedBand(10, "passt nicht mehr"));
+        const Document doc = paginator.finish();
+        QCOMPARE(doc.pageCount(), 2);
+        QCOMPARE(textsOf(doc, 1), QStringList{"passt nicht mehr"});
+        QCOMPARE(rectOf(doc, 1, "passt nicht mehr").top(), 5.0);
+    }
+
+    void pageCountersKnowTheTotal() {
+        Band counter;
+        counter.height = 10;
+        TextBox c = box(QRectF(0, 0, 100, 5), QStringLiteral("Seite [Page] von [TotalPages]"));
+        c.pageCounter = true;
+        counter.texts.push_back(c);
+        Paginator paginator;
+        paginator.setPageHeader(counter);
+        for (int i = 0; i < 3; ++i)
+            paginator.add(fixedBand(200, "Block"));
+        const Document doc = paginator.finish();
+        QCOMPARE(doc.pageCount(), 3);
+        QCOMPARE(textsOf(doc, 1).first(), QString("Seite 2 von 3"));
+        QCOMPARE(textsOf(doc, 2).first(), QString("Seite 3 von 3"));
+    }
+
+    // The invoice of three pages: page 2 opens with the document line, its
+    // counter and the column header; every position prints once; no two
+    // texts overlap and none leaves the printable area.
+    void invoiceOfThreePages() {
+        const Document doc =
+            Report_AT_Vorbereiten(ReportFixture::kopf(), ReportFixture::positionen(45));
+        QCOMPARE(doc.pageCount(), 3);
+        QVERIFY(textsOf(doc, 0).contains("Seite 1 von 3"));
+        QVERIFY(!textsOf(doc, 0).contains("Rechnung: 260001"));
+        const QStringList page2 = textsOf(doc, 1);
+        QCOMPARE(page2.mid(0, 8), QStringList({"Rechnung: 260001", "Seite 2 von 3", "Pos", "Menge",
+                                               "Einheit", "Bezeichnung", "Preis", "Summe"}));
+
+        QStringList posNr;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QStringList texts = textsOf(doc, p);
+            for (qsizetype i = 0; i + 1 < texts.size(); ++i)
+                if (texts[i + 1] == "12,50") // the quantity follows the position number
+                    posNr << texts[i];
+            QVERIFY(texts.contains("Geschäftsführung: Max Muster\nGericht: Amtsgericht "
+                                   "Musterstadt\nHRB: 12345\nUst.ID: DE123456789"));
+
+            std::vector<QRectF> shown;
+            for (const Fragment &f : doc.page(p).items) {
+                if (f.kind != Fragment::Kind::Text)
+                    continue;
+                QVERIFY(QRectF(5, 5, 200, 287).contains(f.rect.adjusted(0.01, 0.01, -0.01, -0.01)));
+                shown.push_back(f.rect);
+            }
+            for (size_t a = 0; a < shown.size(); ++a)
+                for (size_t b = a + 1; b < shown.size(); ++b) {
+                    const QRectF overlap = shown[a].intersected(shown[b]);
+                    QVERIFY2(
+                        overlap.width() < 0.01 || overlap.height() < 0.01,
+                        qPrintable(
+                            QString("page %1: boxes %2 and %3 overlap").arg(p + 1).arg(a).arg(b)));
+                }
+        }
+        QStringList expected;
+        for (int i = 1; i <= 45; ++i)
+            expected << QString::number(i);
+        QCOMPARE(posNr, expected);
+
+        // The sum block stays together on the last page, the closing text follows.
+        const int last = doc.pageCount() - 1;
+        QCOMPARE(pageOf(doc, "Gesamtbetrag"), last);
+        QCOMPARE(pageOf(doc, "Summe\nRabatt 10,00 %\nNetto\nzzgl. MwSt. 19,00 %"), last);
+        const QStringList lastPage = textsOf(doc, last);
+        QVERIFY(lastPage.indexOf("Gesamtbetrag") <
+                lastPage.indexOf(
+                    ReportFixture::kopf().value("Nachtext").toString().replace("\r\n", "\n")));
+    }
+
+    // Four lines in the information table push the page counter below it.
+    void infoTablePushesCounter() {
+        const Document doc = Report_AT_Vorbereiten(ReportFixture::kopf(), {});
+        const QRectF info = rectOf(doc, 0, "Nummer:\nDatum:\nLeistungsdatum:\nKunden-Nr.:");
+        const QRectF counter = rectOf(doc, 0, "Seite 1 von 1");
+        QVERIFY(info.height() > 5);
+        QCOMPARE(counter.top(), info.bottom());
+        QCOMPARE(rectOf(doc, 0, "260001\n01.03.2026\n27.02.2026\nK-1001").height(), info.height());
+    }
+
+    void emptyProjectTakesNoRoom() {
+        QSqlRecord kopf = ReportFixture::kopf();
+        const Document with = Report_AT_Vorbereiten(kopf, {});
+        kopf.setValue("bauvorhaben", QString());
+        const Document without = Report_AT_Vorbereiten(kopf, {});
+        const QString vortext = "Sehr geehrte Frau Mustermann,\nwir berechnen Ihnen folgende "
+                                "Leistungen:";
+        const QRectF project = rectOf(with, 0, "Bauvorhaben: Neubau Einfamilienhaus");
+        QVERIFY(project.height() > 2);
+        QCOMPARE(rectOf(without, 0, vortext).top(),
+                 rectOf(with, 0, vortext).top() - project.height());
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
