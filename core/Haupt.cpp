@@ -97,7 +97,7 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     for (int i = 0; i < 4; ++i) {
         StatusPanel[i] = new QLabel(this);
         if (breiten[i] > 0)
-            StatusPanel[i]->setFixedWidth(breiten[i]);
+            StatusPanel[i]->setMinimumWidth(breiten[i]);
         statusBar()->addWidget(StatusPanel[i], breiten[i] > 0 ? 0 : 1);
     }
     StatusPanel[0]->setText(QStringLiteral("Version: ") + RGlobal.Version);

@@ -16,6 +16,7 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(RGlobal.DevelopmentMode ? QStringLiteral("Merovin_Debug")
                                                              : QStringLiteral("Merovin"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     ApplicationTag = -1;
 
     bool abgebrochen = false;

@@ -82,7 +82,7 @@ private slots:
         TESTDB_REQUIRE();
         db = TestDatabase::create(kDatenbank);
         QVERIFY(db.isOpen());
-        exec("INSERT INTO mrv_parameter (firma, mwstsatz) VALUES ('Testfirma', 16.0)");
+        exec("UPDATE mrv_parameter SET firma = 'Testfirma', mwstsatz = 16.0");
         jahr = sqlValue(db, "SELECT extract(year FROM current_date)::int").toInt();
     }
 

@@ -44,7 +44,7 @@ private slots:
         TESTDB_REQUIRE();
         db = TestDatabase::create(kDatenbank);
         QVERIFY(db.isOpen());
-        exec("INSERT INTO mrv_parameter (firma, mwstsatz) VALUES ('Testfirma', 19.0)");
+        exec("UPDATE mrv_parameter SET firma = 'Testfirma', mwstsatz = 19.0");
     }
 
     void init() {
