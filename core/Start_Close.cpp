@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Global.h"
 #include "core/Utils.h"
+#include "framework/ShowModal_Util.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,6 +45,11 @@ bool Programm_Start() {
 
 void Programm_Ende() {
     Setze_Cursor(1);
+    // The cached editors store their layouts and close their datasets while the
+    // connection is still open.
+    for (int typ = Ordinal(tDetailTyp::tdt_typ_last_element); typ >= Ordinal(tDetailTyp::tdt_Ohne);
+         --typ)
+        ShowModal_Freigeben(static_cast<tDetailTyp>(typ));
     Ordner_Loeschen(RLWL.TEMP);
     Setze_Cursor(-1);
 }

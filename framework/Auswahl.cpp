@@ -1,0 +1,127 @@
+#include "framework/Auswahl.h"
+
+#include "core/Fehler.h"
+#include "core/SQL_Utils.h"
+#include "platform/Grid.h"
+#include "platform/GridRowsModel.h"
+#include "platform/GridView.h"
+#include "platform/LayoutItem.h"
+
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+GridView *neueView(TForm_Auswahl *form, Grid *grid, const QString &name, GridRowsModel *quelle) {
+    auto *view = grid->addView(new GridView);
+    view->setObjectName(name);
+    view->setTag(-2);
+    view->setEditable(false);
+    view->setFindPanelVisible(true);
+    view->setFilterRowVisible(true);
+    view->setSourceModel(quelle);
+    QObject::connect(view, &GridView::entered, form,
+                     [form, grid] { form->Grid_Basis_Enter(grid); });
+    return view;
+}
+
+GridColumn textSpalte(const QString &view, const QString &feld, int breite, bool zentriert) {
+    GridColumn s{.name = view + feld,
+                 .fieldName = feld,
+                 .caption = feld,
+                 .width = breite,
+                 .filterOperator = GridFilterOperator::Enthaelt};
+    if (zentriert)
+        s.alignment = Qt::AlignCenter;
+    return s;
+}
+
+GridColumn schluesselSpalte(const QString &view, int breite) {
+    return {.name = view + QStringLiteral("lfdnr"),
+            .fieldName = QStringLiteral("lfdnr"),
+            .caption = QStringLiteral("lfdnr"),
+            .art = GridSpaltenArt::Zahl,
+            .width = breite,
+            .visible = false};
+}
+
+} // namespace
+
+TForm_Auswahl::TForm_Auswahl(QWidget *parent) : TForm_Modal_Basis(parent) {
+    setObjectName(QStringLiteral("Form_Auswahl"));
+    setWindowTitle(QStringLiteral("Auswahl"));
+    resize(900, 600);
+    lg_Main_Basis->setFlat(true);
+    DS_Auswahl = new GridRowsModel(this);
+    Grid_1 = new Grid;
+    Grid_1->setObjectName(QStringLiteral("Grid_1"));
+    auto *item = new LayoutItem(QStringLiteral("li_grid_Artikel"), QString(), Grid_1);
+    lg_Main_Basis->layout()->addWidget(item);
+
+    const QString a = QStringLiteral("View_Artikel_");
+    View_Artikel_ = neueView(this, Grid_1, a, DS_Auswahl);
+    View_Artikel_->setCellAutoHeight(true);
+    View_Artikel_->addColumn(textSpalte(a, QStringLiteral("Bezeichnung"), 250, false));
+    View_Artikel_->addColumn(textSpalte(a, QStringLiteral("ArtNr"), 150, true));
+    View_Artikel_->addColumn(textSpalte(a, QStringLiteral("Einheit"), 100, true));
+    View_Artikel_->addColumn({.name = a + QStringLiteral("PreisVK"),
+                              .fieldName = QStringLiteral("PreisVK"),
+                              .caption = QStringLiteral("PreisVK"),
+                              .art = GridSpaltenArt::Zahl,
+                              .displayFormat = QStringLiteral(",0.00 €;-,0.00 €"),
+                              .alignment = Qt::AlignRight | Qt::AlignVCenter});
+    View_Artikel_->addColumn(schluesselSpalte(a, 100));
+
+    const QString k = QStringLiteral("View_Kunden_");
+    View_Kunden_ = neueView(this, Grid_1, k, DS_Auswahl);
+    for (const auto &[feld, breite] :
+         {std::pair{QStringLiteral("Name"), 200}, std::pair{QStringLiteral("Vorname"), 200},
+          std::pair{QStringLiteral("Str"), 200}, std::pair{QStringLiteral("PLZ"), 80},
+          std::pair{QStringLiteral("Ort"), 200}})
+        View_Kunden_->addColumn(textSpalte(k, feld, breite, true));
+    View_Kunden_->addColumn(schluesselSpalte(k, 45));
+
+    for (GridView *view : {View_Artikel_, View_Kunden_})
+        connect(view, &GridView::cellDoubleClicked, this,
+                [this](int, int quellZeile) { View_DblClick(quellZeile); });
+
+    FormCreate();
+    FormRecord_Modal.CloseAction = TCloseAction::caFree;
+}
+
+void TForm_Auswahl::datenlesen(tDetailTyp aTyp) {
+    MyDetailTyp = aTyp;
+    RReturnValues.lfdnr = 0;
+    QString sql;
+    if (aTyp == tDetailTyp::tdt_kunden) {
+        setWindowTitle(QStringLiteral("Kundenauswahl"));
+        sql = QStringLiteral("select * from Kunden where aktiv = 1 order by Name");
+        Grid_1->setActiveView(View_Kunden_);
+    } else if (aTyp == tDetailTyp::tdt_Artikel) {
+        setWindowTitle(QStringLiteral("Artikelauswahl"));
+        sql = QStringLiteral("select * from Artikel where aktiv = 1");
+        Grid_1->setActiveView(View_Artikel_);
+    } else {
+        return;
+    }
+    QSqlQuery abfrage(RGlobal.SQL_Server);
+    abfrage.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!abfrage.exec(sql))
+        throw MerovinFehler(Server_Meldung(abfrage.lastError()));
+    DS_Auswahl->fill(abfrage);
+}
+
+void TForm_Auswahl::View_DblClick(int quellZeile) {
+    RReturnValues.lfdnr = 0;
+    const int spalte = DS_Auswahl->fieldIndex(QStringLiteral("lfdnr"));
+    if ((MyDetailTyp != tDetailTyp::tdt_kunden && MyDetailTyp != tDetailTyp::tdt_Artikel) ||
+        spalte < 0 || quellZeile < 0 || quellZeile >= DS_Auswahl->rowCount())
+        return;
+    const int schluessel = DS_Auswahl->value(quellZeile, spalte).toInt();
+    if (schluessel > 0) {
+        RReturnValues.lfdnr = schluessel;
+        accept();
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// One item of a form's layout: a caption beside (or above) one control. The
+// modal editor base collects these items for its mandatory-field check; an
+// item's visibility is the visibility of its caption and control together.
+
+#include <QWidget>
+
+class QLabel;
+
+class LayoutItem : public QWidget {
+    Q_OBJECT
+public:
+    // Takes ownership of the control. An empty caption hides the caption label.
+    LayoutItem(const QString &name, const QString &caption, QWidget *control,
+               QWidget *parent = nullptr, Qt::Orientation richtung = Qt::Horizontal);
+
+    QLabel *captionLabel() const { return m_caption; }
+    QWidget *control() const { return m_control; }
+    QString caption() const;
+
+private:
+    QLabel *m_caption;
+    QWidget *m_control;
+};

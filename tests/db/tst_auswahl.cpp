@@ -1,0 +1,183 @@
+// The customer and article picker on a real database: only active rows, the
+// key handed back for a double-click on a data row, 0 for every other close,
+// and separate column layouts for the two modes in the one layout file.
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "framework/Auswahl.h"
+#include "framework/ShowModal_Util.h"
+#include "platform/Grid.h"
+#include "platform/GridRowsModel.h"
+#include "platform/GridView.h"
+#include "platform/IniDatei.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+
+namespace {
+
+using Handlung = std::function<void(TForm_Auswahl *)>;
+
+// Runs the picker and acts on it once it shows.
+int auswaehlen(tDetailTyp typ, const Handlung &tun) {
+    QTimer::singleShot(0, [tun] {
+        QTRY_VERIFY(qobject_cast<TForm_Auswahl *>(QApplication::activeModalWidget()));
+        auto *auswahl = static_cast<TForm_Auswahl *>(QApplication::activeModalWidget());
+        tun(auswahl);
+        if (auswahl->isVisible()) // a failed check must not leave the picker waiting
+            auswahl->reject();
+    });
+    return ShowModal_Auswahl(typ);
+}
+
+QStringList spalte(TForm_Auswahl *a, const QString &feld) {
+    QStringList werte;
+    const int i = a->DS_Auswahl->fieldIndex(feld);
+    for (int r = 0; r < a->DS_Auswahl->rowCount(); ++r)
+        werte << a->DS_Auswahl->value(r, i).toString();
+    return werte;
+}
+
+void doppelklick(GridView *view, int zeile) {
+    QTreeView *baum = view->treeView();
+    const QModelIndex index = baum->model()->index(zeile, 0);
+    const QPoint punkt = baum->visualRect(index).center();
+    // The view takes a double-click only on the row the press went to.
+    QTest::mousePress(baum->viewport(), Qt::LeftButton, {}, punkt);
+    QTest::mouseDClick(baum->viewport(), Qt::LeftButton, {}, punkt);
+}
+
+} // namespace
+
+class TestAuswahl : public QObject {
+    Q_OBJECT
+
+    QSqlDatabase m_db;
+    QTemporaryDir m_ordner;
+    int m_meier = 0;
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        m_db = TestDatabase::create("t_auswahl");
+        QVERIFY(m_db.isOpen());
+        RLWL.INI = m_ordner.path() + "/";
+        QVERIFY(TestDatabase::runSql(m_db, R"(
+            delete from kunden; delete from artikel;
+            insert into kunden (aktiv, name, ort) values
+              (1, 'Zander', 'Bonn'), (0, 'Alt', 'Köln'), (1, 'Meier', 'Ulm'), (1, 'Bauer', 'Jena');
+            insert into artikel (aktiv, bezeichnung, artnr, preisvk) values
+              (1, 'Schraube', 'S1', 0.1), (0, 'Mutter', 'M1', 0.2), (1, 'Dübel', 'D1', 0.3);)"));
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec("select lfdnr from kunden where name = 'Meier'") && q.next());
+        m_meier = q.value(0).toInt();
+    }
+
+    void kundenDoppelklick() {
+        QStringList namen;
+        QString titel;
+        const int gewaehlt = auswaehlen(tDetailTyp::tdt_kunden, [&](TForm_Auswahl *a) {
+            titel = a->windowTitle();
+            namen = spalte(a, "name");
+            QCOMPARE(a->Grid_1->activeView(), a->View_Kunden_);
+            a->View_Kunden_->setFindText("Meier");
+            doppelklick(a->View_Kunden_, 0);
+        });
+        QCOMPARE(titel, QString("Kundenauswahl"));
+        QCOMPARE(namen, (QStringList{"Bauer", "Meier", "Zander"}));
+        QCOMPARE(gewaehlt, m_meier);
+    }
+
+    void artikelNurAktive() {
+        QStringList bezeichnungen;
+        QString titel;
+        const int gewaehlt = auswaehlen(tDetailTyp::tdt_Artikel, [&](TForm_Auswahl *a) {
+            titel = a->windowTitle();
+            bezeichnungen = spalte(a, "bezeichnung");
+            QCOMPARE(a->Grid_1->activeView(), a->View_Artikel_);
+            a->Button_Cancel->click();
+        });
+        QCOMPARE(titel, QString("Artikelauswahl"));
+        bezeichnungen.sort();
+        QCOMPARE(bezeichnungen, (QStringList{"Dübel", "Schraube"}));
+        QCOMPARE(gewaehlt, 0);
+    }
+
+    void ohneDoppelklickNull_data() {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("Abbrechen") << "Abbrechen";
+        QTest::newRow("Schließfeld") << "Schliessfeld";
+        QTest::newRow("Speichern") << "Speichern";
+    }
+    void ohneDoppelklickNull() {
+        QFETCH(QString, weg);
+        MessageRecorder rec;
+        const int gewaehlt = auswaehlen(tDetailTyp::tdt_kunden, [weg](TForm_Auswahl *a) {
+            a->View_Kunden_->focusRow(0);
+            if (weg == "Abbrechen")
+                a->Button_Cancel->click();
+            else if (weg == "Speichern")
+                a->Button_OK->click();
+            else
+                a->close();
+        });
+        QCOMPARE(gewaehlt, 0);
+        QVERIFY(rec.messages.isEmpty()); // no close question: nothing was edited
+    }
+
+    // A row without a key keeps the picker open.
+    void zeileOhneSchluessel() {
+        TForm_Auswahl a;
+        a.datenlesen(tDetailTyp::tdt_kunden);
+        a.DS_Auswahl->setRows({"lfdnr", "name"}, {{0, "Leer"}, {QVariant(), "Null"}});
+        a.show();
+        doppelklick(a.View_Kunden_, 0);
+        doppelklick(a.View_Kunden_, 1);
+        QVERIFY(a.isVisible());
+        QCOMPARE(RReturnValues.lfdnr, 0);
+    }
+
+    void getrennteLayouts() {
+        auswaehlen(tDetailTyp::tdt_kunden, [](TForm_Auswahl *a) {
+            a->View_Kunden_->setColumnWidth(a->View_Kunden_->columnByField("Name"), 321);
+            a->Button_Cancel->click();
+        });
+        int kunden = 0, artikel = 0;
+        auswaehlen(tDetailTyp::tdt_kunden, [&](TForm_Auswahl *a) {
+            kunden = a->View_Kunden_->columnWidth(a->View_Kunden_->columnByField("Name"));
+        });
+        auswaehlen(tDetailTyp::tdt_Artikel, [&](TForm_Auswahl *a) {
+            artikel = a->View_Artikel_->columnWidth(a->View_Artikel_->columnByField("Bezeichnung"));
+        });
+        QCOMPARE(kunden, 321);
+        QCOMPARE(artikel, 250);
+        IniDatei datei(RLWL.INI + "Form_Auswahl.ini");
+        QVERIFY(datei.sectionExists("View_Kunden_"));
+        QVERIFY(datei.sectionExists("View_Artikel_"));
+    }
+
+    void abfrageFehler() {
+        TestDatabase::runSql(m_db, "alter table artikel rename column aktiv to aktiv_x");
+        TForm_Auswahl a;
+        QVERIFY_THROWS_EXCEPTION(MerovinFehler, a.datenlesen(tDetailTyp::tdt_Artikel));
+        QVERIFY(!a.isVisible());
+        TestDatabase::runSql(m_db, "alter table artikel rename column aktiv_x to aktiv");
+    }
+
+    void cleanupTestCase() {
+        if (TestDatabase::available())
+            TestDatabase::drop("t_auswahl");
+    }
+};
+
+QTEST_MAIN(TestAuswahl)
+#include "tst_auswahl.moc"

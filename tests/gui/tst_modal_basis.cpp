@@ -1,0 +1,329 @@
+// The modal editor base: its frame, the close question over every way of
+// closing, the save-button state, mandatory fields and the layout files
+// (first and later shows, reset, a designed file that cannot be written).
+
+#include "../support/MessageRecorder.h"
+#include "ModalFixture.h"
+
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "platform/DatumEdit.h"
+#include "platform/IniDatei.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace {
+const QString Frage = QStringLiteral("Schließen ohne Speichern?");
+}
+
+class TestModalBasis : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_ordner;
+
+    QString userDatei() const { return RLWL.INI + "Form_Test_Modal.ini"; }
+    QString standardDatei() const { return RLWL.INI + "Form_Test_Modal_Standard.ini"; }
+
+private slots:
+    void init() {
+        RLWL.INI = m_ordner.path() + "/ini" +
+                   QString::number(QRandomGenerator::global()->generate()) + "/";
+        QDir().mkpath(RLWL.INI);
+    }
+
+    void rahmen_data() {
+        QTest::addColumn<bool>("zweiteSeite");
+        QTest::addColumn<bool>("mitGitter");
+        QTest::addColumn<bool>("statusBar");
+        QTest::newRow("schlicht") << false << false << false;
+        QTest::newRow("zwei Seiten") << true << false << false;
+        QTest::newRow("Gitter") << false << true << false;
+        QTest::newRow("Statusleiste") << false << false << true;
+    }
+    void rahmen() {
+        QFETCH(bool, zweiteSeite);
+        QFETCH(bool, mitGitter);
+        QFETCH(bool, statusBar);
+        TestEditor e({.zweiteSeite = zweiteSeite, .mitGitter = mitGitter, .statusBar = statusBar});
+        zeigen(e, e.nachAnzeige);
+        QCOMPARE(e.PageControl_Basis->tabBar()->isVisible(), zweiteSeite);
+        QCOMPARE(e.GridList.size(), mitGitter ? 1 : 0);
+        QCOMPARE(e.BarButton_Excel->isVisible(), mitGitter);
+        QCOMPARE(e.BarButton_Grid_AutoHigh->isVisible(), mitGitter);
+        QCOMPARE(e.BarEditItem_CellAuswahl->isVisible(), mitGitter);
+        QCOMPARE(e.StatusBar_Basis->isVisible(), statusBar);
+        QVERIFY(!e.DockPanel_Basis_R1->isVisible()); // Tag -1: hidden at the first show
+        // Design state before any load.
+        QVERIFY(!e.BarButton_Change->isEnabled());
+        QVERIFY(e.Button_OK->isEnabled());
+        QCOMPARE(e.Button_Cancel->text(), QString("Abbrechen"));
+        QVERIFY(!e.Button_Uebernehmen->isVisible());
+    }
+
+    // Edited or not x the four ways of closing x the answer to the question.
+    void schliessFrage_data() {
+        QTest::addColumn<bool>("bearbeitet");
+        QTest::addColumn<QString>("weg");
+        QTest::addColumn<bool>("antwort");
+        for (bool bearbeitet : {false, true})
+            for (const char *weg : {"OK", "Abbrechen", "Esc", "Schliessfeld"})
+                for (bool antwort : {true, false})
+                    QTest::addRow("%s %s %s", bearbeitet ? "bearbeitet" : "sauber", weg,
+                                  antwort ? "Ja" : "Nein")
+                        << bearbeitet << QString(weg) << antwort;
+    }
+    void schliessFrage() {
+        QFETCH(bool, bearbeitet);
+        QFETCH(QString, weg);
+        QFETCH(bool, antwort);
+        MessageRecorder rec;
+        rec.answers = {antwort};
+        TestEditor e;
+        zeigen(e, e.nachAnzeige);
+        if (bearbeitet) {
+            QTest::keyClicks(e.Edit_Ort, "Bonn");
+            e.Q_AfterEdit_Basis();
+        }
+        if (weg == "OK")
+            e.Button_OK->click();
+        else if (weg == "Abbrechen")
+            e.Button_Cancel->click();
+        else if (weg == "Esc")
+            QTest::keyClick(&e, Qt::Key_Escape);
+        else
+            e.close();
+
+        const bool gefragt = bearbeitet && weg != "OK";
+        const bool offen = gefragt && !antwort;
+        QCOMPARE(rec.texts(), gefragt ? QStringList{Frage} : QStringList{});
+        if (gefragt)
+            QCOMPARE(rec.messages.first().art, MeldungsArt::FrageWarnung);
+        QCOMPARE(e.isVisible(), offen);
+        if (offen) {
+            QCOMPARE(e.ModalResult(), TModalResult::mrNone);
+            QCOMPARE(e.Edit_Ort->text(), QString("Bonn"));
+            QVERIFY(e.BarButton_Change->isEnabled());
+        } else {
+            QCOMPARE(e.ModalResult(), weg == "OK" ? TModalResult::mrOk : TModalResult::mrCancel);
+            QCOMPARE(e.result(), weg == "OK" ? int(QDialog::Accepted) : int(QDialog::Rejected));
+            QVERIFY(!e.BarButton_Change->isEnabled()); // closing clears the indicator
+        }
+    }
+
+    // An error in a descendant's close query keeps the dialog open and is shown.
+    void fehlerImSchliessen() {
+        struct Fehlerhaft : TestEditor {
+            void FormCloseQuery() override {
+                TForm_Modal_Basis::FormCloseQuery();
+                throw MerovinFehler("Speichern fehlgeschlagen");
+            }
+        } e;
+        MessageRecorder rec;
+        zeigen(e, e.nachAnzeige);
+        e.Button_OK->click();
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.ModalResult(), TModalResult::mrNone);
+        QCOMPARE(rec.texts(), QStringList{"Speichern fehlgeschlagen"});
+    }
+
+    void speicherZustand_data() {
+        QTest::addColumn<bool>("geaendert");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<bool>("speichernVerborgen");
+        QTest::addColumn<bool>("erwAenderung");
+        QTest::addColumn<bool>("erwSpeichern");
+        QTest::addColumn<QString>("erwKnopf");
+        QTest::newRow("ON geändert") << true << "ON" << false << true << true << "Abbrechen";
+        QTest::newRow("on wie ON") << true << "on" << false << true << true << "Abbrechen";
+        QTest::newRow("ON sauber") << false << "ON" << false << false << true << "Schließen";
+        QTest::newRow("OFF") << true << "OFF" << false << false << false << "Schließen";
+        QTest::newRow("off wie OFF") << true << "off" << false << false << false << "Schließen";
+        QTest::newRow("anderer Text") << true << "egal" << false << true << false << "Abbrechen";
+        QTest::newRow("verborgenes Speichern")
+            << true << "OFF" << true << false << true << "Schließen";
+    }
+    void speicherZustand() {
+        QFETCH(bool, geaendert);
+        QFETCH(QString, task);
+        QFETCH(bool, speichernVerborgen);
+        QFETCH(bool, erwAenderung);
+        QFETCH(bool, erwSpeichern);
+        QFETCH(QString, erwKnopf);
+        TestEditor e;
+        e.li_Button_Uebernehmen->show();
+        e.li_But_Save->setVisible(!speichernVerborgen);
+        e.BarButton_Change->setEnabled(geaendert);
+        e.Speicherbutton_OnOff(task);
+        QCOMPARE(e.BarButton_Change->isEnabled(), erwAenderung);
+        QCOMPARE(e.Button_OK->isEnabled(), erwSpeichern);
+        if (!speichernVerborgen)
+            QCOMPARE(e.Button_Uebernehmen->isEnabled(), erwSpeichern);
+        QCOMPARE(e.Button_Cancel->text(), erwKnopf);
+    }
+
+    void aenderungSchaltetEin() {
+        TestEditor e;
+        e.Speicherbutton_OnOff("OFF");
+        QVERIFY(!e.Button_OK->isEnabled());
+        e.Q_AfterEdit_Basis();
+        QVERIFY(e.BarButton_Change->isEnabled());
+        QVERIFY(e.Button_OK->isEnabled());
+        QCOMPARE(e.Button_Cancel->text(), QString("Abbrechen"));
+        // Closing turns the indicator off but leaves the save items until the next load.
+        zeigen(e, e.nachAnzeige);
+        e.Button_OK->click();
+        QVERIFY(!e.BarButton_Change->isEnabled());
+        QVERIFY(e.Button_OK->isEnabled());
+    }
+
+    void pflichtfeld() {
+        MessageRecorder rec;
+        TestEditor e;
+        zeigen(e, e.nachAnzeige);
+        QAction *symbol = nullptr;
+        for (QAction *a : e.Edit_Name->actions())
+            if (a->toolTip() == "Feld darf nicht leer sein")
+                symbol = a;
+        QVERIFY(symbol);
+        QVERIFY(!symbol->isVisible());
+
+        e.Edit_Name->setFocus();
+        QTest::keyClicks(e.Edit_Name, "   ");
+        e.Edit_Ort->setFocus(); // leaving the field is allowed
+        QTRY_VERIFY(e.Edit_Ort->hasFocus());
+        QVERIFY(symbol->isVisible());
+        QVERIFY(rec.messages.isEmpty());
+
+        QVERIFY(!e.PflichtpruefungOK());
+        QCOMPARE(rec.texts(), QStringList{"Pflichtangaben fehlen!\r\n\r\nName"});
+        QCOMPARE(rec.messages.first().art, MeldungsArt::Warnung);
+
+        rec.clear();
+        e.Edit_Name->setText(" Meier ");
+        QVERIFY(e.PflichtpruefungOK());
+        QVERIFY(!symbol->isVisible());
+        QVERIFY(rec.messages.isEmpty());
+    }
+
+    // The status bar's date editor can be empty, which a plain QDateTimeEdit cannot.
+    void datumLeer() {
+        DatumEdit datum(nullptr, true);
+        QVERIFY(datum.wert().isNull());
+        const QDateTime zeit(QDate(2026, 3, 1), QTime(12, 30));
+        datum.setWert(zeit);
+        QCOMPARE(datum.wert().toDateTime(), zeit);
+        QSignalSpy geaendert(&datum, &DatumEdit::wertGeaendert);
+        datum.show();
+        datum.setFocus();
+        datum.selectAll();
+        QTest::keyClick(&datum, Qt::Key_Delete);
+        QVERIFY(datum.wert().isNull());
+        QCOMPARE(geaendert.size(), 1);
+        datum.setWert(QVariant());
+        QCOMPARE(geaendert.size(), 1); // only the user's changes are reported
+    }
+
+    void ersteUndSpaetereAnzeige() {
+        {
+            IniDatei user(userDatei());
+            user.writeInteger("Form_Test_Modal", "Width", 640);
+            user.writeInteger("Form_Test_Modal", "Height", 480);
+            user.updateFile();
+        }
+        TestEditor e;
+        zeigen(e, e.nachAnzeige);
+        QCOMPARE(e.size(), QSize(640, 480));
+        QCOMPARE(IniDatei(standardDatei()).readInteger("Form_Test_Modal", "Width", 0), 520);
+        QVERIFY(!e.FormRecord_Modal.FormNeu);
+
+        e.Button_Cancel->click();
+        e.resize(700, 500);
+        e.DockPanel_Basis_R1->show();
+        QFile::remove(standardDatei());
+        zeigen(e, e.nachAnzeige);
+        QCOMPARE(e.nachAnzeige, 2);
+        QCOMPARE(e.size(), QSize(700, 500)); // the stored layout is not applied again
+        QVERIFY(e.DockPanel_Basis_R1->isVisible());
+        QVERIFY(!QFile::exists(standardDatei()));
+    }
+
+    void zerstoerenSpeichert() {
+        {
+            TestEditor e;
+            zeigen(e, e.nachAnzeige);
+            e.resize(610, 410);
+        }
+        IniDatei user(userDatei());
+        QCOMPARE(user.readInteger("Form_Test_Modal", "Width", 0), 610);
+        QCOMPARE(user.readInteger("Form_Test_Modal", "Height", 0), 410);
+    }
+
+    void zuruecksetzen_data() {
+        QTest::addColumn<bool>("antwort");
+        QTest::newRow("Nein") << false;
+        QTest::newRow("Ja") << true;
+    }
+    void zuruecksetzen() {
+        QFETCH(bool, antwort);
+        {
+            IniDatei user(userDatei());
+            user.writeInteger("Form_Test_Modal", "Width", 640);
+            user.updateFile();
+        }
+        MessageRecorder rec;
+        rec.answers = {antwort};
+        TestEditor e;
+        e.setWindowTitle("Kunde: Meier");
+        zeigen(e, e.nachAnzeige);
+        e.DockPanel_Basis_R1->show();
+        e.BarButton_FormReset->trigger();
+        QCOMPARE(rec.texts(), QStringList{"Reset?\r\nFormular: Kunde: Meier\r\n"
+                                          "Alle persönlichen Einstellungen vom Formular werden "
+                                          "gelöscht."});
+        QCOMPARE(rec.messages.first().art, MeldungsArt::Frage);
+        QCOMPARE(e.width(), antwort ? 520 : 640);
+        QCOMPARE(e.DockPanel_Basis_R1->isVisible(), !antwort);
+        QFile datei(userDatei());
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        const QByteArray inhalt = datei.readAll();
+        if (antwort)
+            QVERIFY(inhalt.trimmed().isEmpty());
+        else
+            QVERIFY(inhalt.contains("Width=640"));
+        // The designed file still holds the design.
+        QCOMPARE(IniDatei(standardDatei()).readInteger("Form_Test_Modal", "Width", 0), 520);
+    }
+
+    // A designed file that cannot be written: an error box, the after-show step
+    // still runs, and the user's layout keeps going to the user's file.
+    void standardDateiNichtSchreibbar() {
+        QVERIFY(QDir().mkpath(standardDatei())); // a folder in the file's place
+        MessageRecorder rec;
+        {
+            TestEditor e;
+            zeigen(e, e.nachAnzeige);
+            QCOMPARE(rec.messages.size(), 1);
+            QCOMPARE(rec.messages.first().art, MeldungsArt::Fehler);
+            QCOMPARE(e.nachAnzeige, 1);
+            QVERIFY(!e.FormRecord_Modal.FormNeu);
+            QCOMPARE(e.FormRecord_Modal.FormInI->fileName(), userDatei());
+            e.resize(600, 400);
+        }
+        QCOMPARE(IniDatei(userDatei()).readInteger("Form_Test_Modal", "Width", 0), 600);
+        QCOMPARE(rec.messages.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestModalBasis)
+#include "tst_modal_basis.moc"

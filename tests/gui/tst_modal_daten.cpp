@@ -1,0 +1,126 @@
+// An editor's row on a real database: the first change switches the save
+// state on, a cleared field is stored as NULL, and posting stamps
+// updated_at/updated_by only in tables that have them.
+
+#include "../support/MessageRecorder.h"
+#include "../support/TestDatabase.h"
+#include "ModalFixture.h"
+
+#include "core/Global.h"
+#include "core/SQL_Utils.h"
+#include "platform/DatensatzBindung.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlTableModel>
+#include <QTemporaryDir>
+
+class TestModalDaten : public QObject {
+    Q_OBJECT
+
+    QSqlDatabase m_db;
+    QTemporaryDir m_ordner;
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        m_db = TestDatabase::create("t_modal_daten");
+        QVERIFY(m_db.isOpen());
+        RLWL.INI = m_ordner.path() + "/";
+        RCode.User_ID = 42;
+        QVERIFY(TestDatabase::runSql(m_db,
+                                     "insert into kunden (lfdnr, aktiv, name, ort) "
+                                     "overriding system value values (900, 1, 'Meier', 'Ulm')"));
+    }
+
+    void zeileBearbeiten_data() {
+        QTest::addColumn<QString>("tabelle");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<bool>("mitStempel");
+        QTest::newRow("Kunden") << "kunden"
+                                << "lfdnr = 900"
+                                << "ort" << true;
+        QTest::newRow("Land ohne Stempelfelder") << "land"
+                                                 << "iso = 'DE'"
+                                                 << "name" << false;
+    }
+    void zeileBearbeiten() {
+        QFETCH(QString, tabelle);
+        QFETCH(QString, filter);
+        QFETCH(QString, feld);
+        QFETCH(bool, mitStempel);
+        MessageRecorder rec;
+        QSqlTableModel model(nullptr, m_db);
+        model.setTable(tabelle);
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        model.setFilter(filter);
+        QVERIFY(model.select());
+        QCOMPARE(model.rowCount(), 1);
+
+        DatensatzBindung daten;
+        TestEditor e;
+        connect(&daten, &DatensatzBindung::nachBearbeiten, &e, [&e] { e.Q_AfterEdit_Basis(); });
+        connect(&daten, &DatensatzBindung::vorDemSpeichern, &e,
+                [&e, &model] { e.Q_BeforePost_Basis(model); });
+        daten.binde(e.Edit_Ort, feld);
+        daten.setModel(&model);
+        e.Speicherbutton_OnOff("OFF");
+        QVERIFY(!e.Edit_Ort->text().isEmpty());
+
+        zeigen(e, e.nachAnzeige);
+        e.Edit_Ort->selectAll();
+        QTest::keyClick(e.Edit_Ort, Qt::Key_Backspace);
+        QVERIFY(daten.istImEdit());
+        QVERIFY(e.BarButton_Change->isEnabled());
+        QVERIFY(e.Button_OK->isEnabled());
+        QCOMPARE(e.Button_Cancel->text(), QString("Abbrechen"));
+
+        daten.post();
+        F_DataSet_Post_Cancel(model, false);
+        QSqlQuery q(m_db);
+        QVERIFY(
+            q.exec(QString("select %1 is null, * from %2 where %3").arg(feld, tabelle, filter)));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).toBool()); // NULL, not an empty text
+        if (mitStempel) {
+            QCOMPARE(q.value("updated_by").toInt(), 42);
+            QSqlQuery frisch(m_db);
+            QVERIFY(
+                frisch.exec("select updated_at > localtimestamp - interval '1 minute' from kunden "
+                            "where lfdnr = 900") &&
+                frisch.next());
+            QVERIFY(frisch.value(0).toBool());
+        }
+        QVERIFY(rec.messages.isEmpty());
+    }
+
+    // Cancelling drops the cached change and shows the stored value again.
+    void abbrechen() {
+        QSqlTableModel model(nullptr, m_db);
+        model.setTable("kunden");
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        model.setFilter("lfdnr = 900");
+        QVERIFY(model.select());
+        DatensatzBindung daten;
+        QLineEdit name;
+        daten.binde(&name, "Name");
+        daten.setModel(&model);
+        QCOMPARE(name.text(), QString("Meier"));
+        QTest::keyClicks(&name, "x");
+        QCOMPARE(daten.wert("name").toString(), QString("Meierx"));
+        daten.abbrechen();
+        QCOMPARE(name.text(), QString("Meier"));
+        QVERIFY(!daten.istImEdit());
+        QVERIFY(!model.isDirty());
+    }
+
+    void cleanupTestCase() {
+        if (TestDatabase::available())
+            TestDatabase::drop("t_modal_daten");
+    }
+};
+
+QTEST_MAIN(TestModalDaten)
+#include "tst_modal_daten.moc"
