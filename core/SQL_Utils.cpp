@@ -384,16 +384,8 @@ std::optional<QVariant> F_SP_Return(const QString &prozedur, const QString &task
     if (!parameter || !parameter->ausgabe())
         return vorgabe;
     const QVariant wert = sp.Ausgabe(rueckgabe);
-    if (istTextTyp(parameter->typ)) {
-        // Trims blanks and control characters at both ends.
-        const QString text = wert.toString();
-        qsizetype anfang = 0, ende = text.size();
-        while (anfang < ende && text[anfang].unicode() <= 32)
-            ++anfang;
-        while (ende > anfang && text[ende - 1].unicode() <= 32)
-            --ende;
-        return text.mid(anfang, ende - anfang);
-    }
+    if (istTextTyp(parameter->typ))
+        return Ohne_Randzeichen(wert.toString());
     return wert;
 }
 

@@ -241,3 +241,12 @@ int VarToIntDef(const QVariant &wert, int vorgabe) {
                                 .arg(wert.toString()));
     return zahl;
 }
+
+QString Ohne_Randzeichen(const QString &text) {
+    qsizetype anfang = 0, ende = text.size();
+    while (anfang < ende && text[anfang].unicode() <= 32)
+        ++anfang;
+    while (ende > anfang && text[ende - 1].unicode() <= 32)
+        --ende;
+    return text.mid(anfang, ende - anfang);
+}

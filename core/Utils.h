@@ -53,3 +53,6 @@ enum class BarSichtbarkeit { ivAlways, ivNever };
 BarSichtbarkeit Bool_To_BarVisible(bool sichtbar);
 
 int VarToIntDef(const QVariant &wert, int vorgabe);
+
+// The text without blanks and control characters at both ends.
+QString Ohne_Randzeichen(const QString &text);

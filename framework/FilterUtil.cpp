@@ -12,15 +12,6 @@ namespace {
 const char *const SqlZeilenEigenschaft = "VorFilterSQL";
 const QString CrLf = QStringLiteral("\r\n");
 
-QString ohneRandzeichen(const QString &text) {
-    qsizetype a = 0, e = text.size();
-    while (a < e && text[a].unicode() <= 32)
-        ++a;
-    while (e > a && text[e - 1].unicode() <= 32)
-        --e;
-    return text.mid(a, e - a);
-}
-
 // The items of a marker list: only the marker separates; a quoted item runs to its
 // closing quote ("" inside stands for one) and loses its quotes.
 QStringList listenEintraege(const QString &wert, QChar marker) {
@@ -126,7 +117,7 @@ TFilterBedingung Filter_WertEinsetzen(const QString &vorlage, const QString &wer
 
 TFilterBedingung Filter_ErzeugeBedingung(const QString &vorlage, const QString &eingabe,
                                          TParameterNummern &nummern) {
-    QString wert = ohneRandzeichen(eingabe);
+    QString wert = Ohne_Randzeichen(eingabe);
     for (const QString &doppelt :
          {QStringLiteral("&&&"), QStringLiteral("&&"), QStringLiteral("%%%"), QStringLiteral("%%")})
         wert.remove(doppelt);
