@@ -2,7 +2,9 @@
 
 namespace {
 
-bool istTrenner(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+bool istTrenner(QChar c) {
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
 
 bool braucheAnfuehrung(const QString &eintrag) {
     for (QChar c : eintrag) {

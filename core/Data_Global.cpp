@@ -33,8 +33,9 @@ std::optional<ServerAdresse> Server_Zerlegen(const QString &server) {
             return std::nullopt;
         return ergebnis;
     }
-    static const QRegularExpression adresse(QStringLiteral(
-        "^(?:([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)|\\[([0-9A-Fa-f:.]+)\\])(?::(\\d{1,5}))?$"));
+    static const QRegularExpression adresse(
+        QStringLiteral("^(?:([A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)|\\[([0-9A-Fa-f:.]+)\\])(?::"
+                       "(\\d{1,5}))?$"));
     const auto treffer = adresse.match(server);
     if (!treffer.hasMatch())
         return std::nullopt;

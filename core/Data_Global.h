@@ -14,7 +14,8 @@ struct ServerAdresse {
 };
 
 // The entry of "Merovin.ini" may name only a host, host:port, [v6]:port or an
-// absolute socket folder (optionally with :port); anything that could add a connection option is refused.
+// absolute socket folder (optionally with :port); anything that could add a connection option is
+// refused.
 std::optional<ServerAdresse> Server_Zerlegen(const QString &server);
 
 // Sets up a closed QPSQL connection for the fixed database and login. The

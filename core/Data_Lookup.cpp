@@ -58,11 +58,11 @@ const QMap<QString, TGridStil> &stile() {
 }
 
 // Text edits are cream, read-only ones light grey; text in the window text colour.
-const QString EditStil = QStringLiteral(
-    "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox[editable=\"true\"] "
-    "{ background-color: rgb(255, 251, 240); color: palette(window-text); }"
-    "QLineEdit[readOnly=\"true\"], QTextEdit[readOnly=\"true\"], "
-    "QPlainTextEdit[readOnly=\"true\"] { background-color: rgb(233, 233, 233); }");
+const QString EditStil =
+    QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox[editable=\"true\"] "
+                   "{ background-color: rgb(255, 251, 240); color: palette(window-text); }"
+                   "QLineEdit[readOnly=\"true\"], QTextEdit[readOnly=\"true\"], "
+                   "QPlainTextEdit[readOnly=\"true\"] { background-color: rgb(233, 233, 233); }");
 
 } // namespace
 
@@ -112,6 +112,12 @@ const LookupListe &TDM_Lookup::Rep(const QString &name) const {
 }
 
 QIcon TDM_Lookup::ImageList_Basis(int index) {
+    // The pictures live in this static library; their resource needs an explicit start.
+    static const bool geladen = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(geladen);
     const QString pfad = QStringLiteral(":/icons/%1.png").arg(index);
     return QFile::exists(pfad) ? QIcon(pfad) : QIcon();
 }

@@ -21,8 +21,12 @@ QString Datei() {
            QStringLiteral("/Merovin/Merovin.conf");
 }
 
-QString Passwort_Salz() { return lesen(QStringLiteral("Passwort/Salz")); }
+QString Passwort_Salz() {
+    return lesen(QStringLiteral("Passwort/Salz"));
+}
 
-QString Entwicklungsserver() { return lesen(QStringLiteral("Datenbank/Entwicklungsserver")); }
+QString Entwicklungsserver() {
+    return lesen(QStringLiteral("Datenbank/Entwicklungsserver"));
+}
 
 } // namespace Einstellungen

@@ -82,13 +82,14 @@ QString Zahl(const QString &maschinenText, int dezimalen) {
         ganz.remove(0, 1);
     const bool null = !ganz.contains(QRegularExpression(QStringLiteral("[1-9]"))) &&
                       !bruch.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    const QString vorzeichen = treffer.captured(1) == QStringLiteral("-") && !null
-                                   ? QStringLiteral("-")
-                                   : QString();
+    const QString vorzeichen =
+        treffer.captured(1) == QStringLiteral("-") && !null ? QStringLiteral("-") : QString();
     return vorzeichen + gruppiert(ganz) + (dezimalen > 0 ? Dezimal + bruch : QString());
 }
 
-QString Zahl(qint64 ganzzahl) { return Zahl(QString::number(ganzzahl), 0); }
+QString Zahl(qint64 ganzzahl) {
+    return Zahl(QString::number(ganzzahl), 0);
+}
 
 QString Waehrung(const Geld &betrag) {
     return Zahl(betrag.toText(), WaehrungDezimalen) + u' ' + Waehrungssymbol();

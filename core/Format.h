@@ -19,10 +19,10 @@ inline constexpr int WaehrungDezimalen = 4;
 // Installs the settings process-wide (QLocale default for widgets) once at start.
 void Einstellen();
 
-QString DatumKurz(const QDate &datum);   // dd.MM.yyyy
-QString DatumLang(const QDate &datum);   // dddd, d. MMMM yyyy
-QString ZeitKurz(const QTime &zeit);     // hh:mm
-QString ZeitLang(const QTime &zeit);     // hh:mm:ss
+QString DatumKurz(const QDate &datum);    // dd.MM.yyyy
+QString DatumLang(const QDate &datum);    // dddd, d. MMMM yyyy
+QString ZeitKurz(const QTime &zeit);      // hh:mm
+QString ZeitLang(const QTime &zeit);      // hh:mm:ss
 QString DatumZeit(const QDateTime &wert); // short date, blank, long time
 
 // A decimal number given as machine text ("-1234.5") with thousands grouping

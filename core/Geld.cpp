@@ -46,7 +46,9 @@ QString Geld::toText() const {
         .arg(betrag % 10000, 4, 10, QLatin1Char('0'));
 }
 
-Geld Geld::gerundet2() const { return fromMinorUnits(teileGerundet(m_wert, 100) * 100); }
+Geld Geld::gerundet2() const {
+    return fromMinorUnits(teileGerundet(m_wert, 100) * 100);
+}
 
 Geld Geld::mal(std::int64_t faktorZehntausendstel) const {
     return fromMinorUnits(

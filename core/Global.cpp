@@ -25,5 +25,5 @@ void Farben_Init() {
     Farben[10] = QColor(128, 128, 128); // grey
     Farben[11] = palette.color(QPalette::ToolTipBase);
     Farben[12] = palette.color(QPalette::Window); // menu background
-    Farben[13] = QColor(255, 128, 0); // orange
+    Farben[13] = QColor(255, 128, 0);             // orange
 }

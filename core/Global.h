@@ -23,7 +23,9 @@ enum class tDetailTyp : std::uint8_t {
     tdt_typ_last_element = 8,
 };
 
-inline int Ordinal(tDetailTyp typ) { return static_cast<int>(typ); }
+inline int Ordinal(tDetailTyp typ) {
+    return static_cast<int>(typ);
+}
 
 struct TRGlobal {
     QString ApplicationTitel;

@@ -83,8 +83,8 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     admin->setObjectName(QStringLiteral("BarSubItem_SuperV"));
     admin->setToolTip(QStringLiteral("nur Supervisor"));
     knopf(admin, QStringLiteral("Button_Benutzer"), QStringLiteral("Benutzer"), 64, {}, false);
-    knopf(admin, QStringLiteral("Button_Einstellungen"), QStringLiteral("Einstellungen (Allgemein)"),
-          45, {}, true);
+    knopf(admin, QStringLiteral("Button_Einstellungen"),
+          QStringLiteral("Einstellungen (Allgemein)"), 45, {}, true);
     knopf(admin, QStringLiteral("Button_Zahlbed"), QStringLiteral("Zahlungsbedingung"), 35, {},
           true);
     BarSubItem_Development = admin->addMenu(QStringLiteral("Development"));
@@ -120,10 +120,10 @@ QAction *TForm_Haupt::knopf(QWidget *menu, const QString &name, const QString &t
     aktion->setStatusTip(aktion->toolTip());
     menu->addAction(aktion);
     m_knoepfe.insert(name, aktion);
-    const bool vorhanden = direkt ? (dialoge().contains(name) ||
-                                     name == QStringLiteral("Button_FormularReset") ||
-                                     name == QStringLiteral("Button_Sturtur_JSON_Export"))
-                                  : module().contains(name);
+    const bool vorhanden =
+        direkt ? (dialoge().contains(name) || name == QStringLiteral("Button_FormularReset") ||
+                  name == QStringLiteral("Button_Sturtur_JSON_Export"))
+               : module().contains(name);
     aktion->setEnabled(vorhanden);
     connect(aktion, &QAction::triggered, this, [this, name, direkt] {
         if (direkt)
@@ -134,12 +134,14 @@ QAction *TForm_Haupt::knopf(QWidget *menu, const QString &name, const QString &t
     return aktion;
 }
 
-QAction *TForm_Haupt::Button(const QString &name) const { return m_knoepfe.value(name); }
+QAction *TForm_Haupt::Button(const QString &name) const {
+    return m_knoepfe.value(name);
+}
 
 void TForm_Haupt::Button_Basis_Click(const QString &sender) {
     // Any sender without a module of its own opens the invoice list.
-    const auto it = module().constFind(module().contains(sender) ? sender
-                                                                  : QStringLiteral("Button_Rechnung"));
+    const auto it =
+        module().constFind(module().contains(sender) ? sender : QStringLiteral("Button_Rechnung"));
     if (it == module().constEnd())
         return;
     MDIManager_Haupt->setUpdatesEnabled(false);
@@ -151,7 +153,8 @@ void TForm_Haupt::Button_Basis_Click(const QString &sender) {
     unterfenster->setAttribute(Qt::WA_DeleteOnClose);
     unterfenster->setWindowIcon(fenster->windowIcon());
     // Queued: while the sub-window is being destroyed the area still lists it.
-    connect(unterfenster, &QObject::destroyed, this, [this] { bildZeigen(); }, Qt::QueuedConnection);
+    connect(
+        unterfenster, &QObject::destroyed, this, [this] { bildZeigen(); }, Qt::QueuedConnection);
     unterfenster->showMaximized();
     MDIManager_Haupt->setActiveSubWindow(unterfenster);
     MDIManager_Haupt->setUpdatesEnabled(true);

@@ -62,11 +62,14 @@ TForm_LogIn::TForm_LogIn(QWidget *parent)
     });
 }
 
-QString TForm_LogIn::Haupt_Ini() { return RLWL.INI + QStringLiteral("Haupt.ini"); }
+QString TForm_LogIn::Haupt_Ini() {
+    return RLWL.INI + QStringLiteral("Haupt.ini");
+}
 
 void TForm_LogIn::showEvent(QShowEvent *event) {
     setWindowTitle(QStringLiteral("Merovin     (") + RGlobal.Version + u')');
-    Edit_User->setText(QSettings(Haupt_Ini(), QSettings::IniFormat).value(UserNameSchluessel).toString());
+    Edit_User->setText(
+        QSettings(Haupt_Ini(), QSettings::IniFormat).value(UserNameSchluessel).toString());
     Edit_Password->setFocus();
     QDialog::showEvent(event);
 }

@@ -28,8 +28,8 @@ bool ausfuehren(QSqlQuery &query, const QString &sql, const QString &name, const
 
 QStringList MRU_Laden(const QString &name) {
     QSqlQuery query(RGlobal.SQL_Server);
-    if (!ausfuehren(query, QStringLiteral("select mru, name from mrv_mru where name = :name"),
-                    name, {}, QStringLiteral("F_Query_ReturnVar")))
+    if (!ausfuehren(query, QStringLiteral("select mru, name from mrv_mru where name = :name"), name,
+                    {}, QStringLiteral("F_Query_ReturnVar")))
         return {}; // a failed read never leads to a second row of the name
     if (!query.next()) {
         QSqlQuery einfuegen(RGlobal.SQL_Server);

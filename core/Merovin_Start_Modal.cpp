@@ -2,11 +2,11 @@
 
 #include "core/Data_Global.h"
 #include "core/Data_Lookup.h"
-#include "core/LogIn.h"
-#include "core/Struktur.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
+#include "core/LogIn.h"
 #include "core/Start_Close.h"
+#include "core/Struktur.h"
 #include "core/Utils.h"
 
 #include <QApplication>
@@ -59,9 +59,9 @@ TForm_MerovinStartModal::TForm_MerovinStartModal(QWidget *parent)
     PBar_Label->setRange(0, 100);
     PBar_Label->setTextVisible(true);
     PBar_Label->setAlignment(Qt::AlignCenter);
-    PBar_Label->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid grey; background: white; color: black; }"
-        "QProgressBar::chunk { background-color: rgb(40, 211, 0); }"));
+    PBar_Label->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid grey; background: white; color: black; }"
+                       "QProgressBar::chunk { background-color: rgb(40, 211, 0); }"));
 
     // Kept outside the visible area, as the version is only for the record.
     Label_Version = new QLabel(this);

@@ -61,7 +61,9 @@ QString Server_Meldung(const QSqlError &fehler) {
 
 TQuery::TQuery(const QString &sql) : SQL(sql), m_query(neueAbfrage()) {}
 
-void TQuery::ParamByName(const QString &name, const QVariant &wert) { m_werte[name] = wert; }
+void TQuery::ParamByName(const QString &name, const QVariant &wert) {
+    m_werte[name] = wert;
+}
 
 void TQuery::Open() {
     Close();
@@ -86,7 +88,9 @@ void TQuery::Close() {
     m_aktiv = false;
 }
 
-void TQuery::Next() { m_query.next(); }
+void TQuery::Next() {
+    m_query.next();
+}
 
 QVariant TQuery::FieldByName(const QString &name) const {
     return Eof() ? QVariant() : m_query.value(name);
@@ -94,8 +98,8 @@ QVariant TQuery::FieldByName(const QString &name) const {
 
 // ---- query routines
 
-QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle,
-                           const QString &bedingung, const QVariant &vorgabe) {
+QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const QString &bedingung,
+                           const QVariant &vorgabe) {
     SanduhrWaehrend sanduhr;
     if (felder.isEmpty())
         return vorgabe;
@@ -227,8 +231,7 @@ void TStoredProc::Prepare() {
                                     "lower(p.proname) = lower(:name)"));
         gibt.bindValue(QStringLiteral(":name"), StoredProcName);
         if (!gibt.exec() || !gibt.next())
-            throw MerovinFehler(
-                QStringLiteral("Prozedur %1 nicht gefunden.").arg(StoredProcName));
+            throw MerovinFehler(QStringLiteral("Prozedur %1 nicht gefunden.").arg(StoredProcName));
     }
     m_vorbereitet = true;
 }
@@ -244,7 +247,9 @@ const TSPParameter *TStoredProc::Parameter(const QString &name) const {
     return nullptr;
 }
 
-bool TStoredProc::HatParameter(const QString &name) const { return Parameter(name) != nullptr; }
+bool TStoredProc::HatParameter(const QString &name) const {
+    return Parameter(name) != nullptr;
+}
 
 void TStoredProc::ParamByName(const QString &name, const QVariant &wert) {
     const TSPParameter *parameter = Parameter(name);
@@ -303,9 +308,13 @@ void TStoredProc::ausfuehren(bool cursorLesen) {
     }
 }
 
-void TStoredProc::ExecProc() { ausfuehren(false); }
+void TStoredProc::ExecProc() {
+    ausfuehren(false);
+}
 
-void TStoredProc::Open() { ausfuehren(true); }
+void TStoredProc::Open() {
+    ausfuehren(true);
+}
 
 QVariant TStoredProc::Ausgabe(const QString &name) const {
     const TSPParameter *parameter = Parameter(name);
@@ -327,8 +336,7 @@ void Setze_CodeID(TStoredProc &sp) {
         sp.ParamByName(QStringLiteral("@CodeID"), RCode.User_ID);
 }
 
-std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task,
-                                       bool oeffnen) {
+std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task, bool oeffnen) {
     auto sp = std::make_unique<TStoredProc>();
     if (prozedur.isEmpty())
         return sp;
@@ -391,8 +399,7 @@ std::optional<QVariant> F_SP_Return(const QString &prozedur, const QString &task
 
 bool F_SP_Exec(const QString &prozedur, const QString &task, const QString &namen,
                const QVariantList &werte) {
-    return F_SP_Return(prozedur, task, namen, werte, 0, QStringLiteral("keinReturn"))
-        .has_value();
+    return F_SP_Return(prozedur, task, namen, werte, 0, QStringLiteral("keinReturn")).has_value();
 }
 
 void Setze_Updated_Felder(QSqlTableModel &datenmenge, int zeile) {

@@ -43,8 +43,8 @@ private:
     bool m_aktiv = false;
 };
 
-QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle,
-                           const QString &bedingung, const QVariant &vorgabe);
+QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const QString &bedingung,
+                           const QVariant &vorgabe);
 QString F_Query_ReturnStr(const QString &felder, const QString &tabelle, const QString &bedingung,
                           const QString &vorgabe);
 bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung);
@@ -59,9 +59,9 @@ QStringList SQL_Script_Batches(const QString &script);
 
 // One declared parameter of a database function.
 struct TSPParameter {
-    QString name;    // lower case, as the database keeps it
+    QString name;     // lower case, as the database keeps it
     char modus = 'i'; // i in, o out, b inout, t table column
-    QString typ;     // format_type of the declared type
+    QString typ;      // format_type of the declared type
     bool eingabe() const { return modus == 'i' || modus == 'b'; }
     bool ausgabe() const { return modus != 'i'; }
 };
@@ -98,8 +98,7 @@ private:
     bool m_vorbereitet = false;
 };
 
-std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task,
-                                       bool oeffnen);
+std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task, bool oeffnen);
 void Setze_SP_Name(TStoredProc &sp, const QString &prozedur, bool vorbereiten);
 void Setze_CodeID(TStoredProc &sp);
 

@@ -92,18 +92,21 @@ DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler) {
     return std::exchange(dateiDialogHandler(), std::move(handler));
 }
 
-void Meldung_Fehler(const QString &text) { zeigeBox(MeldungsArt::Fehler, text); }
+void Meldung_Fehler(const QString &text) {
+    zeigeBox(MeldungsArt::Fehler, text);
+}
 
-void Meldung_Warnung(const QString &text) { zeigeBox(MeldungsArt::Warnung, text); }
+void Meldung_Warnung(const QString &text) {
+    zeigeBox(MeldungsArt::Warnung, text);
+}
 
 bool Frage_JaNein(const QString &frage, bool warnung) {
     return zeigeBox(warnung ? MeldungsArt::FrageWarnung : MeldungsArt::Frage, frage);
 }
 
 bool Frage_Loeschen(const QString &name) {
-    return Frage_JaNein((name.isEmpty() ? QStringLiteral("Datensatz") : name) +
-                            QStringLiteral(" löschen?"),
-                        false);
+    return Frage_JaNein(
+        (name.isEmpty() ? QStringLiteral("Datensatz") : name) + QStringLiteral(" löschen?"), false);
 }
 
 void Setze_Cursor(qint16 code) {
@@ -125,7 +128,9 @@ void Setze_Cursor(qint16 code) {
     aktuellerCursor() = code;
 }
 
-bool Cursor_Ist_Standard() { return aktuellerCursor() == -1; }
+bool Cursor_Ist_Standard() {
+    return aktuellerCursor() == -1;
+}
 
 SanduhrWaehrend::SanduhrWaehrend() : m_umgeschaltet(Cursor_Ist_Standard()) {
     if (m_umgeschaltet)
@@ -186,7 +191,9 @@ bool Ordner_Loeschen(const QString &pfad) {
     return QDir(pfad).removeRecursively();
 }
 
-QString Datei_Version() { return QStringLiteral(MEROVIN_VERSION); }
+QString Datei_Version() {
+    return QStringLiteral(MEROVIN_VERSION);
+}
 
 QString Pfad_Mit_Trenner(const QString &pfad) {
     return pfad.endsWith(u'/') ? pfad : pfad + u'/';
@@ -225,7 +232,9 @@ QString Datei_Speichern_Dialog(const QString &name, const QString &ordner) {
     return QFileDialog::getSaveFileName(nullptr, QString(), start);
 }
 
-void Text_In_Zwischenablage(const QString &text) { QApplication::clipboard()->setText(text); }
+void Text_In_Zwischenablage(const QString &text) {
+    QApplication::clipboard()->setText(text);
+}
 
 BarSichtbarkeit Bool_To_BarVisible(bool sichtbar) {
     return sichtbar ? BarSichtbarkeit::ivAlways : BarSichtbarkeit::ivNever;
@@ -237,8 +246,8 @@ int VarToIntDef(const QVariant &wert, int vorgabe) {
     bool ok = false;
     const int zahl = wert.toString().trimmed().toInt(&ok);
     if (!ok)
-        throw MerovinFehler(QStringLiteral("'%1' ist kein gültiger Integerwert")
-                                .arg(wert.toString()));
+        throw MerovinFehler(
+            QStringLiteral("'%1' ist kein gültiger Integerwert").arg(wert.toString()));
     return zahl;
 }
 

@@ -1,4 +1,7 @@
 #include "framework/GitterUtil.h"
+#include "core/Data_Lookup.h"
+#include <QAction>
+#include <QLineEdit>
 
 #include "core/Global.h"
 #include "core/Utils.h"
@@ -258,4 +261,18 @@ QColor Kontrastfarbe(const QColor &farbe) {
         if ((Farben[i].rgb() & 0xFFFFFF) == rgb)
             return QColor(255, 255, 255);
     return QColor::fromRgb(~rgb & 0xFFFFFF);
+}
+
+QLineEdit *Zellen_Textfeld(QWidget *eltern, int breite) {
+    auto *feld = new QLineEdit(eltern);
+    feld->setObjectName(QStringLiteral("BarEditItem_CellAuswahl"));
+    feld->setReadOnly(true);
+    feld->setFixedWidth(breite);
+    feld->setToolTip(QStringLiteral("Inhalt der aktuell selektierten Zelle "));
+    QAction *kopieren =
+        feld->addAction(TDM_Lookup::ImageList_Basis(53), QLineEdit::TrailingPosition);
+    kopieren->setToolTip(QStringLiteral("Text in Zwischenablage kopieren"));
+    QObject::connect(kopieren, &QAction::triggered, feld,
+                     [feld] { Text_In_Zwischenablage(feld->text()); });
+    return feld;
 }

@@ -41,3 +41,8 @@ void Zelle_WertFarbe(const GridZelle &zelle, const QString &feldName,
                      const QVariant &vergleichsWert, GridCanvas &canvas, const QColor &farbe,
                      const QString &op);
 QColor Kontrastfarbe(const QColor &farbe);
+
+class QLineEdit;
+// The tool-bar field that shows the last clicked cell's text, with a button that
+// copies it to the clipboard.
+QLineEdit *Zellen_Textfeld(QWidget *eltern, int breite);

@@ -118,16 +118,7 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
                QStringLiteral("Zeilenhöhe in der Tabelle automatisch anpassen"));
     Bar_Basis_Modal->addAction(BarButton_Excel);
     Bar_Basis_Modal->addAction(BarButton_Grid_AutoHigh);
-    BarEditItem_CellAuswahl = new QLineEdit(Bar_Basis_Modal);
-    BarEditItem_CellAuswahl->setObjectName(QStringLiteral("BarEditItem_CellAuswahl"));
-    BarEditItem_CellAuswahl->setReadOnly(true);
-    BarEditItem_CellAuswahl->setFixedWidth(189);
-    BarEditItem_CellAuswahl->setToolTip(QStringLiteral("Inhalt der aktuell selektierten Zelle "));
-    QAction *kopieren = BarEditItem_CellAuswahl->addAction(TDM_Lookup::ImageList_Basis(53),
-                                                           QLineEdit::TrailingPosition);
-    kopieren->setToolTip(QStringLiteral("Text in Zwischenablage kopieren"));
-    connect(kopieren, &QAction::triggered, this,
-            [this] { Text_In_Zwischenablage(BarEditItem_CellAuswahl->text()); });
+    BarEditItem_CellAuswahl = Zellen_Textfeld(Bar_Basis_Modal, 189);
     BarEditItem_CellAuswahl_Leiste = Bar_Basis_Modal->addWidget(BarEditItem_CellAuswahl);
     for (QAction *a : {BarButton_FormReset, BarButton_Excel, BarButton_Grid_AutoHigh})
         connect(a, &QAction::triggered, this, [this, a] { BarButton_Basis_lClick(a); });

@@ -48,21 +48,41 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("empty name") << "   " << "x" << "Anmeldename -- fehlt!";
-        QTest::newRow("unknown") << "niemand" << "" << "Anmeldename -- nicht gültig!";
-        QTest::newRow("inactive") << "inaktiv" << "x" << "Anmeldename -- nicht gültig!";
-        QTest::newRow("two of one name") << "doppelt" << "" << "Anmeldename -- nicht gültig!";
+        QTest::newRow("empty name") << "   "
+                                    << "x"
+                                    << "Anmeldename -- fehlt!";
+        QTest::newRow("unknown") << "niemand"
+                                 << ""
+                                 << "Anmeldename -- nicht gültig!";
+        QTest::newRow("inactive") << "inaktiv"
+                                  << "x"
+                                  << "Anmeldename -- nicht gültig!";
+        QTest::newRow("two of one name") << "doppelt"
+                                         << ""
+                                         << "Anmeldename -- nicht gültig!";
         QTest::newRow("no password stored, blanks typed")
-            << "ohne" << "  " << "Ungültiger Benutzername und/oder Passwort!";
-        QTest::newRow("password stored, blanks typed")
-            << "mustermann" << "   " << "Passwort -- fehlt!";
-        QTest::newRow("wrong") << "mustermann" << "geheim"
+            << "ohne"
+            << "  "
+            << "Ungültiger Benutzername und/oder Passwort!";
+        QTest::newRow("password stored, blanks typed") << "mustermann"
+                                                       << "   "
+                                                       << "Passwort -- fehlt!";
+        QTest::newRow("wrong") << "mustermann"
+                               << "geheim"
                                << "Ungültiger Benutzername und/oder Passwort!";
         QTest::newRow("lower-case digest never matches")
-            << "klein" << "x" << "Ungültiger Benutzername und/oder Passwort!";
-        QTest::newRow("right, blanks kept") << "mustermann" << " geheim " << "";
-        QTest::newRow("other case and outer blanks") << "  MusterMann " << " geheim " << "";
-        QTest::newRow("no password") << "ohne" << "" << "";
+            << "klein"
+            << "x"
+            << "Ungültiger Benutzername und/oder Passwort!";
+        QTest::newRow("right, blanks kept") << "mustermann"
+                                            << " geheim "
+                                            << "";
+        QTest::newRow("other case and outer blanks") << "  MusterMann "
+                                                     << " geheim "
+                                                     << "";
+        QTest::newRow("no password") << "ohne"
+                                     << ""
+                                     << "";
     }
 
     void anmeldung() {

@@ -57,8 +57,8 @@ private slots:
         MessageRecorder rec;
         TDM_Lookup lookup(nullptr);
         QVERIFY(TestDatabase::runSql(m_db, "alter view v_status_weg rename to v_status"));
-        for (const char *name : {"Rep_MwSt", "Rep_AT_Art", "Rep_AT_Status", "Rep_RE_Status",
-                                 "Rep_RE_Art"})
+        for (const char *name :
+             {"Rep_MwSt", "Rep_AT_Art", "Rep_AT_Status", "Rep_RE_Status", "Rep_RE_Art"})
             QVERIFY2(lookup.Rep(name).isEmpty(), name);
         QVERIFY(!lookup.Rep("Rep_ZB").isEmpty());
         QVERIFY(!lookup.Rep("Rep_Land").isEmpty());

@@ -57,15 +57,27 @@ private slots:
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariant>("expected");
         QTest::addColumn<int>("boxes");
-        QTest::newRow("empty field list") << "" << "probe" << "" << QVariant("def") << 0;
-        QTest::newRow("expression without table") << "1+1" << "" << "" << QVariant(2) << 0;
-        QTest::newRow("first of several fields")
-            << "name, wert" << "probe" << "lfdnr=2" << QVariant("zwei") << 0;
-        QTest::newRow("no row") << "name" << "probe" << "lfdnr=99" << QVariant("def") << 0;
-        QTest::newRow("null") << "notiz" << "probe" << "lfdnr=1" << QVariant("def") << 0;
-        QTest::newRow("exact numeric") << "wert" << "probe" << "lfdnr=1" << QVariant("1.5000") << 0;
-        QTest::newRow("failing statement")
-            << "gibtsnicht" << "probe" << "" << QVariant("def") << 1;
+        QTest::newRow("empty field list") << ""
+                                          << "probe"
+                                          << "" << QVariant("def") << 0;
+        QTest::newRow("expression without table") << "1+1"
+                                                  << ""
+                                                  << "" << QVariant(2) << 0;
+        QTest::newRow("first of several fields") << "name, wert"
+                                                 << "probe"
+                                                 << "lfdnr=2" << QVariant("zwei") << 0;
+        QTest::newRow("no row") << "name"
+                                << "probe"
+                                << "lfdnr=99" << QVariant("def") << 0;
+        QTest::newRow("null") << "notiz"
+                              << "probe"
+                              << "lfdnr=1" << QVariant("def") << 0;
+        QTest::newRow("exact numeric") << "wert"
+                                       << "probe"
+                                       << "lfdnr=1" << QVariant("1.5000") << 0;
+        QTest::newRow("failing statement") << "gibtsnicht"
+                                           << "probe"
+                                           << "" << QVariant("def") << 1;
     }
 
     void queryReturnVar() {
@@ -160,24 +172,27 @@ private slots:
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("ok trimmed") << "OK" << "" << QVariantList{} << "ReturnStr"
-                                    << QVariant("ok");
+        QTest::newRow("ok trimmed") << "OK"
+                                    << "" << QVariantList{} << "ReturnStr" << QVariant("ok");
         QTest::newRow("undeclared name in the middle shifts nothing")
-            << "werte" << "A,B,C" << QVariantList{10, 11, 12} << "ReturnStr" << QVariant("10,12");
-        QTest::newRow("codeid filled") << "werte" << "" << QVariantList{} << "ReturnInt"
-                                       << QVariant(42);
+            << "werte"
+            << "A,B,C" << QVariantList{10, 11, 12} << "ReturnStr" << QVariant("10,12");
+        QTest::newRow("codeid filled") << "werte"
+                                       << "" << QVariantList{} << "ReturnInt" << QVariant(42);
         QTest::newRow("empty task keeps the default")
-            << "" << "" << QVariantList{} << "ReturnStr" << QVariant("|");
+            << ""
+            << "" << QVariantList{} << "ReturnStr" << QVariant("|");
         QTest::newRow("undeclared return name gives the default")
-            << "ok" << "" << QVariantList{} << "ReturnSTRR" << QVariant("vorgabe");
-        QTest::newRow("keinReturn") << "ok" << "" << QVariantList{} << "keinReturn"
-                                    << QVariant("vorgabe");
+            << "ok"
+            << "" << QVariantList{} << "ReturnSTRR" << QVariant("vorgabe");
+        QTest::newRow("keinReturn") << "ok"
+                                    << "" << QVariantList{} << "keinReturn" << QVariant("vorgabe");
         QTest::newRow("long text untrimmed")
-            << "lang" << "lang" << QVariantList{QString(4000, 'x')} << "ReturnJSON"
-            << QVariant(" j ");
+            << "lang"
+            << "lang" << QVariantList{QString(4000, 'x')} << "ReturnJSON" << QVariant(" j ");
         QTest::newRow("long text bound")
-            << "lang" << "lang" << QVariantList{QString(4000, 'x')} << "ReturnInt"
-            << QVariant(4000);
+            << "lang"
+            << "lang" << QVariantList{QString(4000, 'x')} << "ReturnInt" << QVariant(4000);
     }
 
     void spAufrufe() {

@@ -40,7 +40,10 @@ class TestVerbindung : public QObject {
     QString m_database, m_application;
 
 private slots:
-    void init() { RLWL.EXE = m_exe.path() + u'/'; QFile::remove(ini()); }
+    void init() {
+        RLWL.EXE = m_exe.path() + u'/';
+        QFile::remove(ini());
+    }
 
     void serverEintrag_data() {
         QTest::addColumn<QString>("entry");

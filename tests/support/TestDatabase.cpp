@@ -93,7 +93,9 @@ bool upgrade() {
 
 } // namespace
 
-bool available() { return !qEnvironmentVariable("PGHOST").isEmpty(); }
+bool available() {
+    return !qEnvironmentVariable("PGHOST").isEmpty();
+}
 
 bool runSql(QSqlDatabase db, const QString &sql, QString *error) {
     QSqlQuery query(db);
@@ -110,8 +112,8 @@ QSqlDatabase create(const QString &name, Level level) {
     if (QSqlDatabase::contains(connection))
         QSqlDatabase::database(connection, false).close();
     drop(name);
-    const QString vorlage = level == Level::Sources ? QStringLiteral("template0")
-                                                    : QStringLiteral("\"Merovin\"");
+    const QString vorlage =
+        level == Level::Sources ? QStringLiteral("template0") : QStringLiteral("\"Merovin\"");
     if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(ident, vorlage)) ||
         !admin(QStringLiteral("ALTER DATABASE %1 SET timezone = 'Europe/Berlin'").arg(ident)))
         return {};

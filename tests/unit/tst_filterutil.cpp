@@ -19,42 +19,48 @@ private slots:
         const QString bv = "and a.Bauvorhaben ~likeV~ ";
         const QString like1 = "and a.Bauvorhaben ILIKE (:fp1) ESCAPE '' ";
         const QString like2 = "and a.Bauvorhaben ILIKE (:fp2) ESCAPE '' ";
-        QTest::newRow("empty") << bv << "  " << "" << Params{};
+        QTest::newRow("empty") << bv << "  "
+                               << "" << Params{};
         for (const char *nur : {"&&", "%%", "&&&", "%%%", "&", "%"})
             QTest::newRow(qPrintable(QString("only ") + nur)) << bv << nur << "" << Params{};
         QTest::newRow("single value") << bv << " Neubau " << like1 << Params{{":fp1", "%Neubau%"}};
-        QTest::newRow("and list")
-            << bv << "&Neubau&Halle" << " and ((1=1 " + like1 + ") and (1=1 " + like2 + "))"
-            << Params{{":fp1", "%Neubau%"}, {":fp2", "%Halle%"}};
+        QTest::newRow("and list") << bv << "&Neubau&Halle"
+                                  << " and ((1=1 " + like1 + ") and (1=1 " + like2 + "))"
+                                  << Params{{":fp1", "%Neubau%"}, {":fp2", "%Halle%"}};
         QTest::newRow("or list") << bv << "%Neubau%Halle"
                                  << " and ((1=1 " + like1 + ") or (1=1 " + like2 + "))"
                                  << Params{{":fp1", "%Neubau%"}, {":fp2", "%Halle%"}};
-        QTest::newRow("blank first item") << bv << "& &Halle" << " and ((1=1 " + like1 + "))"
-                                          << Params{{":fp1", "%Halle%"}};
-        QTest::newRow("doubled markers join") << bv << "Neu&&bau" << like1
-                                              << Params{{":fp1", "%Neubau%"}};
-        QTest::newRow("single & inside stays") << bv << "Müller & Sohn" << like1
-                                               << Params{{":fp1", "%Müller & Sohn%"}};
-        QTest::newRow("wildcard % inside stays") << bv << "a%b" << like1
-                                                 << Params{{":fp1", "%a%b%"}};
+        QTest::newRow("blank first item")
+            << bv << "& &Halle"
+            << " and ((1=1 " + like1 + "))" << Params{{":fp1", "%Halle%"}};
+        QTest::newRow("doubled markers join")
+            << bv << "Neu&&bau" << like1 << Params{{":fp1", "%Neubau%"}};
+        QTest::newRow("single & inside stays")
+            << bv << "Müller & Sohn" << like1 << Params{{":fp1", "%Müller & Sohn%"}};
+        QTest::newRow("wildcard % inside stays")
+            << bv << "a%b" << like1 << Params{{":fp1", "%a%b%"}};
         QTest::newRow("quoted item keeps the marker")
-            << bv << "&\"x&y\"&z" << " and ((1=1 " + like1 + ") and (1=1 " + like2 + "))"
+            << bv << "&\"x&y\"&z"
+            << " and ((1=1 " + like1 + ") and (1=1 " + like2 + "))"
             << Params{{":fp1", "%x&y%"}, {":fp2", "%z%"}};
         QTest::newRow("quoted item with doubled quote and tail")
-            << bv << "%\"a\"\"b\"c" << " and ((1=1 " + like1 + ") or (1=1 " + like2 + "))"
+            << bv << "%\"a\"\"b\"c"
+            << " and ((1=1 " + like1 + ") or (1=1 " + like2 + "))"
             << Params{{":fp1", "%a\"b%"}, {":fp2", "%c%"}};
-        QTest::newRow("unterminated quote") << bv << "&\"abc" << " and ((1=1 " + like1 + "))"
-                                            << Params{{":fp1", "%abc%"}};
-        QTest::newRow("apostrophe removed") << bv << "O'Brien" << like1
-                                            << Params{{":fp1", "%OBrien%"}};
-        QTest::newRow("words removed") << bv << "xCREATEy Delete From z TrUnCaTe" << like1
-                                       << Params{{":fp1", "%xy  z %"}};
+        QTest::newRow("unterminated quote")
+            << bv << "&\"abc"
+            << " and ((1=1 " + like1 + "))" << Params{{":fp1", "%abc%"}};
+        QTest::newRow("apostrophe removed")
+            << bv << "O'Brien" << like1 << Params{{":fp1", "%OBrien%"}};
+        QTest::newRow("words removed")
+            << bv << "xCREATEy Delete From z TrUnCaTe" << like1 << Params{{":fp1", "%xy  z %"}};
         QTest::newRow("hostile value is only a parameter")
             << bv << "'; drop table kunden;--" << like1
             << Params{{":fp1", "%; drop table kunden;--%"}};
         QTest::newRow("plain placeholder twice shares one value")
-            << "and (a.x = ~V~ or a.y = ~v~)" << "7" << "and (a.x = :fp1 or a.y = :fp1)"
-            << Params{{":fp1", "7"}};
+            << "and (a.x = ~V~ or a.y = ~v~)"
+            << "7"
+            << "and (a.x = :fp1 or a.y = :fp1)" << Params{{":fp1", "7"}};
     }
 
     void bedingung() {
@@ -91,7 +97,8 @@ private slots:
             item->setCheckState(FB_Name, ticked ? Qt::Checked : Qt::Unchecked);
             return item;
         };
-        auto *ids = new QTreeWidgetItem(&tree, QStringList{"1", "Kunden", "", "and k in (~V~) ~V~"});
+        auto *ids =
+            new QTreeWidgetItem(&tree, QStringList{"1", "Kunden", "", "and k in (~V~) ~V~"});
         node(ids, {"", "a", "4"}, true);
         node(ids, {"", "b", "7"}, true);
         node(ids, {"", "c", "8"}, false);

@@ -44,9 +44,12 @@ private slots:
     void waehrung_data() {
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("text");
-        QTest::newRow("positive") << "1234.5" << "1.234,5000 ";
-        QTest::newRow("negative") << "-0.01" << "-0,0100 ";
-        QTest::newRow("zero") << "0" << "0,0000 ";
+        QTest::newRow("positive") << "1234.5"
+                                  << "1.234,5000 ";
+        QTest::newRow("negative") << "-0.01"
+                                  << "-0,0100 ";
+        QTest::newRow("zero") << "0"
+                              << "0,0000 ";
     }
 
     void waehrung() {
@@ -60,11 +63,16 @@ private slots:
     void maschinenText_data() {
         QTest::addColumn<QString>("german");
         QTest::addColumn<QString>("machine");
-        QTest::newRow("grouped") << "1.234,5" << "1234.5";
-        QTest::newRow("plain") << "-12,25" << "-12.25";
-        QTest::newRow("integer") << "7" << "7";
-        QTest::newRow("bad grouping") << "12.34,5" << "";
-        QTest::newRow("letters") << "zwölf" << "";
+        QTest::newRow("grouped") << "1.234,5"
+                                 << "1234.5";
+        QTest::newRow("plain") << "-12,25"
+                               << "-12.25";
+        QTest::newRow("integer") << "7"
+                                 << "7";
+        QTest::newRow("bad grouping") << "12.34,5"
+                                      << "";
+        QTest::newRow("letters") << "zwölf"
+                                 << "";
     }
 
     void maschinenText() {

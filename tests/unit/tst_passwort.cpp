@@ -8,8 +8,7 @@ class TestPasswort : public QObject {
     Q_OBJECT
 
     static QString md5(const QByteArray &bytes) {
-        return QString::fromLatin1(
-                   QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())
             .toUpper();
     }
 

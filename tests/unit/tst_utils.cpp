@@ -1,7 +1,7 @@
+#include "core/Fehler.h"
 #include "core/Global.h"
 #include "core/Shlwapi_Util.h"
 #include "core/Utils.h"
-#include "core/Fehler.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QDir>
@@ -38,22 +38,19 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("remaining");
 
-        QTest::newRow("temp: free name") << true << QStringList{} << "a.pdf" << false << "a.pdf"
-                                         << QStringList{};
+        QTest::newRow("temp: free name")
+            << true << QStringList{} << "a.pdf" << false << "a.pdf" << QStringList{};
         QTest::newRow("temp: old file replaced")
             << true << QStringList{"f:a.pdf"} << "a.pdf" << false << "a.pdf" << QStringList{};
-        QTest::newRow("temp: locked name numbered")
-            << true << QStringList{"d:a.pdf"} << "a.pdf" << false << "a_1.pdf"
-            << QStringList{"a.pdf"};
+        QTest::newRow("temp: locked name numbered") << true << QStringList{"d:a.pdf"} << "a.pdf"
+                                                    << false << "a_1.pdf" << QStringList{"a.pdf"};
         QTest::newRow("temp: deletable numbered candidate taken")
             << true << QStringList{"d:a.pdf", "f:a_1.pdf"} << "a.pdf" << false << "a_1.pdf"
             << QStringList{"a.pdf"};
-        QTest::newRow("temp: two locked")
-            << true << QStringList{"d:a.pdf", "d:a_1.pdf"} << "a.pdf" << false << "a_2.pdf"
-            << QStringList{"a.pdf", "a_1.pdf"};
-        QTest::newRow("temp: no extension")
-            << true << QStringList{"d:bericht"} << "bericht" << false << "bericht_1"
-            << QStringList{"bericht"};
+        QTest::newRow("temp: two locked") << true << QStringList{"d:a.pdf", "d:a_1.pdf"} << "a.pdf"
+                                          << false << "a_2.pdf" << QStringList{"a.pdf", "a_1.pdf"};
+        QTest::newRow("temp: no extension") << true << QStringList{"d:bericht"} << "bericht"
+                                            << false << "bericht_1" << QStringList{"bericht"};
         QTest::newRow("other: nothing deleted")
             << false << QStringList{"f:a.pdf", "f:a_1.pdf"} << "a.pdf" << false << "a_2.pdf"
             << QStringList{"a.pdf", "a_1.pdf"};
@@ -108,13 +105,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("utf8 lower case") << "Grüße\nZeile" << "utf8"
+        QTest::newRow("utf8 lower case") << "Grüße\nZeile"
+                                         << "utf8"
                                          << QByteArray("Gr\xc3\xbc\xc3\x9f"
                                                        "e\r\nZeile\r\n");
-        QTest::newRow("UTF") << "a\r\nb\rc" << "UTF" << QByteArray("a\r\nb\r\nc\r\n");
-        QTest::newRow("ansi for other names") << "Grüße" << "" << QByteArray("Gr\xfc\xdf"
-                                                                              "e\r\n");
-        QTest::newRow("empty text, empty file") << "" << "UTF" << QByteArray();
+        QTest::newRow("UTF") << "a\r\nb\rc"
+                             << "UTF" << QByteArray("a\r\nb\r\nc\r\n");
+        QTest::newRow("ansi for other names") << "Grüße"
+                                              << ""
+                                              << QByteArray("Gr\xfc\xdf"
+                                                            "e\r\n");
+        QTest::newRow("empty text, empty file") << ""
+                                                << "UTF" << QByteArray();
     }
 
     void textDateiSpeichern() {
@@ -145,17 +147,28 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mask");
         QTest::addColumn<bool>("match");
-        QTest::newRow("address") << "max@firma.de" << "*?@?*.??*" << true;
-        QTest::newRow("address upper case") << "MAX@FIRMA.DE" << "*?@?*.??*" << true;
-        QTest::newRow("no dot") << "max@firma" << "*?@?*.??*" << false;
-        QTest::newRow("short tld") << "max@firma.d" << "*?@?*.??*" << false;
-        QTest::newRow("nothing before @") << "@firma.de" << "*?@?*.??*" << false;
-        QTest::newRow("star matches none") << "abc" << "abc*" << true;
-        QTest::newRow("question needs one") << "abc" << "abc?" << false;
-        QTest::newRow("case") << "Bericht.PDF" << "*.pdf" << true;
-        QTest::newRow("second mask") << "a.txt" << "*.pdf;*.txt" << true;
-        QTest::newRow("backtracking") << "aXbXc" << "a*b*c" << true;
-        QTest::newRow("umlaut case") << "ÄRGER" << "ärger" << true;
+        QTest::newRow("address") << "max@firma.de"
+                                 << "*?@?*.??*" << true;
+        QTest::newRow("address upper case") << "MAX@FIRMA.DE"
+                                            << "*?@?*.??*" << true;
+        QTest::newRow("no dot") << "max@firma"
+                                << "*?@?*.??*" << false;
+        QTest::newRow("short tld") << "max@firma.d"
+                                   << "*?@?*.??*" << false;
+        QTest::newRow("nothing before @") << "@firma.de"
+                                          << "*?@?*.??*" << false;
+        QTest::newRow("star matches none") << "abc"
+                                           << "abc*" << true;
+        QTest::newRow("question needs one") << "abc"
+                                            << "abc?" << false;
+        QTest::newRow("case") << "Bericht.PDF"
+                              << "*.pdf" << true;
+        QTest::newRow("second mask") << "a.txt"
+                                     << "*.pdf;*.txt" << true;
+        QTest::newRow("backtracking") << "aXbXc"
+                                      << "a*b*c" << true;
+        QTest::newRow("umlaut case") << "ÄRGER"
+                                     << "ärger" << true;
     }
 
     void maske() {
@@ -201,8 +214,8 @@ private slots:
         QVERIFY(Frage_Loeschen(QString()));
         QVERIFY(!Frage_Loeschen("Kunde Müller"));
         QVERIFY(!Frage_JaNein("Ohne Antwort?", true)); // closed without Yes
-        QCOMPARE(rec.texts(), QStringList({"Datensatz löschen?", "Kunde Müller löschen?",
-                                           "Ohne Antwort?"}));
+        QCOMPARE(rec.texts(),
+                 QStringList({"Datensatz löschen?", "Kunde Müller löschen?", "Ohne Antwort?"}));
         QCOMPARE(rec.messages[2].art, MeldungsArt::FrageWarnung);
     }
 

@@ -1,0 +1,512 @@
+#include "framework/Form_MDI_Basis_Grid.h"
+
+#include "core/Data_Lookup.h"
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+#include "framework/FilterUtil.h"
+#include "framework/GitterUtil.h"
+#include "platform/Grid.h"
+#include "platform/GridRowsModel.h"
+#include "platform/GridView.h"
+#include "platform/LayoutItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+#include <QSqlError>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const BildNummer = "ImageIndex";
+const QString CrLf = QStringLiteral("\r\n");
+
+// Locks the grids for one filter run with the busy picture shown at once, and
+// releases them and the cursor however the run ends.
+class GitterSperre {
+public:
+    explicit GitterSperre(const QList<Grid *> &grids) : m_grids(grids) {
+        for (Grid *grid : m_grids) {
+            auto *bild = grid->findChild<QLabel *>(QStringLiteral("Sperre_BitteWarten"),
+                                                   Qt::FindDirectChildrenOnly);
+            if (!bild) {
+                bild = new QLabel(QStringLiteral("Bitte warten"), grid);
+                bild->setObjectName(QStringLiteral("Sperre_BitteWarten"));
+                bild->setAlignment(Qt::AlignCenter);
+                bild->setStyleSheet(QStringLiteral(
+                    "background-color: rgba(0, 0, 0, 110); color: white; font-size: 16pt;"));
+            }
+            bild->setGeometry(grid->rect());
+            bild->show();
+            bild->raise();
+            bild->repaint();
+        }
+    }
+    ~GitterSperre() {
+        for (Grid *grid : m_grids)
+            if (auto *bild = grid->findChild<QLabel *>(QStringLiteral("Sperre_BitteWarten"),
+                                                       Qt::FindDirectChildrenOnly))
+                bild->hide();
+    }
+    GitterSperre(const GitterSperre &) = delete;
+    GitterSperre &operator=(const GitterSperre &) = delete;
+
+private:
+    QList<Grid *> m_grids;
+    SanduhrWaehrend m_sanduhr;
+};
+
+void FilterEdit_Setzte_Farbe(QLineEdit *edit, const QColor &farbe) {
+    QPalette palette = edit->palette();
+    if (palette.color(QPalette::Base) == farbe)
+        return;
+    palette.setColor(QPalette::Base, farbe);
+    palette.setColor(QPalette::Text, Qt::black);
+    edit->setPalette(palette);
+    edit->update();
+}
+
+QColor fensterFarbe() {
+    return QApplication::palette().color(QPalette::Base);
+}
+
+QLineEdit *buttonEdit(const QString &name, QWidget *eltern) {
+    auto *edit = new QLineEdit(eltern);
+    edit->setObjectName(name);
+    edit->setText(name);
+    QAction *knopf = edit->addAction(TDM_Lookup::ImageList_Basis(4), QLineEdit::TrailingPosition);
+    knopf->setProperty(BildNummer, 4);
+    knopf->setToolTip(QStringLiteral("Filter löschen"));
+    return edit;
+}
+
+QAction *barKnopf(QToolBar *leiste, const QString &name, const QString &caption,
+                  const QString &hinweis, int bild) {
+    QAction *knopf =
+        leiste->addAction(TDM_Lookup::ImageList_Basis(bild), caption.isEmpty() ? hinweis : caption);
+    knopf->setObjectName(name);
+    knopf->setToolTip(hinweis);
+    return knopf;
+}
+
+// The first characters of a line from position `ab` on, at most 20.
+QString zeilenRest(const QString &zeile, int ab) {
+    return zeile.mid(ab, 20).trimmed();
+}
+
+} // namespace
+
+struct TForm_Basis_MDI_Grid::Lauf {
+    QStringList zeilen;
+    TParameterNummern nummern;
+    QList<QPair<QString, QString>> parameter;
+    QString topGrenze;    // from an "@Top" line: a limit where the text holds "@Top@"
+    QString selectGrenze; // from an "@SelectTop" line: a limit on the whole statement
+};
+
+TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidget *parent)
+    : TForm_Basis_MDI(komponentenName, parent) {
+    StatusPanel[1]->setText(QStringLiteral("Selektiert:"));
+
+    // Grid bar, on its own row at the top.
+    Basis_Bar_Grid = new QToolBar(DockSite);
+    Basis_Bar_Grid->setObjectName(QStringLiteral("Basis_Bar_Grid"));
+    Basis_Bar_Grid->setAllowedAreas(Qt::TopToolBarArea);
+    Basis_Bar_Grid->setFloatable(false);
+    DockSite->addToolBarBreak(Qt::TopToolBarArea);
+    DockSite->addToolBar(Qt::TopToolBarArea, Basis_Bar_Grid);
+    BarButton_Neu = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Neu"), QStringLiteral("Neu"),
+                             QStringLiteral("Neu"), 24);
+    BarButton_Delete = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Delete"),
+                                QStringLiteral("Löschen"), QStringLiteral("Objekt löschen"), 26);
+    BarButton_Neu->setVisible(false);
+    BarButton_Delete->setVisible(false);
+    Basis_Bar_Grid->addSeparator();
+    BarButton_Refresh =
+        barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Refresh"),
+                 QStringLiteral("Aktualisieren"), QStringLiteral("Daten aktualisieren (F5)"), 3);
+    if (auto *knopf =
+            qobject_cast<QToolButton *>(Basis_Bar_Grid->widgetForAction(BarButton_Refresh)))
+        knopf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // F5 anywhere in the window, before its controls see the key.
+    BarButton_Refresh->setShortcut(Qt::Key_F5);
+    BarButton_Refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(BarButton_Refresh);
+    BarButton_Excel = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Excel"), {},
+                               QStringLiteral("Tabelle nach EXCEL exportieren"), 5);
+    BarButton_Grid_AutoHigh =
+        barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_AutoHigh"), {},
+                 QStringLiteral("Zeilenhöhe in der Tabelle automatisch anpassen"), 15);
+    BarButton_Grid_Expand = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_Expand"), {},
+                                     QStringLiteral("Tablle aufklappen"), 71);
+    BarButton_Grid_Collapse = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_Collapse"),
+                                       {}, QStringLiteral("Tablle zuklappen"), 80);
+    BarButton_Grid_FindPanel = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_FindPanel"),
+                                        {}, QStringLiteral("Suchfenster für Hauptgitter"), 46);
+    for (QAction *knopf :
+         {BarButton_Refresh, BarButton_Excel, BarButton_Grid_AutoHigh, BarButton_Grid_Expand,
+          BarButton_Grid_Collapse, BarButton_Grid_FindPanel})
+        connect(knopf, &QAction::triggered, this, [this, knopf] { gridBarKnopf(knopf); });
+    Basis_Bar_Grid->addSeparator();
+    BarEditItem_CellAuswahl = Zellen_Textfeld(Basis_Bar_Grid, 208);
+    Basis_Bar_Grid->addWidget(BarEditItem_CellAuswahl)
+        ->setObjectName(QStringLiteral("BarEditItem_CellAuswahl_Item"));
+
+    // Main grid.
+    auto *flaeche = new QVBoxLayout(lc_BasisForm);
+    flaeche->setContentsMargins(0, 0, 0, 0);
+    flaeche->setSpacing(0);
+    Grid_Basis = new Grid(lc_BasisForm);
+    Grid_Basis->setObjectName(QStringLiteral("Grid_Basis"));
+    View_Basis_ = Grid_Basis->addView(new GridView);
+    View_Basis_->setObjectName(QStringLiteral("View_Basis_"));
+    ds_Form = new GridRowsModel(this);
+    View_Basis_->setSourceModel(ds_Form);
+    View_Basis_->setEditable(false);
+    View_Basis_->setMultiSelect(true);
+    View_Basis_->setFilterRowVisible(true);
+    View_Basis_->setHeaderFilterEnabled(true);
+    View_Basis_->setFindPanelVisible(false);
+    View_Basis_->setColumnSortingEnabled(true);
+    flaeche->addWidget(Grid_Basis, 1);
+    Navigator_Info = new QLabel(lc_BasisForm);
+    Navigator_Info->setObjectName(QStringLiteral("Navigator_Info"));
+    flaeche->addWidget(Navigator_Info);
+    PopupMenu_BasisGrid = new QMenu(this);
+    PopupMenu_BasisGrid->setObjectName(QStringLiteral("PopupMenu_BasisGrid"));
+    QTreeView *tabelle = View_Basis_->treeView();
+    tabelle->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabelle, &QWidget::customContextMenuRequested, this, [this, tabelle](const QPoint &p) {
+        if (!PopupMenu_BasisGrid->isEmpty())
+            PopupMenu_BasisGrid->popup(tabelle->viewport()->mapToGlobal(p));
+    });
+    connect(Grid_Basis, &Grid::entered, this, [this] { Grid_Basis_Enter(Grid_Basis); });
+    connect(View_Basis_, &GridView::selectionChanged, this,
+            &TForm_Basis_MDI_Grid::View_Basis_SelectionChanged);
+    connect(View_Basis_, &GridView::cellClicked, this,
+            [this](int, int, const QString &text) { BarEditItem_CellAuswahl->setText(text); });
+    connect(View_Basis_, &GridView::currentRecordChanged, this,
+            &TForm_Basis_MDI_Grid::navigatorZeigen);
+    connect(View_Basis_->proxy(), &QAbstractItemModel::layoutChanged, this,
+            &TForm_Basis_MDI_Grid::navigatorZeigen);
+    connect(View_Basis_->proxy(), &QAbstractItemModel::modelReset, this,
+            &TForm_Basis_MDI_Grid::navigatorZeigen);
+
+    // Filter panel.
+    DockSite->resizeDocks({DockPanel_Basis_Left_1}, {201}, Qt::Horizontal);
+    lc_BasisFilter = new QWidget(DockPanel_Basis_Left_1);
+    lc_BasisFilter->setObjectName(QStringLiteral("lc_BasisFilter"));
+    DockPanel_Basis_Left_1->setWidget(lc_BasisFilter);
+    auto *filter = new QVBoxLayout(lc_BasisFilter);
+    VorFilter_1 = new QComboBox;
+    VorFilter_1->setObjectName(QStringLiteral("VorFilter_1"));
+    VorFilter_1->setEditable(false);
+    VorFilter_1->setMaxVisibleItems(20);
+    li_VorFilter_1 =
+        new LayoutItem(QStringLiteral("li_VorFilter_1"), {}, VorFilter_1, lc_BasisFilter);
+    FilterText_1 = buttonEdit(QStringLiteral("FilterText_1"), nullptr);
+    FilterText_2 = buttonEdit(QStringLiteral("FilterText_2"), nullptr);
+    FilterText_3 = buttonEdit(QStringLiteral("FilterText_3"), nullptr);
+    li_FilterText_1_Basis = new LayoutItem(QStringLiteral("li_FilterText_1_Basis"),
+                                           QStringLiteral("Filter1"), FilterText_1, lc_BasisFilter);
+    li_Filtertext_2 = new LayoutItem(QStringLiteral("li_Filtertext_2"), QStringLiteral("Filter2"),
+                                     FilterText_2, lc_BasisFilter, Qt::Vertical);
+    li_FilterText_3 = new LayoutItem(QStringLiteral("li_FilterText_3"), QStringLiteral("Filter3"),
+                                     FilterText_3, lc_BasisFilter, Qt::Vertical);
+    lg_TreeList = new QWidget(lc_BasisFilter);
+    lg_TreeList->setObjectName(QStringLiteral("lg_TreeList"));
+    auto *baumFlaeche = new QVBoxLayout(lg_TreeList);
+    baumFlaeche->setContentsMargins(0, 0, 0, 0);
+    TreeList_FilterBaum = new QTreeWidget(lg_TreeList);
+    TreeList_FilterBaum->setObjectName(QStringLiteral("TreeList_FilterBaum"));
+    TreeList_FilterBaum->setColumnCount(5);
+    TreeList_FilterBaum->setHeaderHidden(true);
+    TreeList_FilterBaum->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int spalte : {FB_Typ, FB_ID, FB_SQL_on, FB_SQL_off})
+        TreeList_FilterBaum->setColumnHidden(spalte, true);
+    baumFlaeche->addWidget(TreeList_FilterBaum);
+    for (QWidget *item :
+         std::initializer_list<QWidget *>{li_VorFilter_1, li_FilterText_1_Basis, li_Filtertext_2,
+                                          li_FilterText_3, lg_TreeList}) {
+        filter->addWidget(item);
+        item->hide();
+    }
+    filter->addStretch(1);
+
+    Timer_FirstStart = new QTimer(this);
+    Timer_FirstStart->setObjectName(QStringLiteral("Timer_FirstStart"));
+    Timer_FirstStart->setInterval(500);
+    Timer_FirstStart->setSingleShot(true);
+    connect(Timer_FirstStart, &QTimer::timeout, this, [this] { MyRefreshForm(false); });
+    Timer_FilterBaum = new QTimer(this);
+    Timer_FilterBaum->setObjectName(QStringLiteral("Timer_FilterBaum"));
+    Timer_FilterBaum->setInterval(500);
+    Timer_FilterBaum->setSingleShot(true);
+    connect(Timer_FilterBaum, &QTimer::timeout, this, [this] { MyRefreshForm(true); });
+    connect(TreeList_FilterBaum, &QTreeWidget::itemChanged, this, [this] {
+        if (Komponente_Tag(TreeList_FilterBaum) != -1)
+            Timer_FilterBaum->start();
+    });
+    View_Basis_SelectionChanged();
+    navigatorZeigen();
+}
+
+TForm_Basis_MDI_Grid::~TForm_Basis_MDI_Grid() = default;
+
+void TForm_Basis_MDI_Grid::FormCreate() {
+    TForm_Basis_MDI::FormCreate();
+    FilterObjectList.clear();
+    if (FormRecord.CustomGridBar_Off) {
+        for (QAction *knopf : {BarButton_Excel, BarButton_Grid_AutoHigh, BarButton_Grid_Expand,
+                               BarButton_Grid_Collapse})
+            knopf->setVisible(false);
+        Basis_Bar_Grid->findChild<QAction *>(QStringLiteral("BarEditItem_CellAuswahl_Item"))
+            ->setVisible(false);
+    }
+}
+
+void TForm_Basis_MDI_Grid::FormCloseQuery() {
+    Timer_FirstStart->stop();
+    Timer_FilterBaum->stop();
+    FilterObjectList.clear();
+    Q_Form.finish();
+    m_offen = false;
+    TForm_Basis_MDI::FormCloseQuery();
+}
+
+// ---- registration
+
+void TForm_Basis_MDI_Grid::SetzteVorFilter_Clear(QComboBox *aVF) {
+    aVF->clear();
+    VorFilter_Setzen(aVF, {});
+}
+
+void TForm_Basis_MDI_Grid::SetzteVorFilter(QComboBox *aVF, const QString &aName,
+                                           const QString &aSQL) {
+    VorFilter_Add(aVF, aName, aSQL);
+}
+
+void TForm_Basis_MDI_Grid::SetzteSchnellFilter(QObject *aObject, const QString &aSQL,
+                                               const QString &aFieldName, QChar aArt,
+                                               int aComboBoyItemIndex) {
+    const int index = int(FilterObjectList.size());
+    if (auto *edit = qobject_cast<QLineEdit *>(aObject)) {
+        edit->clear();
+        for (QAction *knopf : edit->actions())
+            if (knopf->property(BildNummer).toInt() == 4) {
+                knopf->setToolTip(QStringLiteral("Leeren"));
+                knopf->setVisible(true);
+                connect(knopf, &QAction::triggered, this, [this, edit, knopf] {
+                    Filter_Schnell_Properties_ButtonClick(edit, knopf);
+                });
+            }
+        if (aArt == u'D' || aArt == u'N') {
+            const QString muster = aArt == u'N'
+                                       ? QStringLiteral("\\d+")
+                                       : QStringLiteral("([012]?[1-9]|[123]0|31)/(0?[1-9]|1[012])/"
+                                                        "([123][0-9])?[0-9][0-9]");
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(muster), edit));
+        }
+        connect(edit, &QLineEdit::textChanged, this,
+                [edit] { FilterEdit_Setzte_Farbe(edit, Farben[1]); });
+        edit->installEventFilter(this);
+        edit->setProperty("Tag", index);
+    } else if (auto *combo = qobject_cast<QComboBox *>(aObject); combo && combo->count() > 0) {
+        if (!aSQL.isEmpty())
+            VorFilter_Setzen(combo, aSQL);
+        combo->setProperty("Tag", index);
+        combo->setCurrentIndex(aComboBoyItemIndex);
+        connect(combo, &QComboBox::currentIndexChanged, this,
+                [this, combo] { VorFilter_Properties_EditValueChanged(combo); });
+    }
+    FilterObjectList << TFilterRecord{aObject, aSQL, aFieldName, aComboBoyItemIndex};
+}
+
+// ---- filter run
+
+void TForm_Basis_MDI_Grid::Filtern_Objekt(const TFilterRecord &rec, Lauf &lauf) {
+    QString zeile;
+    if (auto *edit = qobject_cast<QLineEdit *>(rec.aObject)) {
+        if (edit->validator() && !edit->hasAcceptableInput())
+            return;
+        FilterEdit_Setzte_Farbe(edit, fensterFarbe());
+        const TFilterBedingung bedingung =
+            Filter_ErzeugeBedingung(rec.SQL, edit->text().trimmed(), lauf.nummern);
+        zeile = bedingung.text;
+        lauf.parameter += bedingung.parameter;
+    } else if (auto *combo = qobject_cast<QComboBox *>(rec.aObject);
+               combo && combo->currentIndex() >= 0) {
+        const QStringList zeilen = VorFilter_Zeilen(combo);
+        if (combo->currentIndex() < zeilen.size())
+            zeile = zeilen[combo->currentIndex()];
+        if (zeile.startsWith(QStringLiteral("@Top"), Qt::CaseInsensitive)) {
+            lauf.topGrenze = zeilenRest(zeile, 4);
+            zeile.clear();
+        } else if (zeile.startsWith(QStringLiteral("@SelectTop"), Qt::CaseInsensitive)) {
+            lauf.selectGrenze = zeilenRest(zeile, 10);
+            zeile.clear();
+        }
+    }
+    if (!zeile.isEmpty())
+        lauf.zeilen << zeile;
+}
+
+void TForm_Basis_MDI_Grid::Filtern() {
+    GitterSperre sperre(GridList);
+    Q_Form.finish();
+    m_offen = false;
+
+    Lauf lauf;
+    lauf.zeilen << FormRecord.SQL_BasisGrid;
+    for (const TFilterRecord &rec : std::as_const(FilterObjectList))
+        Filtern_Objekt(rec, lauf);
+    FilterBaum_SQLErzeugen(TreeList_FilterBaum, lauf.zeilen);
+    lauf.zeilen << FormRecord.SQL_OrderBy;
+    // Row limits of pre-filter lines: PostgreSQL limits after ORDER BY.
+    QString sql = lauf.zeilen.join(CrLf);
+    QString grenze =
+        sql.contains(QStringLiteral("@Top@"), Qt::CaseInsensitive) ? lauf.topGrenze : QString();
+    sql.remove(QStringLiteral("@Top@"), Qt::CaseInsensitive);
+    if (!lauf.selectGrenze.isEmpty())
+        grenze = lauf.selectGrenze;
+    if (!grenze.isEmpty())
+        sql += CrLf + QStringLiteral("limit ") + grenze;
+
+    Q_Form = QSqlQuery(RGlobal.SQL_Server);
+    Q_Form.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    Q_Form.setForwardOnly(true);
+    bool ok = Q_Form.prepare(sql);
+    for (const auto &[name, wert] : std::as_const(lauf.parameter))
+        Q_Form.bindValue(name, wert);
+    ok = ok && Q_Form.exec();
+    if (ok) {
+        ds_Form->fill(Q_Form);
+        m_offen = true;
+        Q_Basis_AfterOpen();
+    } else {
+        ds_Form->clear();
+        Meldung_Fehler(QStringLiteral("FormSQL: ") + objectName() + CrLf +
+                       Server_Meldung(Q_Form.lastError()));
+    }
+    Filtern_afterOpen();
+    if (!View_Basis_->groupColumns().isEmpty())
+        View_Basis_->expandAll();
+}
+
+void TForm_Basis_MDI_Grid::MyRefreshForm(bool mitSelection) {
+    int fokus = -1, ersteAuswahl = -1, anzahl = 0;
+    if (m_offen) {
+        fokus = View_Basis_->focusedRowIndex();
+        const QList<int> auswahl = View_Basis_->selectedRowIndexes();
+        if (fokus >= 0 && !auswahl.isEmpty()) {
+            ersteAuswahl = auswahl.first();
+            anzahl = int(auswahl.size());
+        }
+    }
+    Filtern();
+    const int zeilen = View_Basis_->viewRowCount();
+    if (zeilen > 0) {
+        QTreeView *tabelle = View_Basis_->treeView();
+        tabelle->setUpdatesEnabled(false);
+        if (fokus >= 0 && ersteAuswahl >= 0 && fokus < zeilen) {
+            View_Basis_->selectRows(0, 0);
+            View_Basis_->focusRow(fokus);
+            if (mitSelection && ersteAuswahl + anzahl <= zeilen)
+                View_Basis_->selectRows(ersteAuswahl, anzahl);
+            else
+                View_Basis_->selectRows(fokus, 1);
+        }
+        Grid_Basis_Enter(Grid_Basis);
+        tabelle->setUpdatesEnabled(true);
+    }
+    MyRefreshForm2();
+}
+
+QVariant TForm_Basis_MDI_Grid::Q_Form_Feld(const QString &feld) const {
+    const int zeile = View_Basis_->currentRecord();
+    const int spalte = ds_Form->fieldIndex(feld);
+    if (zeile < 0 || zeile >= ds_Form->rowCount() || spalte < 0)
+        return {};
+    return ds_Form->value(zeile, spalte);
+}
+
+// ---- handlers
+
+void TForm_Basis_MDI_Grid::gridBarKnopf(QAction *knopf) {
+    Grid *grid = FormRecord.Active_Grid;
+    if (knopf == BarButton_Refresh)
+        MyRefreshForm(true);
+    else if (knopf == BarButton_Grid_FindPanel)
+        View_Basis_->setFindPanelVisible(!View_Basis_->isFindPanelVisible());
+    else if (!grid)
+        return;
+    else if (knopf == BarButton_Excel)
+        Gitter_ExportXLSX(grid);
+    else if (knopf == BarButton_Grid_AutoHigh && grid->activeView())
+        View_ZellenhoeheUmschalten(grid->activeView());
+    else if (knopf == BarButton_Grid_Expand)
+        Gitter_Aufklappen(grid, false);
+    else if (knopf == BarButton_Grid_Collapse)
+        Gitter_AllesZuklappen(grid);
+}
+
+void TForm_Basis_MDI_Grid::Grid_Basis_Enter(QObject *objekt) {
+    FormRecord.Active_Grid = qobject_cast<Grid *>(objekt);
+}
+
+void TForm_Basis_MDI_Grid::View_Basis_SelectionChanged() {
+    StatusPanel[1]->setText(QStringLiteral("Selektiert: ") +
+                            QString::number(View_Basis_->selectedRowIndexes().size()));
+}
+
+void TForm_Basis_MDI_Grid::navigatorZeigen() {
+    const QList<int> satz = View_Basis_->proxy()->records();
+    const int position = int(satz.indexOf(View_Basis_->currentRecord())) + 1;
+    Navigator_Info->setText(QStringLiteral("%1 von %2").arg(position).arg(satz.size()));
+}
+
+void TForm_Basis_MDI_Grid::Filter_Schnell_Properties_ButtonClick(QLineEdit *edit, QAction *knopf) {
+    if (knopf->property(BildNummer).toInt() == 4 && !edit->text().isEmpty())
+        edit->clear();
+    Filtern();
+}
+
+void TForm_Basis_MDI_Grid::VorFilter_Properties_EditValueChanged(QComboBox *combo) {
+    const int index = Komponente_Tag(combo);
+    if (index < 0 || index >= FilterObjectList.size())
+        return;
+    TFilterRecord &rec = FilterObjectList[index];
+    if (combo->currentIndex() == rec.LastIndex)
+        return;
+    rec.LastIndex = combo->currentIndex();
+    Filtern();
+}
+
+bool TForm_Basis_MDI_Grid::eventFilter(QObject *obj, QEvent *e) {
+    auto *edit = qobject_cast<QLineEdit *>(obj);
+    if (!edit)
+        return TForm_Basis_MDI::eventFilter(obj, e);
+    if (e->type() == QEvent::KeyPress) {
+        const int taste = static_cast<QKeyEvent *>(e)->key();
+        if (taste == Qt::Key_Return || taste == Qt::Key_Enter)
+            Filtern();
+    } else if (e->type() == QEvent::FocusIn) {
+        // Deferred: the click that gives the focus would undo the selection.
+        QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    } else if (e->type() == QEvent::FocusOut) {
+        edit->deselect();
+    }
+    return false;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The base of the five list windows: the main grid over the list query, the
+// filter panel with one pre-filter and up to three quick filters, the filter
+// run that assembles the list's SELECT with bound values, the refresh that
+// keeps the focused row and the selection, and the grid bar.
+
+#include "framework/Form_MDI_Basis.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class QTreeWidget;
+class GridRowsModel;
+class GridView;
+class LayoutItem;
+
+struct TFilterRecord {
+    QObject *aObject = nullptr;
+    QString SQL;       // a quick filter's condition template
+    QString MainField; // kept, not used by the filter run
+    int LastIndex = 0; // a pre-filter's item index last applied
+};
+
+class TForm_Basis_MDI_Grid : public TForm_Basis_MDI {
+    Q_OBJECT
+public:
+    ~TForm_Basis_MDI_Grid() override;
+
+    QList<TFilterRecord> FilterObjectList;
+
+    Grid *Grid_Basis;
+    GridView *View_Basis_;
+    GridRowsModel *ds_Form;
+    QLabel *Navigator_Info; // "[RecordIndex] von [RecordCount]"
+    QMenu *PopupMenu_BasisGrid;
+
+    QWidget *lc_BasisFilter;
+    QComboBox *VorFilter_1;
+    QLineEdit *FilterText_1, *FilterText_2, *FilterText_3;
+    LayoutItem *li_VorFilter_1, *li_FilterText_1_Basis, *li_Filtertext_2, *li_FilterText_3;
+    QWidget *lg_TreeList;
+    QTreeWidget *TreeList_FilterBaum;
+
+    QToolBar *Basis_Bar_Grid;
+    QAction *BarButton_Neu, *BarButton_Delete, *BarButton_Refresh, *BarButton_Excel,
+        *BarButton_Grid_AutoHigh, *BarButton_Grid_Expand, *BarButton_Grid_Collapse,
+        *BarButton_Grid_FindPanel;
+    QLineEdit *BarEditItem_CellAuswahl;
+
+    QTimer *Timer_FirstStart, *Timer_FilterBaum;
+
+    void SetzteVorFilter_Clear(QComboBox *aVF);
+    void SetzteVorFilter(QComboBox *aVF, const QString &aName, const QString &aSQL);
+    // aArt "D" masks a date, "N" digits, anything else nothing.
+    void SetzteSchnellFilter(QObject *aObject, const QString &aSQL, const QString &aFieldName,
+                             QChar aArt, int aComboBoyItemIndex);
+
+    virtual void Filtern();
+    virtual void Filtern_afterOpen() {}
+    virtual void MyRefreshForm(bool mitSelection);
+    virtual void MyRefreshForm2() {}
+
+    // Whether the last filter run opened the list query.
+    bool Q_Form_Active() const { return m_offen; }
+    // A field of the grid's current record; empty when there is none.
+    QVariant Q_Form_Feld(const QString &feld) const;
+
+protected:
+    TForm_Basis_MDI_Grid(const QString &komponentenName, QWidget *parent);
+    void FormCreate();
+    void FormCloseQuery() override;
+
+private:
+    struct Lauf; // the texts and values one filter run collects
+    void Filtern_Objekt(const TFilterRecord &rec, Lauf &lauf);
+    void gridBarKnopf(QAction *knopf);
+    void Grid_Basis_Enter(QObject *objekt);
+    void View_Basis_SelectionChanged();
+    void navigatorZeigen();
+    bool eventFilter(QObject *obj, QEvent *e) override;
+    void Filter_Schnell_Properties_ButtonClick(QLineEdit *edit, QAction *knopf);
+    void VorFilter_Properties_EditValueChanged(QComboBox *combo);
+
+    QSqlQuery Q_Form;
+    bool m_offen = false;
+};

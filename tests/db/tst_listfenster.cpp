@@ -1,0 +1,302 @@
+// A small customer list over v_Kunden against the real server: quick-filter
+// values that try to break the statement, case-insensitive search, a base
+// SELECT with casts, row limits of pre-filter lines, a broken base SELECT,
+// the refresh that keeps focus and selection, and what triggers a run.
+
+#include "../support/MessageRecorder.h"
+#include "../support/TestDatabase.h"
+
+#include "core/Global.h"
+#include "framework/Form_MDI_Basis_Grid.h"
+#include "platform/Grid.h"
+#include "platform/GridRowsModel.h"
+#include "platform/GridView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+const QString BasisSQL =
+    "Select @Top@ k.*, k.lfdnr::text as nr_text from V_Kunden k\r\nwhere 1 = 1";
+
+class KundenListe : public TForm_Basis_MDI_Grid {
+public:
+    KundenListe() : TForm_Basis_MDI_Grid("Form_Liste", nullptr) {
+        FormRecord.IconIndex = 2;
+        View_Basis_->addColumn({.name = "View_Basis_Name", .fieldName = "name"});
+        ort = View_Basis_->addColumn({.name = "View_Basis_Ort", .fieldName = "ort"});
+        FormCreate();
+    }
+    void datenlesen() {
+        SetzteVorFilter_Clear(VorFilter_1);
+        SetzteVorFilter(VorFilter_1, "Aktive", "and k.aktiv = 1 ");
+        SetzteVorFilter(VorFilter_1, "Alle", "and 2 = 2");
+        SetzteVorFilter(VorFilter_1, "Top 2", "@Top 2");
+        SetzteVorFilter(VorFilter_1, "Erste 3", "@SelectTop 3");
+        SetzteSchnellFilter(VorFilter_1, {}, {}, 'T', 0);
+        SetzteSchnellFilter(FilterText_1, "and k.Name ~likeV~ ", {}, 'T', 0);
+        SetzteSchnellFilter(FilterText_2, "and k.Ort ~likeV~ ", {}, 'T', 0);
+        SetzteSchnellFilter(FilterText_3, "and k.lfdnr::text = ~V~ ", {}, 'T', 0);
+        FormRecord.SQL_BasisGrid = BasisSQL;
+        FormRecord.SQL_OrderBy = "order by k.Name";
+        Timer_FirstStart->start();
+    }
+    void Filtern_afterOpen() override { ++laeufe; }
+
+    QStringList namen() const {
+        QStringList n;
+        for (int r : View_Basis_->proxy()->records())
+            n << ds_Form->value(r, ds_Form->fieldIndex("name")).toString();
+        return n;
+    }
+    QAction *leeren(QLineEdit *edit) const {
+        for (QAction *a : edit->actions())
+            if (a->property("ImageIndex").toInt() == 4)
+                return a;
+        return nullptr;
+    }
+
+    int laeufe = 0;
+    int ort;
+};
+
+} // namespace
+
+class TestListFenster : public QObject {
+    Q_OBJECT
+    QSqlDatabase m_db;
+    QTemporaryDir m_ordner;
+
+    void sql(const QString &text) { QVERIFY(TestDatabase::runSql(m_db, text)); }
+    int kunden() {
+        QSqlQuery q(m_db);
+        return q.exec("select count(*) from kunden") && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    // A list already through its first load.
+    void geladen(KundenListe &w) {
+        w.datenlesen();
+        QTRY_COMPARE(w.laeufe, 1);
+    }
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        m_db = TestDatabase::create("t_listfenster");
+        QVERIFY(m_db.isOpen());
+        RLWL.INI = m_ordner.path() + "/";
+        Farben_Init();
+    }
+
+    void init() {
+        sql(R"(delete from kunden;
+            insert into kunden (aktiv, name, ort) values
+              (1, 'Müller', 'Köln'), (1, 'Meier', 'Bonn'), (1, 'O''Brien', 'Dublin'),
+              (1, '100% Bau', 'Ulm'), (1, 'Back\slash', 'Jena'), (1, 'Bau_1', 'Ulm'),
+              (1, 'Zett "x&y"&z', 'Hof'), (0, 'Alt', 'Köln');)");
+    }
+
+    void schnellFilter_data() {
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<QStringList>("erwartet");
+        const QStringList aktive{"100% Bau", "Back\\slash", "Bau_1",         "Meier",
+                                 "Müller",   "O'Brien",     "Zett \"x&y\"&z"};
+        QTest::newRow("injection") << "'; drop table kunden;--" << QStringList{};
+        QTest::newRow("% allein") << "%" << aktive;
+        QTest::newRow("_ ist Platzhalter") << "_" << aktive;
+        QTest::newRow("backslash") << "\\" << QStringList{"Back\\slash"};
+        QTest::newRow("apostroph entfernt") << "O'Brien" << QStringList{};
+        QTest::newRow("und-liste") << "&a&b" << QStringList{"100% Bau", "Back\\slash", "Bau_1"};
+        QTest::newRow("oder-liste")
+            << "%a%b" << QStringList{"100% Bau", "Back\\slash", "Bau_1", "O'Brien"};
+        QTest::newRow("zitat ohne marker") << "\"x&y\"&z" << QStringList{"Zett \"x&y\"&z"};
+        QTest::newRow("kleinschreibung") << "müller" << QStringList{"Müller"};
+        QTest::newRow("prozent im wert") << "100%B" << QStringList{"100% Bau"};
+    }
+    void schnellFilter() {
+        QFETCH(QString, wert);
+        QFETCH(QStringList, erwartet);
+        MessageRecorder boxen;
+        KundenListe w;
+        geladen(w);
+        w.FilterText_1->setText(wert); // keyClicks types ASCII only
+        QTest::keyClick(w.FilterText_1, Qt::Key_Return);
+        QCOMPARE(boxen.texts(), QStringList());
+        QCOMPARE(w.namen(), erwartet);
+        QCOMPARE(kunden(), 8);
+    }
+
+    void castUndGebundenerWert() {
+        KundenListe w;
+        geladen(w);
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec("select lfdnr from kunden where name = 'Meier'") && q.next());
+        w.FilterText_3->setText(q.value(0).toString());
+        w.Filtern();
+        QCOMPARE(w.namen(), QStringList{"Meier"});
+        QCOMPARE(w.Q_Form_Feld("nr_text").toString(), q.value(0).toString());
+    }
+
+    void vorfilter() {
+        KundenListe w;
+        w.datenlesen();
+        QCOMPARE(w.laeufe, 0); // nothing runs before the first-load timer
+        QTRY_COMPARE(w.laeufe, 1);
+        QCOMPARE(w.namen().size(), 7); // "Aktive", the registered item
+        w.VorFilter_1->setCurrentIndex(1);
+        QCOMPARE(w.laeufe, 2);
+        QCOMPARE(w.namen().size(), 8);
+        w.VorFilter_1->setCurrentIndex(1);
+        QCOMPARE(w.laeufe, 2);
+        // The same index reached again without a change of the applied item runs nothing.
+        w.VorFilter_1->blockSignals(true);
+        w.VorFilter_1->setCurrentIndex(0);
+        w.VorFilter_1->blockSignals(false);
+        w.VorFilter_1->setCurrentIndex(1);
+        QCOMPARE(w.laeufe, 2);
+    }
+
+    void zeilenGrenze_data() {
+        QTest::addColumn<int>("eintrag");
+        QTest::addColumn<QStringList>("erwartet");
+        QTest::newRow("@Top") << 2 << QStringList{"100% Bau", "Alt"};
+        QTest::newRow("@SelectTop") << 3 << QStringList{"100% Bau", "Alt", "Back\\slash"};
+    }
+    void zeilenGrenze() {
+        QFETCH(int, eintrag);
+        QFETCH(QStringList, erwartet);
+        MessageRecorder boxen;
+        KundenListe w;
+        geladen(w);
+        w.VorFilter_1->setCurrentIndex(eintrag);
+        QCOMPARE(boxen.texts(), QStringList());
+        QCOMPARE(w.namen(), erwartet);
+    }
+
+    void kaputtesSelect() {
+        MessageRecorder boxen;
+        KundenListe w;
+        geladen(w);
+        const QString stand = w.StatusPanel[0]->text();
+        QVERIFY(stand.startsWith("Datenstand: "));
+        w.FormRecord.SQL_BasisGrid = "select * from gibtsnicht k where 1 = 1";
+        w.Filtern();
+        QCOMPARE(boxen.messages.size(), 1);
+        QVERIFY(boxen.messages[0].text.startsWith("FormSQL: Form_Liste\r\n"));
+        QVERIFY(boxen.messages[0].text.contains("gibtsnicht"));
+        QVERIFY(!w.Q_Form_Active());
+        QCOMPARE(w.ds_Form->rowCount(), 0);
+        QCOMPARE(w.StatusPanel[0]->text(), stand);
+        QVERIFY(Cursor_Ist_Standard());
+        auto *sperre = w.Grid_Basis->findChild<QLabel *>("Sperre_BitteWarten");
+        QVERIFY(sperre && sperre->isHidden());
+
+        w.FormRecord.SQL_BasisGrid = BasisSQL;
+        w.FilterText_1->setText("zzz"); // a run with no rows refreshes the timestamp too
+        w.StatusPanel[0]->clear();
+        w.Filtern();
+        QCOMPARE(boxen.messages.size(), 1);
+        QVERIFY(w.Q_Form_Active());
+        QVERIFY(QRegularExpression("^Datenstand: \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")
+                    .match(w.StatusPanel[0]->text())
+                    .hasMatch());
+    }
+
+    void schnellFilterBedienung() {
+        KundenListe w;
+        geladen(w);
+        const QColor fenster = w.FilterText_2->palette().color(QPalette::Base);
+        QTest::keyClicks(w.FilterText_2, "Bonn");
+        QCOMPARE(w.FilterText_2->palette().color(QPalette::Base), Farben[1]);
+        w.FilterText_1->setFocus(); // leaving without Enter: no run, the mark stays
+        QCOMPARE(w.laeufe, 1);
+        QCOMPARE(w.FilterText_2->palette().color(QPalette::Base), Farben[1]);
+        QTest::keyClick(w.FilterText_2, Qt::Key_Return);
+        QCOMPARE(w.laeufe, 2);
+        QCOMPARE(w.FilterText_2->palette().color(QPalette::Base), fenster);
+        QCOMPARE(w.namen(), QStringList{"Meier"});
+
+        w.leeren(w.FilterText_2)->trigger();
+        QCOMPARE(w.FilterText_2->text(), QString());
+        QCOMPARE(w.laeufe, 3);
+        QCOMPARE(w.namen().size(), 7);
+        w.leeren(w.FilterText_2)->trigger();
+        QCOMPARE(w.laeufe, 4);
+    }
+
+    void aktualisieren_data() {
+        QTest::addColumn<int>("zeilen");
+        QTest::addColumn<bool>("mitSelection");
+        QTest::addColumn<int>("fokus");
+        QTest::addColumn<QList<int>>("auswahl");
+        QTest::newRow("7 Zeilen, mit Auswahl") << 7 << true << 5 << QList<int>{3, 4, 5, 6};
+        QTest::newRow("6 Zeilen, mit Auswahl") << 6 << true << 5 << QList<int>{5};
+        QTest::newRow("7 Zeilen, ohne Auswahl") << 7 << false << 5 << QList<int>{5};
+        QTest::newRow("6 Zeilen, ohne Auswahl") << 6 << false << 5 << QList<int>{5};
+        QTest::newRow("5 Zeilen: nichts") << 5 << true << -1 << QList<int>{};
+    }
+    void aktualisieren() {
+        QFETCH(int, zeilen);
+        QFETCH(bool, mitSelection);
+        QFETCH(int, fokus);
+        QFETCH(QList<int>, auswahl);
+        sql("delete from kunden; insert into kunden (aktiv, name) select 1, 'R0' || g "
+            "from generate_series(1, 8) g;");
+        KundenListe w;
+        geladen(w);
+        w.View_Basis_->focusRow(5);
+        w.View_Basis_->selectRows(3, 4);
+        QCOMPARE(w.StatusPanel[1]->text(), QString("Selektiert: 4"));
+        sql(QString("delete from kunden where name > 'R0%1'").arg(zeilen));
+        w.MyRefreshForm(mitSelection);
+        QCOMPARE(w.View_Basis_->viewRowCount(), zeilen);
+        QCOMPARE(w.StatusPanel[1]->text(),
+                 "Selektiert: " + QString::number(w.View_Basis_->selectedRowIndexes().size()));
+        if (fokus < 0) {
+            QVERIFY(w.View_Basis_->selectedRowIndexes().size() < 4);
+            return;
+        }
+        QCOMPARE(w.View_Basis_->focusedRowIndex(), fokus);
+        QCOMPARE(w.View_Basis_->selectedRowIndexes(), auswahl);
+        QCOMPARE(w.FormRecord.Active_Grid.data(), w.Grid_Basis);
+    }
+
+    void neuerSatzDavor() {
+        sql("delete from kunden; insert into kunden (aktiv, name) select 1, 'R1' || g "
+            "from generate_series(1, 7) g;");
+        KundenListe w;
+        geladen(w);
+        w.View_Basis_->focusRow(5);
+        w.View_Basis_->selectRows(5, 1);
+        QCOMPARE(w.Q_Form_Feld("name").toString(), QString("R16"));
+        QCOMPARE(w.Navigator_Info->text(), QString("6 von 7"));
+        sql("insert into kunden (aktiv, name) values (1, 'R10')");
+        w.MyRefreshForm(false);
+        QCOMPARE(w.Q_Form_Feld("name").toString(), QString("R15"));
+        QCOMPARE(w.Navigator_Info->text(), QString("6 von 8"));
+    }
+
+    void gruppenAufgeklapptUndF5() {
+        KundenListe w;
+        geladen(w);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.View_Basis_->setGroupColumns({w.ort});
+        w.View_Basis_->collapseAll();
+        w.View_Basis_->treeView()->setFocus();
+        QTest::keyClick(w.View_Basis_->treeView(), Qt::Key_F5);
+        QCOMPARE(w.laeufe, 2);
+        QCOMPARE(w.View_Basis_->viewRowCount(), 7 + 6); // six towns, every group open
+    }
+};
+
+QTEST_MAIN(TestListFenster)
+#include "tst_listfenster.moc"

@@ -1,0 +1,186 @@
+// The list-window frame without a database: layout files at first opening, at
+// closing and on reset through the main window, dock panels kept hidden, the
+// background picture of the main window, the icon and the grid bar.
+
+#include "../support/MessageRecorder.h"
+
+#include "core/Global.h"
+#include "core/Haupt.h"
+#include "framework/Form_MDI_Basis_Grid.h"
+#include "platform/GridView.h"
+#include "platform/IniDatei.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+struct Bauart {
+    int icon = 2;
+    bool barOff = false;
+    int dockTag = 0;
+};
+
+class ProbeListe : public TForm_Basis_MDI_Grid {
+    Q_OBJECT
+public:
+    explicit ProbeListe(Bauart art = {}) : TForm_Basis_MDI_Grid("Form_Probe", nullptr) {
+        FormRecord.IconIndex = art.icon;
+        FormRecord.CustomGridBar_Off = art.barOff;
+        DockPanel_Basis_Left_1->setProperty("Tag", art.dockTag);
+        name = View_Basis_->addColumn({.name = "View_Basis_Name", .fieldName = "name"});
+        View_Basis_->addColumn({.name = "View_Basis_Ort", .fieldName = "ort"});
+        FormCreate();
+    }
+    Q_INVOKABLE void datenlesen() {}
+    int name;
+};
+
+QString inhalt(const QString &pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<fehlt>");
+}
+
+} // namespace
+
+class TestListBasis : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_ordner;
+    QString user() const { return RLWL.INI + "Form_Probe.ini"; }
+    QString standard() const { return RLWL.INI + "Form_Probe_Standard.ini"; }
+
+private slots:
+
+    void init() {
+        RLWL.INI = m_ordner.path() + "/";
+        QFile::remove(user());
+        QFile::remove(standard());
+    }
+
+    void ersteOeffnungUndSchliessen() {
+        ProbeListe w;
+        w.show();
+        QVERIFY(w.FormRecord.FormNeu);
+        QTRY_VERIFY(!w.FormRecord.FormNeu); // the posted after-show step ran
+        QVERIFY(inhalt(standard()).contains("View_Basis_"));
+        QVERIFY(!inhalt(user()).contains("View_Basis_")); // read as empty
+        QVERIFY(w.View_Basis_->isColumnVisible(w.name));
+        w.close();
+        QVERIFY(inhalt(user()).contains("DockPanlesLayout"));
+        // A second close finds the files released and changes nothing.
+        QFile::remove(user());
+        w.close();
+        QVERIFY(!QFile::exists(user()));
+    }
+
+    void resetUeberHauptfenster() {
+        {
+            ProbeListe w;
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            w.View_Basis_->setColumnVisible(w.name, false);
+            w.close();
+        }
+        TForm_Haupt::Modul_Setzen("Button_Kunden", "Form_Probe", [] { return new ProbeListe; });
+        TForm_Haupt haupt;
+        haupt.show();
+        haupt.Button_Basis_Click("Button_Kunden");
+        auto *w = qobject_cast<ProbeListe *>(haupt.MDIManager_Haupt->subWindowList()[0]->widget());
+        QTRY_VERIFY(!w->FormRecord.FormNeu);
+        QVERIFY(!w->View_Basis_->isColumnVisible(w->name)); // the user's layout
+
+        MessageRecorder boxen;
+        boxen.answers = {true};
+        haupt.Button_Basis_Direkt_Click("Button_FormularReset");
+        QCOMPARE(boxen.messages.size(), 1);
+        QCOMPARE(inhalt(user()).trimmed(), QString());
+        QVERIFY(w->View_Basis_->isColumnVisible(w->name)); // the design again
+        w->parentWidget()->close();
+        QVERIFY(inhalt(user()).contains("View_Basis_"));
+    }
+
+    void dockPanelMitTagMinusEinsBleibtVersteckt() {
+        {
+            ProbeListe w;
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            w.close();
+        }
+        QVERIFY(inhalt(user()).contains("DockPanel_Basis_Left_1"));
+        ProbeListe w({.dockTag = -1});
+        w.show();
+        QTRY_VERIFY(!w.FormRecord.FormNeu);
+        QVERIFY(w.DockPanel_Basis_Left_1->isHidden());
+        w.DockPanel_Basis_Left_1->show();
+        w.FormReset();
+        QVERIFY(w.DockPanel_Basis_Left_1->isHidden());
+    }
+
+    void hintergrundbildNachDemLetztenFenster() {
+        TForm_Haupt::Modul_Setzen("Button_Kunden", "Form_Probe", [] { return new ProbeListe; });
+        TForm_Haupt::Modul_Setzen("Button_Artikel", "Form_Probe2", [] { return new ProbeListe; });
+        TForm_Haupt haupt;
+        haupt.show();
+        haupt.Button_Basis_Click("Button_Kunden");
+        haupt.Button_Basis_Click("Button_Artikel");
+        QVERIFY(haupt.Image_Haupt->isHidden());
+        QList<QMdiSubWindow *> fenster = haupt.MDIManager_Haupt->subWindowList();
+        QCOMPARE(fenster.size(), 2);
+        fenster[0]->close();
+        QVERIFY(haupt.Image_Haupt->isHidden());
+        fenster[1]->close();
+        QVERIFY(!haupt.Image_Haupt->isHidden());
+    }
+
+    void symbolUndKontextmenue() {
+        ProbeListe ohne({.icon = 0});
+        QVERIFY(ohne.windowIcon().isNull());
+        ProbeListe mit({.icon = 2});
+        QVERIFY(!mit.windowIcon().isNull());
+        QCOMPARE(mit.DockSite->createPopupMenu(), nullptr);
+        QCOMPARE(mit.DockPanel_Basis_Left_1->windowTitle(), QString("Filter"));
+        QVERIFY(!(mit.DockPanel_Basis_Left_1->features() & QDockWidget::DockWidgetClosable));
+        QCOMPARE(mit.StatusPanel[0]->text(), QString("Datenstand:"));
+        QCOMPARE(mit.StatusPanel[1]->text(), QString("Selektiert: 0"));
+    }
+
+    void gridBar_data() {
+        QTest::addColumn<bool>("barOff");
+        QTest::addColumn<QStringList>("sichtbar");
+        const QStringList alle{"BarButton_Refresh",           "BarButton_Excel",
+                               "BarButton_Grid_AutoHigh",     "BarButton_Grid_Expand",
+                               "BarButton_Grid_Collapse",     "BarButton_Grid_FindPanel",
+                               "BarEditItem_CellAuswahl_Item"};
+        QTest::newRow("vollständig") << false << alle;
+        QTest::newRow("CustomGridBar_Off")
+            << true << QStringList{"BarButton_Refresh", "BarButton_Grid_FindPanel"};
+    }
+    void gridBar() {
+        QFETCH(bool, barOff);
+        QFETCH(QStringList, sichtbar);
+        ProbeListe w({.barOff = barOff});
+        QStringList ist;
+        for (QAction *a : w.Basis_Bar_Grid->actions())
+            if (a->isVisible() && !a->isSeparator())
+                ist << a->objectName();
+        QCOMPARE(ist, sichtbar);
+        QCOMPARE(w.BarButton_Grid_Expand->toolTip(), QString("Tablle aufklappen"));
+        QCOMPARE(w.BarButton_Grid_Collapse->toolTip(), QString("Tablle zuklappen"));
+        QCOMPARE(w.BarButton_Refresh->shortcut(), QKeySequence(Qt::Key_F5));
+        // Without an active grid the grid buttons do nothing.
+        w.BarButton_Grid_Collapse->trigger();
+        w.BarButton_Grid_FindPanel->trigger();
+        QVERIFY(w.View_Basis_->isFindPanelVisible());
+    }
+};
+
+QTEST_MAIN(TestListBasis)
+#include "tst_listbasis.moc"
