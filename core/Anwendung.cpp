@@ -9,12 +9,9 @@ bool TAnwendung::notify(QObject *empfaenger, QEvent *ereignis) {
     try {
         return QApplication::notify(empfaenger, ereignis);
     } catch (const StillerAbbruch &) {
-    } catch (const MerovinFehler &fehler) {
-        Setze_Cursor(-1);
-        Meldung_Fehler(fehler.meldung());
     } catch (const std::exception &fehler) {
         Setze_Cursor(-1);
-        Meldung_Fehler(QString::fromLocal8Bit(fehler.what()));
+        Meldung_Fehler(Fehler_Text(fehler));
     }
     return false;
 }

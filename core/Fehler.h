@@ -21,3 +21,11 @@ class StillerAbbruch : public std::exception {
 public:
     const char *what() const noexcept override { return "StillerAbbruch"; }
 };
+
+// The message of any error for its box: the project's own text, else what() as
+// the platform gives it.
+inline QString Fehler_Text(const std::exception &fehler) {
+    if (const auto *eigen = dynamic_cast<const MerovinFehler *>(&fehler))
+        return eigen->meldung();
+    return QString::fromLocal8Bit(fehler.what());
+}

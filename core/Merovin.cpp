@@ -32,8 +32,7 @@ int main(int argc, char *argv[]) {
     try {
         Form_Haupt = new TForm_Haupt;
     } catch (const std::exception &fehler) {
-        const auto *eigen = dynamic_cast<const MerovinFehler *>(&fehler);
-        Meldung_Fehler(eigen ? eigen->meldung() : QString::fromLocal8Bit(fehler.what()));
+        Meldung_Fehler(Fehler_Text(fehler));
         return 1;
     }
     Form_Haupt->setAttribute(Qt::WA_DeleteOnClose);

@@ -26,10 +26,8 @@ void pause(int ms) {
 template <typename Schritt> bool versuche(Schritt schritt, const QString &fehlerText = {}) {
     try {
         return schritt();
-    } catch (const MerovinFehler &fehler) {
-        Meldung_Fehler(fehlerText.isEmpty() ? fehler.meldung() : fehlerText);
     } catch (const std::exception &fehler) {
-        Meldung_Fehler(fehlerText.isEmpty() ? QString::fromLocal8Bit(fehler.what()) : fehlerText);
+        Meldung_Fehler(fehlerText.isEmpty() ? Fehler_Text(fehler) : fehlerText);
     }
     return false;
 }
