@@ -12,12 +12,11 @@
 namespace {
 
 // One bound statement; a failure shows the box of the query routine it stands for.
-bool ausfuehren(QSqlQuery &query, const QString &sql, const QString &name, const QString &mru,
+bool ausfuehren(QSqlQuery &query, const QString &sql, const QVariantMap &werte,
                 const QString &routine) {
     query.prepare(sql);
-    query.bindValue(QStringLiteral(":name"), name);
-    if (sql.contains(QStringLiteral(":mru")))
-        query.bindValue(QStringLiteral(":mru"), mru);
+    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
+        query.bindValue(u':' + it.key(), it.value());
     if (query.exec())
         return true;
     Meldung_Fehler(routine + QStringLiteral("\r\n") + Server_Meldung(query.lastError()));
@@ -28,13 +27,13 @@ bool ausfuehren(QSqlQuery &query, const QString &sql, const QString &name, const
 
 QStringList MRU_Laden(const QString &name) {
     QSqlQuery query(RGlobal.SQL_Server);
-    if (!ausfuehren(query, QStringLiteral("select mru, name from mrv_mru where name = :name"), name,
-                    {}, QStringLiteral("F_Query_ReturnVar")))
+    if (!ausfuehren(query, QStringLiteral("select mru, name from mrv_mru where name = :name"),
+                    {{"name", name}}, QStringLiteral("F_Query_ReturnVar")))
         return {}; // a failed read never leads to a second row of the name
     if (!query.next()) {
         QSqlQuery einfuegen(RGlobal.SQL_Server);
         ausfuehren(einfuegen, QStringLiteral("insert into mrv_mru (name, mru) values (:name, '')"),
-                   name, {}, QStringLiteral("F_Query_Append"));
+                   {{"name", name}}, QStringLiteral("F_Query_Append"));
         return {};
     }
     return CommaText_Lesen(query.value(0).toString());
@@ -42,8 +41,9 @@ QStringList MRU_Laden(const QString &name) {
 
 void MRU_Speichern(const QStringList &liste, const QString &name) {
     QSqlQuery query(RGlobal.SQL_Server);
-    ausfuehren(query, QStringLiteral("update mrv_mru set mru = :mru where name = :name"), name,
-               CommaText_Schreiben(liste), QStringLiteral("F_Query_Update"));
+    ausfuehren(query, QStringLiteral("update mrv_mru set mru = :mru where name = :name"),
+               {{"name", name}, {"mru", CommaText_Schreiben(liste)}},
+               QStringLiteral("F_Query_Update"));
 }
 
 void MRU_Laden(QComboBox &steuerung, const QString &name) {
