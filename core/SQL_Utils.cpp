@@ -207,15 +207,20 @@ void TStoredProc::Prepare() {
     query.prepare(QStringLiteral(
         "SELECT a.name, a.modus::text, format_type(a.typ, NULL) "
         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-        "CROSS JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
+        "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
         "  p.proargnames, coalesce(p.proargmodes, array_fill('i'::\"char\", "
-        "  ARRAY[p.pronargs::int]))) WITH ORDINALITY AS a(typ, name, modus, nr) "
+        "  ARRAY[p.pronargs::int]))) WITH ORDINALITY AS a(typ, name, modus, nr) ON true "
         "WHERE n.nspname = 'public' AND lower(p.proname) = lower(:name) "
         "ORDER BY a.nr"));
     query.bindValue(QStringLiteral(":name"), StoredProcName);
     if (!query.exec())
         throw MerovinFehler(Server_Meldung(query.lastError()));
+    // A function without parameters gives one row without a name; no row: no function.
+    bool gefunden = false;
     while (query.next()) {
+        gefunden = true;
+        if (query.isNull(0))
+            continue;
         TSPParameter parameter;
         parameter.name = query.value(0).toString().toLower();
         const QByteArray modus = query.value(1).toString().toLatin1();
@@ -223,16 +228,8 @@ void TStoredProc::Prepare() {
         parameter.typ = query.value(2).toString();
         m_parameter << parameter;
     }
-    if (m_parameter.isEmpty()) {
-        // A function without parameters still exists; anything else does not.
-        QSqlQuery gibt = neueAbfrage();
-        gibt.prepare(QStringLiteral("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = "
-                                    "p.pronamespace WHERE n.nspname = 'public' AND "
-                                    "lower(p.proname) = lower(:name)"));
-        gibt.bindValue(QStringLiteral(":name"), StoredProcName);
-        if (!gibt.exec() || !gibt.next())
-            throw MerovinFehler(QStringLiteral("Prozedur %1 nicht gefunden.").arg(StoredProcName));
-    }
+    if (!gefunden)
+        throw MerovinFehler(QStringLiteral("Prozedur %1 nicht gefunden.").arg(StoredProcName));
     m_vorbereitet = true;
 }
 

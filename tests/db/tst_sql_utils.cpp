@@ -230,6 +230,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MerovinFehler, F_SP_Satz("sp_gibtsnicht", "", false));
     }
 
+    void spOhneParameter() {
+        QVERIFY(TestDatabase::runSql(
+            m_db, "CREATE FUNCTION sp_leer() RETURNS void AS $$ BEGIN END $$ LANGUAGE plpgsql"));
+        MessageRecorder rec;
+        QVERIFY(F_SP_Exec("SP_Leer", "egal"));
+        QVERIFY(rec.messages.isEmpty());
+    }
+
     void spSatzOhneNamen() {
         auto sp = F_SP_Satz("", "x", false);
         QVERIFY(sp);
