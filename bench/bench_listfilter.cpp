@@ -22,6 +22,9 @@ public:
         View_Basis_->addColumn({.name = "View_Basis_Name", .fieldName = "name"});
         View_Basis_->addColumn({.name = "View_Basis_Ort", .fieldName = "ort"});
         FormCreate();
+        datenlesen();
+    }
+    void datenlesen() override {
         SetzteSchnellFilter(FilterText_1, "and k.Name ~likeV~ ", {}, 'T', 0);
         FormRecord.SQL_BasisGrid = "Select k.* from V_Kunden k\r\nwhere 1 = 1";
         FormRecord.SQL_OrderBy = "order by k.Name";

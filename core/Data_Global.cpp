@@ -64,6 +64,8 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
     if (!adresse->socket)
         optionen += QStringLiteral(";sslmode=verify-full");
     db.setConnectOptions(optionen);
+    // numeric arrives as exact text, in every query and table model of the connection.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     return true;
 }
 

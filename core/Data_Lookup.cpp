@@ -1,6 +1,7 @@
 #include "core/Data_Lookup.h"
 
 #include "core/Global.h"
+#include "core/SQL_Utils.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -91,8 +92,7 @@ void TDM_Lookup::Mache_Rep_SQL_LookUp(const QString &rep, const QString &schlues
                                       const QString &name, const QString &sql,
                                       const QString &orderBy) {
     QList<LookupEintrag> eintraege;
-    QSqlQuery query(RGlobal.SQL_Server);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QSqlQuery query = SQL_Neue_Abfrage();
     if (query.exec(sql + u' ' + orderBy)) {
         const QSqlRecord satz = query.record();
         const int k = satz.indexOf(schluessel);

@@ -3,7 +3,7 @@
 // numbers, dates and amounts to display text uses. Separators and forms are
 // fixed; the currency symbol and the day and month names come from the system.
 
-#include "core/Geld.h"
+#include "core/Dezimal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,8 +12,6 @@
 
 namespace Format {
 
-inline constexpr QChar Tausender = u'.';
-inline constexpr QChar Dezimal = u',';
 inline constexpr int WaehrungDezimalen = 4;
 
 // Installs the settings process-wide (QLocale default for widgets) once at start.
@@ -31,10 +29,7 @@ QString Zahl(const QString &maschinenText, int dezimalen);
 QString Zahl(qint64 ganzzahl);
 
 // Currency format 3 ("1.234,5000 €") and negative format 8 ("-1.234,5000 €").
-QString Waehrung(const Geld &betrag);
-
-// Text from the number as typed in German form ("1.234,5"); empty on malformed input.
-QString MaschinenText(const QString &deutscherText);
+QString Waehrung(const Dezimal &betrag);
 
 QString Waehrungssymbol();
 

@@ -7,6 +7,7 @@
 #include "core/Start_Close.h"
 #include "core/Struktur.h"
 #include "core/Utils.h"
+#include "framework/Form_MDI_Basis.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -147,7 +148,7 @@ void TForm_Haupt::Button_Basis_Click(const QString &sender) {
     MDIManager_Haupt->setUpdatesEnabled(false);
     if (MDI_Form_Aktivieren(it->kindName))
         return;
-    QWidget *fenster = it->fabrik();
+    TForm_Basis_MDI *fenster = it->fabrik();
     fenster->setObjectName(it->kindName);
     QMdiSubWindow *unterfenster = MDIManager_Haupt->addSubWindow(fenster);
     unterfenster->setAttribute(Qt::WA_DeleteOnClose);
@@ -159,7 +160,7 @@ void TForm_Haupt::Button_Basis_Click(const QString &sender) {
     MDIManager_Haupt->setActiveSubWindow(unterfenster);
     MDIManager_Haupt->setUpdatesEnabled(true);
     bildZeigen();
-    QMetaObject::invokeMethod(fenster, "datenlesen");
+    fenster->datenlesen();
 }
 
 bool TForm_Haupt::MDI_Form_Aktivieren(const QString &name) {
@@ -184,7 +185,9 @@ void TForm_Haupt::Button_Basis_Direkt_Click(const QString &sender) {
                              QStringLiteral("\r\nAlle Einstellungen vom Formular werden gelöscht."),
                          false)) {
             // List windows reset their layout; any other window is closed.
-            if (!QMetaObject::invokeMethod(aktiv->widget(), "FormReset"))
+            if (auto *liste = qobject_cast<TForm_Basis_MDI *>(aktiv->widget()))
+                liste->FormReset();
+            else
                 aktiv->close();
         }
     }

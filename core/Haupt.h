@@ -9,11 +9,12 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class TForm_Basis_MDI;
 
 class TForm_Haupt : public QMainWindow {
     Q_OBJECT
 public:
-    using Fabrik = std::function<QWidget *()>;
+    using Fabrik = std::function<TForm_Basis_MDI *()>;
 
     explicit TForm_Haupt(QWidget *parent = nullptr);
 

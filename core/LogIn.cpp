@@ -87,12 +87,14 @@ void TForm_LogIn::But_OKClick() {
 
     // Found as the original collation found it: without regard to letter case
     // and trailing blanks.
-    QSqlQuery query(RGlobal.SQL_Server);
-    query.prepare(QStringLiteral("SELECT lfdnr, vollname, password FROM benutzer "
-                                 "WHERE aktiv = 1 AND lower(rtrim(benutzername)) = lower(:name)"));
-    query.bindValue(QStringLiteral(":name"), name);
-    if (!query.exec()) {
-        Meldung_Fehler(Server_Meldung(query.lastError()));
+    QSqlQuery query;
+    try {
+        query = SQL_Abfrage(
+            QStringLiteral("SELECT lfdnr, vollname, password FROM benutzer "
+                           "WHERE aktiv = 1 AND lower(rtrim(benutzername)) = lower(:name)"),
+            {{QStringLiteral("name"), name}});
+    } catch (const MerovinFehler &fehler) {
+        Meldung_Fehler(fehler.meldung());
         ablehnen({});
     }
     if (query.size() != 1 || !query.next())

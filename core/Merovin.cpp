@@ -7,6 +7,7 @@
 #include "core/Merovin_Start_Modal.h"
 #include "core/Start_Close.h"
 #include "core/Utils.h"
+#include "records/Module.h"
 
 #include <exception>
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[]) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setFont(QFont(QStringLiteral("Liberation Sans"), 9));
     ApplicationTag = -1;
+    Module_Registrieren();
 
     bool abgebrochen = false;
     {

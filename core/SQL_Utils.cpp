@@ -1,5 +1,6 @@
 #include "core/SQL_Utils.h"
 
+#include "core/Datenmenge.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
 #include "core/Utils.h"
@@ -16,12 +17,6 @@ RSP_RetrunValues SP_ReturnValues;
 namespace {
 
 const QString Zeilenende = QStringLiteral("\r\n");
-
-QSqlQuery neueAbfrage() {
-    QSqlQuery query(RGlobal.SQL_Server);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    return query;
-}
 
 void zeigeFehler(const QString &routine, const QSqlError &fehler) {
     Meldung_Fehler(routine + Zeilenende + Server_Meldung(fehler));
@@ -46,7 +41,31 @@ bool istTextTyp(const QString &typ) {
            typ.startsWith(QStringLiteral("character("));
 }
 
+// Runs the statement, bound when there are values; false on failure.
+bool ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte) {
+    if (werte.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
+        query.bindValue(u':' + it.key(), bindeWert(it.value()));
+    return query.exec();
+}
+
 } // namespace
+
+QSqlQuery SQL_Neue_Abfrage() {
+    QSqlQuery query(RGlobal.SQL_Server);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return query;
+}
+
+QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte) {
+    QSqlQuery query = SQL_Neue_Abfrage();
+    if (!ausfuehren(query, sql, werte))
+        throw MerovinFehler(Server_Meldung(query.lastError()));
+    return query;
+}
 
 QString Server_Meldung(const QSqlError &fehler) {
     QString text = fehler.databaseText().trimmed();
@@ -59,7 +78,7 @@ QString Server_Meldung(const QSqlError &fehler) {
 
 // ---- TQuery
 
-TQuery::TQuery(const QString &sql) : SQL(sql), m_query(neueAbfrage()) {}
+TQuery::TQuery(const QString &sql) : SQL(sql), m_query(SQL_Neue_Abfrage()) {}
 
 void TQuery::ParamByName(const QString &name, const QVariant &wert) {
     m_werte[name] = wert;
@@ -67,17 +86,8 @@ void TQuery::ParamByName(const QString &name, const QVariant &wert) {
 
 void TQuery::Open() {
     Close();
-    m_query = neueAbfrage();
-    bool ok;
-    if (m_werte.isEmpty()) {
-        ok = m_query.exec(SQL);
-    } else {
-        ok = m_query.prepare(SQL);
-        for (auto it = m_werte.cbegin(); ok && it != m_werte.cend(); ++it)
-            m_query.bindValue(u':' + it.key(), bindeWert(it.value()));
-        ok = ok && m_query.exec();
-    }
-    if (!ok)
+    m_query = SQL_Neue_Abfrage();
+    if (!ausfuehren(m_query, SQL, m_werte))
         throw MerovinFehler(Server_Meldung(m_query.lastError()));
     m_aktiv = true;
     m_query.first();
@@ -99,7 +109,7 @@ QVariant TQuery::FieldByName(const QString &name) const {
 // ---- query routines
 
 QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const QString &bedingung,
-                           const QVariant &vorgabe) {
+                           const QVariant &vorgabe, const SQL_Werte &werte) {
     SanduhrWaehrend sanduhr;
     if (felder.isEmpty())
         return vorgabe;
@@ -108,8 +118,8 @@ QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const 
         zeilen << QStringLiteral("from ") + tabelle;
     if (!bedingung.isEmpty())
         zeilen << QStringLiteral("where ") + bedingung;
-    QSqlQuery query = neueAbfrage();
-    if (!query.exec(zeilen.join(Zeilenende))) {
+    QSqlQuery query = SQL_Neue_Abfrage();
+    if (!ausfuehren(query, zeilen.join(Zeilenende), werte)) {
         zeigeFehler(QStringLiteral("F_Query_ReturnVar"), query.lastError());
         return vorgabe;
     }
@@ -119,25 +129,31 @@ QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const 
 }
 
 QString F_Query_ReturnStr(const QString &felder, const QString &tabelle, const QString &bedingung,
-                          const QString &vorgabe) {
-    const QVariant wert = F_Query_ReturnVar(felder, tabelle, bedingung, vorgabe);
+                          const QString &vorgabe, const SQL_Werte &werte) {
+    const QVariant wert = F_Query_ReturnVar(felder, tabelle, bedingung, vorgabe, werte);
     return wert.isNull() ? vorgabe : wert.toString();
 }
 
-bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung) {
+std::optional<int> F_Query_Update_Anzahl(const QString &tabelle, const QString &zuweisungen,
+                                         const QString &bedingung, const SQL_Werte &werte) {
     QStringList zeilen{QStringLiteral("UPDATE ") + tabelle, QStringLiteral("SET ") + zuweisungen};
     if (!bedingung.isEmpty())
         zeilen << QStringLiteral("WHERE ") + bedingung;
-    QSqlQuery query = neueAbfrage();
-    if (!query.exec(zeilen.join(Zeilenende))) {
+    QSqlQuery query = SQL_Neue_Abfrage();
+    if (!ausfuehren(query, zeilen.join(Zeilenende), werte)) {
         zeigeFehler(QStringLiteral("F_Query_Update"), query.lastError());
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return query.numRowsAffected();
+}
+
+bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung,
+                    const SQL_Werte &werte) {
+    return F_Query_Update_Anzahl(tabelle, zuweisungen, bedingung, werte).has_value();
 }
 
 int F_Query_Append(const QString &tabelle, const QString &felder, const QString &werte,
-                   const QString &ausgabeSpalte) {
+                   const QString &ausgabeSpalte, const SQL_Werte &gebunden) {
     if (tabelle.isEmpty())
         return 0;
     QStringList zeilen{QStringLiteral("insert into ") + tabelle};
@@ -146,8 +162,8 @@ int F_Query_Append(const QString &tabelle, const QString &felder, const QString 
         if (!ausgabeSpalte.isEmpty())
             zeilen << QStringLiteral("RETURNING ") + ausgabeSpalte;
     }
-    QSqlQuery query = neueAbfrage();
-    if (!query.exec(zeilen.join(Zeilenende) + u';')) {
+    QSqlQuery query = SQL_Neue_Abfrage();
+    if (!ausfuehren(query, zeilen.join(Zeilenende) + u';', gebunden)) {
         zeigeFehler(QStringLiteral("F_Query_Append"), query.lastError());
         return 0;
     }
@@ -156,8 +172,9 @@ int F_Query_Append(const QString &tabelle, const QString &felder, const QString 
     return query.value(0).toInt();
 }
 
-std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen) {
+std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen, const SQL_Werte &werte) {
     auto query = std::make_unique<TQuery>(sql);
+    query->Params(werte);
     if (oeffnen) {
         try {
             query->Open();
@@ -189,7 +206,7 @@ QStringList SQL_Script_Batches(const QString &script) {
 
 bool F_SQL_Script_Exec(const QString &script) {
     for (const QString &batch : SQL_Script_Batches(script)) {
-        QSqlQuery query = neueAbfrage();
+        QSqlQuery query = SQL_Neue_Abfrage();
         if (!query.exec(batch)) {
             zeigeFehler(QStringLiteral("F_SQL_Script_Exec"), query.lastError());
             return false;
@@ -203,7 +220,7 @@ bool F_SQL_Script_Exec(const QString &script) {
 void TStoredProc::Prepare() {
     m_parameter.clear();
     m_vorbereitet = false;
-    QSqlQuery query = neueAbfrage();
+    QSqlQuery query = SQL_Neue_Abfrage();
     query.prepare(QStringLiteral(
         "SELECT a.name, a.modus::text, format_type(a.typ, NULL) "
         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
@@ -269,7 +286,7 @@ void TStoredProc::ausfuehren(bool cursorLesen) {
 
     QSqlDatabase db = RGlobal.SQL_Server;
     const bool transaktion = cursorLesen && db.transaction();
-    QSqlQuery query = neueAbfrage();
+    QSqlQuery query = SQL_Neue_Abfrage();
     bool ok = query.prepare(aufruf);
     for (auto it = m_werte.cbegin(); ok && it != m_werte.cend(); ++it)
         query.bindValue(u':' + it.key(), bindeWert(it.value()));
@@ -289,7 +306,7 @@ void TStoredProc::ausfuehren(bool cursorLesen) {
             const QString cursor = m_ausgabe.value(parameter.name).toString();
             if (cursor.isEmpty())
                 continue;
-            QSqlQuery holen = neueAbfrage();
+            QSqlQuery holen = SQL_Neue_Abfrage();
             if (!holen.exec(QStringLiteral("FETCH ALL FROM ") +
                             db.driver()->escapeIdentifier(cursor, QSqlDriver::TableName))) {
                 const QString meldung = Server_Meldung(holen.lastError());
@@ -399,7 +416,7 @@ bool F_SP_Exec(const QString &prozedur, const QString &task, const QString &name
     return F_SP_Return(prozedur, task, namen, werte, 0, QStringLiteral("keinReturn")).has_value();
 }
 
-void Setze_Updated_Felder(QSqlTableModel &datenmenge, int zeile) {
+void Setze_Updated_Felder(TDatenmenge &datenmenge, int zeile) {
     const QSqlRecord satz = datenmenge.record();
     const int am = satz.indexOf(QStringLiteral("updated_at"));
     const int von = satz.indexOf(QStringLiteral("updated_by"));
@@ -409,7 +426,7 @@ void Setze_Updated_Felder(QSqlTableModel &datenmenge, int zeile) {
         datenmenge.setData(datenmenge.index(zeile, von), RCode.User_ID);
 }
 
-void F_DataSet_Post_Cancel(QSqlTableModel &datenmenge, bool abbrechen) {
+void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen) {
     if (abbrechen) {
         datenmenge.revertAll();
         return;

@@ -19,6 +19,10 @@ class QSqlError;
 // The server's message reduced to its main text.
 QString Server_Meldung(const QSqlError &fehler);
 
+// Named values for a statement's placeholders: key "name" fills ":name". Values
+// reach the server bound, never as text of the statement.
+using SQL_Werte = QVariantMap;
+
 // A query handed out to a caller: it keeps its text and its bound values until
 // it is opened, so a faulty text shows up only then.
 class TQuery {
@@ -27,6 +31,7 @@ public:
 
     QString SQL;
     void ParamByName(const QString &name, const QVariant &wert);
+    void Params(const SQL_Werte &werte) { m_werte.insert(werte); }
 
     // Runs the statement; throws MerovinFehler with the server's message.
     void Open();
@@ -43,15 +48,27 @@ private:
     bool m_aktiv = false;
 };
 
+// A query on the connection with exact numerics, prepared with the values bound
+// (unprepared when there are none); throws MerovinFehler with the server's message.
+QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte = {});
+// A query on the connection with exact numerics, not yet run.
+QSqlQuery SQL_Neue_Abfrage();
+
+// The fragments are pasted as given; what comes from outside goes into `werte`
+// and is named in the fragments by its placeholder.
 QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const QString &bedingung,
-                           const QVariant &vorgabe);
+                           const QVariant &vorgabe, const SQL_Werte &werte = {});
 QString F_Query_ReturnStr(const QString &felder, const QString &tabelle, const QString &bedingung,
-                          const QString &vorgabe);
-bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung);
+                          const QString &vorgabe, const SQL_Werte &werte = {});
+// The number of rows changed, or nothing when the statement failed (its box has been shown).
+std::optional<int> F_Query_Update_Anzahl(const QString &tabelle, const QString &zuweisungen,
+                                         const QString &bedingung, const SQL_Werte &werte = {});
+bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung,
+                    const SQL_Werte &werte = {});
 // The new row's value of `ausgabeSpalte` (through RETURNING), 0 without one or on failure.
 int F_Query_Append(const QString &tabelle, const QString &felder, const QString &werte,
-                   const QString &ausgabeSpalte);
-std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen);
+                   const QString &ausgabeSpalte, const SQL_Werte &gebunden = {});
+std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen, const SQL_Werte &werte = {});
 void F_Query_Free(std::unique_ptr<TQuery> &query);
 // Batches split at lines holding only GO, each sent unchanged and unprepared.
 bool F_SQL_Script_Exec(const QString &script);
@@ -119,11 +136,12 @@ struct RSP_RetrunValues {
 };
 extern RSP_RetrunValues SP_ReturnValues;
 
-class QSqlTableModel;
+class TDatenmenge;
 
 // Stamps updated_at (client time) and updated_by into a row of an editable
 // dataset, each only when the dataset has that field.
-void Setze_Updated_Felder(QSqlTableModel &datenmenge, int zeile);
+void Setze_Updated_Felder(TDatenmenge &datenmenge, int zeile);
 // With `abbrechen`: drops pending changes. Without: writes them to the
-// database; a refused write throws MerovinFehler.
-void F_DataSet_Post_Cancel(QSqlTableModel &datenmenge, bool abbrechen);
+// database, each edited row by its key; a refused write, or one that meets no
+// row, throws MerovinFehler and keeps the changes in the dataset.
+void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen);

@@ -106,10 +106,7 @@ void TForm_Auswahl::datenlesen(tDetailTyp aTyp) {
     } else {
         return;
     }
-    QSqlQuery abfrage(RGlobal.SQL_Server);
-    abfrage.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!abfrage.exec(sql))
-        throw MerovinFehler(Server_Meldung(abfrage.lastError()));
+    QSqlQuery abfrage = SQL_Abfrage(sql);
     DS_Auswahl->fill(abfrage);
 }
 

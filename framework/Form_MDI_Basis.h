@@ -53,11 +53,13 @@ public:
     QStatusBar *StatusBar_BasisForm;
     QLabel *StatusPanel[3];
 
+    // Loads the window's data; the main window calls it once after opening the window.
+    virtual void datenlesen() = 0;
     virtual void MyAfterShow();
     virtual void IniLesen();
     virtual void IniSchreiben();
     // Called by the main window after its "Reset?" question.
-    Q_INVOKABLE virtual void FormReset();
+    virtual void FormReset();
 
 protected:
     // The descendant's constructor builds its components, sets IconIndex and

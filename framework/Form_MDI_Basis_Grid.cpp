@@ -6,6 +6,7 @@
 #include "framework/FilterUtil.h"
 #include "framework/GitterUtil.h"
 #include "platform/Grid.h"
+#include "platform/GridNavigator.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
@@ -472,9 +473,7 @@ void TForm_Basis_MDI_Grid::View_Basis_SelectionChanged() {
 }
 
 void TForm_Basis_MDI_Grid::navigatorZeigen() {
-    const QList<int> satz = View_Basis_->proxy()->records();
-    const int position = int(satz.indexOf(View_Basis_->currentRecord())) + 1;
-    Navigator_Info->setText(QStringLiteral("%1 von %2").arg(position).arg(satz.size()));
+    Navigator_Info->setText(GridNavigator::infoText(*View_Basis_));
 }
 
 void TForm_Basis_MDI_Grid::Filter_Schnell_Properties_ButtonClick(QLineEdit *edit, QAction *knopf) {

@@ -387,7 +387,8 @@ void TForm_Modal_Basis::done(int r) {
         return;
     case TCloseAction::caHide:
     case TCloseAction::caFree:
-        QDialog::done(r);
+        // The close query may have turned a cancel into OK (something was saved).
+        QDialog::done(m_modalResult == TModalResult::mrOk ? QDialog::Accepted : QDialog::Rejected);
         return;
     }
 }
@@ -413,7 +414,7 @@ void TForm_Modal_Basis::Q_AfterEdit_Basis() {
     Speicherbutton_OnOff(QStringLiteral("ON"));
 }
 
-void TForm_Modal_Basis::Q_BeforePost_Basis(QSqlTableModel &datenmenge) {
+void TForm_Modal_Basis::Q_BeforePost_Basis(TDatenmenge &datenmenge) {
     Setze_Updated_Felder(datenmenge, 0);
 }
 

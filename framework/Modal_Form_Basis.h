@@ -28,12 +28,12 @@ class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QSpinBox;
-class QSqlTableModel;
 class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
 class DatensatzBindung;
+class TDatenmenge;
 class DatumEdit;
 class Grid;
 class IniDatei;
@@ -92,7 +92,7 @@ public:
 
     // Handlers for the descendants' datasets, grids and views.
     void Q_AfterEdit_Basis();
-    void Q_BeforePost_Basis(QSqlTableModel &datenmenge);
+    void Q_BeforePost_Basis(TDatenmenge &datenmenge);
     void Grid_Basis_Enter(QObject *sender);
     void View_Basis_CellClick(const QString &anzeigeText);
 
@@ -132,6 +132,8 @@ protected:
     // The close query: descendants call the base's first. Throwing keeps the
     // dialog open; StillerAbbruch does so without a message.
     virtual void FormCloseQuery();
+    // The close query's verdict on the result the dialog ends with.
+    void ModalResult_Setzen(TModalResult ergebnis) { m_modalResult = ergebnis; }
 
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;

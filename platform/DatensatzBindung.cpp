@@ -2,6 +2,7 @@
 
 #include "platform/DatumEdit.h"
 #include "platform/LookupCombo.h"
+#include "platform/ZahlEdit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -28,7 +29,9 @@ void DatensatzBindung::setModel(QSqlTableModel *model) {
 void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
     m_bindungen.append({editor, feld});
     const auto melden = [this, feld](const QVariant &wert) { benutzerAenderung(feld, wert); };
-    if (auto *zeile = qobject_cast<QLineEdit *>(editor)) {
+    if (auto *zahlEdit = qobject_cast<ZahlEdit *>(editor)) {
+        connect(zahlEdit, &ZahlEdit::wertGeaendert, this, melden);
+    } else if (auto *zeile = qobject_cast<QLineEdit *>(editor)) {
         connect(zeile, &QLineEdit::textEdited, this,
                 [melden](const QString &text) { melden(textWert(text)); });
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
@@ -78,7 +81,9 @@ void DatensatzBindung::zeigen(const Bindung &b) {
         return;
     m_lesend = true;
     const QVariant w = wert(b.feld);
-    if (auto *zeile = qobject_cast<QLineEdit *>(b.editor))
+    if (auto *zahlEdit = qobject_cast<ZahlEdit *>(b.editor))
+        zahlEdit->setWert(w);
+    else if (auto *zeile = qobject_cast<QLineEdit *>(b.editor))
         zeile->setText(w.toString());
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(b.editor))
         memo->setPlainText(w.toString());

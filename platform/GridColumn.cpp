@@ -156,10 +156,10 @@ std::optional<QVariant> gridFilterWert(const GridColumn &spalte, const QString &
     case GridSpaltenArt::Zahl: {
         QString ohne = t;
         ohne.remove(u'€').remove(u'%');
-        const QString maschine = Format::MaschinenText(ohne.trimmed());
-        if (maschine.isEmpty())
+        const auto zahl = GridZahl::ausDeutsch(ohne);
+        if (!zahl)
             return std::nullopt;
-        return QVariant(maschine);
+        return QVariant(zahl->text());
     }
     case GridSpaltenArt::Datum:
     case GridSpaltenArt::DatumZeit: {

@@ -34,7 +34,7 @@ public:
         ort = View_Basis_->addColumn({.name = "View_Basis_Ort", .fieldName = "ort"});
         FormCreate();
     }
-    void datenlesen() {
+    void datenlesen() override {
         SetzteVorFilter_Clear(VorFilter_1);
         SetzteVorFilter(VorFilter_1, "Aktive", "and k.aktiv = 1 ");
         SetzteVorFilter(VorFilter_1, "Alle", "and 2 = 2");

@@ -5,8 +5,8 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include "core/Datenmenge.h"
 #include <QSqlQuery>
-#include <QSqlTableModel>
 #include <QtTest>
 
 class TestSqlUtils : public QObject {
@@ -269,11 +269,8 @@ private slots:
 
     void aenderungsStempel() {
         RCode.User_ID = 7;
-        QSqlTableModel model(nullptr, m_db);
-        model.setTable("probe");
-        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-        model.setFilter("lfdnr = 2");
-        QVERIFY(model.select());
+        TDatenmenge model("probe");
+        QVERIFY(model.Oeffnen(2));
         model.setData(model.index(0, model.fieldIndex("name")), "zwo");
         Setze_Updated_Felder(model, 0);
         F_DataSet_Post_Cancel(model, false);
@@ -287,15 +284,67 @@ private slots:
         QCOMPARE(count("select count(*) from probe where name = 'verworfen'"), 0);
 
         // A table without the stamp fields is left alone.
-        QSqlTableModel ohne(nullptr, m_db);
-        ohne.setTable("mrv_struktur");
-        ohne.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        TDatenmenge ohne("mrv_struktur");
         QVERIFY(ohne.select());
         Setze_Updated_Felder(ohne, 0);
         QVERIFY(!ohne.isDirty());
 
         model.setData(model.index(0, model.fieldIndex("wert")), "keine Zahl");
         QVERIFY_THROWS_EXCEPTION(MerovinFehler, F_DataSet_Post_Cancel(model, false));
+        F_DataSet_Post_Cancel(model, true);
+    }
+
+    // Bound values stay values: a text that looks like SQL matches nothing and changes nothing.
+    void gebundeneWerte() {
+        MessageRecorder rec;
+        const QString boese = "x' or '1'='1";
+        QCOMPARE(F_Query_ReturnVar("count(*)", "probe", "name = :n", -1, {{"n", boese}}).toInt(),
+                 0);
+        QCOMPARE(F_Query_ReturnStr("name", "probe", "lfdnr = :k", "-", {{"k", 1}}),
+                 QString("eins"));
+        QCOMPARE(
+            F_Query_Update_Anzahl("probe", "notiz = :t", "name = :n", {{"t", boese}, {"n", boese}}),
+            std::optional<int>(0));
+        QCOMPARE(
+            F_Query_Update_Anzahl("probe", "notiz = :t", "lfdnr = :k", {{"t", boese}, {"k", 1}}),
+            std::optional<int>(1));
+        QCOMPARE(F_Query_ReturnStr("notiz", "probe", "lfdnr = 1", ""), boese);
+        const int neu = F_Query_Append("probe", "name, wert", ":n, :w", "lfdnr",
+                                       {{"n", boese}, {"w", "12.3456"}});
+        QVERIFY(neu > 0);
+        QCOMPARE(F_Query_ReturnStr("wert", "probe", "lfdnr = :k", "", {{"k", neu}}),
+                 QString("12.3456"));
+        QVERIFY(rec.messages.isEmpty());
+        QVERIFY(!F_Query_Update_Anzahl("probe", "wert = :w", "lfdnr = 1", {{"w", "keine Zahl"}}));
+        QCOMPARE(rec.messages.size(), 1);
+        QVERIFY(rec.messages.first().text.startsWith("F_Query_Update\r\n"));
+    }
+
+    // A save writes by the key and only what changed; one that meets no row is an
+    // error and keeps the edit, where Qt's own model would report success.
+    void speichernBrauchtSeineZeile() {
+        TDatenmenge model("probe");
+        QVERIFY(model.Oeffnen(2));
+        QCOMPARE(model.rowCount(), 1);
+        QSqlQuery anderer(m_db);
+        QVERIFY(anderer.exec("update probe set wert = 99 where lfdnr = 2"));
+        model.setData(model.index(0, model.fieldIndex("name")), "nur Name");
+        F_DataSet_Post_Cancel(model, false);
+        QCOMPARE(count("select count(*) from probe where lfdnr = 2 and name = 'nur Name' and "
+                       "wert = 99"),
+                 1);
+
+        model.setData(model.index(0, model.fieldIndex("name")), "verloren?");
+        QVERIFY(anderer.exec("delete from probe where lfdnr = 2"));
+        try {
+            F_DataSet_Post_Cancel(model, false);
+            QFAIL("a save without its row must fail");
+        } catch (const MerovinFehler &fehler) {
+            QCOMPARE(fehler.meldung(), TDatenmenge::FehlerKeinSatz());
+        }
+        QVERIFY(model.isDirty());
+        QCOMPARE(model.data(model.index(0, model.fieldIndex("name"))).toString(),
+                 QString("verloren?"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/Global.h"
 #include "core/Haupt.h"
 #include "core/Start_Close.h"
+#include "framework/Form_MDI_Basis.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QAction>
@@ -14,18 +15,19 @@
 #include <QtTest>
 
 // A module window as the list windows are: it loads in datenlesen and can reset.
-class ProbeFenster : public QWidget {
+class ProbeFenster : public TForm_Basis_MDI {
     Q_OBJECT
 public:
     static inline int erzeugt = 0;
     int geladen = 0;
     int zurueckgesetzt = 0;
-    ProbeFenster() {
+    ProbeFenster() : TForm_Basis_MDI("Form_Probe", nullptr) {
         ++erzeugt;
+        FormCreate();
         setWindowTitle("Kunden");
     }
-    Q_INVOKABLE void datenlesen() { ++geladen; }
-    Q_INVOKABLE void FormReset() { ++zurueckgesetzt; }
+    void datenlesen() override { ++geladen; }
+    void FormReset() override { ++zurueckgesetzt; }
 };
 
 class TestHaupt : public QObject {

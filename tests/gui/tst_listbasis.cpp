@@ -40,7 +40,7 @@ public:
         View_Basis_->addColumn({.name = "View_Basis_Ort", .fieldName = "ort"});
         FormCreate();
     }
-    Q_INVOKABLE void datenlesen() {}
+    void datenlesen() override {}
     int name;
 };
 

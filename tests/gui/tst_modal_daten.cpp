@@ -10,10 +10,10 @@
 #include "core/SQL_Utils.h"
 #include "platform/DatensatzBindung.h"
 
+#include "core/Datenmenge.h"
 #include <QDir>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlTableModel>
 #include <QTemporaryDir>
 
 class TestModalDaten : public QObject {
@@ -52,9 +52,7 @@ private slots:
         QFETCH(QString, feld);
         QFETCH(bool, mitStempel);
         MessageRecorder rec;
-        QSqlTableModel model(nullptr, m_db);
-        model.setTable(tabelle);
-        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        TDatenmenge model(tabelle, tabelle == "land" ? "iso" : "lfdnr");
         model.setFilter(filter);
         QVERIFY(model.select());
         QCOMPARE(model.rowCount(), 1);
@@ -98,11 +96,8 @@ private slots:
 
     // Cancelling drops the cached change and shows the stored value again.
     void abbrechen() {
-        QSqlTableModel model(nullptr, m_db);
-        model.setTable("kunden");
-        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
-        model.setFilter("lfdnr = 900");
-        QVERIFY(model.select());
+        TDatenmenge model("kunden");
+        QVERIFY(model.Oeffnen(900));
         DatensatzBindung daten;
         QLineEdit name;
         daten.binde(&name, "Name");

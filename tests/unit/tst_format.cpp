@@ -1,5 +1,5 @@
+#include "core/Dezimal.h"
 #include "core/Format.h"
-#include "core/Geld.h"
 
 #include <QtTest>
 
@@ -55,12 +55,12 @@ private slots:
     void waehrung() {
         QFETCH(QString, machine);
         QFETCH(QString, text);
-        const auto betrag = Geld::fromText(machine);
+        const auto betrag = Dezimal::ausText(machine);
         QVERIFY(betrag);
         QCOMPARE(Format::Waehrung(*betrag), text + Format::Waehrungssymbol());
     }
 
-    void maschinenText_data() {
+    void ausDeutsch_data() {
         QTest::addColumn<QString>("german");
         QTest::addColumn<QString>("machine");
         QTest::newRow("grouped") << "1.234,5"
@@ -75,43 +75,11 @@ private slots:
                                  << "";
     }
 
-    void maschinenText() {
+    void ausDeutsch() {
         QFETCH(QString, german);
         QFETCH(QString, machine);
-        QCOMPARE(Format::MaschinenText(german), machine);
-    }
-
-    void geld_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("minor");
-        QTest::addColumn<qint64>("rounded2");
-        QTest::newRow("plain") << "12.34" << qint64(123400) << qint64(123400);
-        QTest::newRow("half up") << "0.125" << qint64(1250) << qint64(1300);
-        QTest::newRow("half down negative") << "-0.125" << qint64(-1250) << qint64(-1300);
-        QTest::newRow("fifth decimal rounds") << "1.00005" << qint64(10001) << qint64(10000);
-        QTest::newRow("large") << "123456789012.3456" << qint64(1234567890123456)
-                               << qint64(1234567890123500);
-    }
-
-    void geld() {
-        QFETCH(QString, text);
-        QFETCH(qint64, minor);
-        QFETCH(qint64, rounded2);
-        const auto g = Geld::fromText(text);
-        QVERIFY(g);
-        QCOMPARE(g->minorUnits(), minor);
-        QCOMPARE(g->gerundet2().minorUnits(), rounded2);
-        QCOMPARE(Geld::fromText(g->toText())->minorUnits(), minor);
-    }
-
-    void geldRechnen() {
-        // 3 × 33.335 = 100.005 → 100.01; 0.5 × 0.25 = 0.125 → 0.13
-        QCOMPARE(Geld::fromText("33.335")->mal(30000).gerundet2(), *Geld::fromText("100.01"));
-        QCOMPARE(Geld::fromText("0.25")->mal(5000).gerundet2(), *Geld::fromText("0.13"));
-        QCOMPARE(Geld::fromText("-0.25")->mal(5000).gerundet2(), *Geld::fromText("-0.13"));
-        QVERIFY(!Geld::fromText(""));
-        QVERIFY(!Geld::fromText("1,5"));
-        QVERIFY(Geld::fromCents(-5) < Geld());
+        const auto zahl = Dezimal::ausDeutsch(german);
+        QCOMPARE(zahl ? zahl->text() : QString(), machine);
     }
 };
 
