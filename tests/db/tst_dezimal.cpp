@@ -117,31 +117,6 @@ private slots:
                                  zahl("99999999999999999999") * zahl("99999999999999999999"));
         QVERIFY(!dbtest::value(m_db, "select 999999999999999.9999::numeric(19,4)").isNull());
     }
-
-    void eingabe_data() {
-        QTest::addColumn<QString>("deutsch");
-        QTest::addColumn<QString>("maschine");
-        QTest::newRow("grouped") << "1.234,5"
-                                 << "1234.5";
-        QTest::newRow("negative") << "-0,25"
-                                  << "-0.25";
-        QTest::newRow("integer") << "12"
-                                 << "12";
-        QTest::newRow("comma only decimals") << ",5"
-                                             << "0.5";
-        QTest::newRow("bad grouping") << "12.34,5"
-                                      << "";
-        QTest::newRow("letters") << "zwölf"
-                                 << "";
-        QTest::newRow("machine form is not German") << "1.5"
-                                                    << "";
-    }
-    void eingabe() {
-        QFETCH(QString, deutsch);
-        QFETCH(QString, maschine);
-        const auto z = Dezimal::ausDeutsch(deutsch);
-        QCOMPARE(z ? z->text() : QString(), maschine);
-    }
 };
 
 QTEST_MAIN(TestDezimal)

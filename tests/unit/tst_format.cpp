@@ -71,6 +71,10 @@ private slots:
                                  << "7";
         QTest::newRow("bad grouping") << "12.34,5"
                                       << "";
+        QTest::newRow("comma only decimals") << ",5"
+                                             << "0.5";
+        QTest::newRow("machine form is not German") << "1.5"
+                                                    << "";
         QTest::newRow("letters") << "zwölf"
                                  << "";
     }
