@@ -156,8 +156,10 @@ int F_Query_Append(const QString &tabelle, const QString &felder, const QString 
     return query.value(0).toInt();
 }
 
-std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen) {
+std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen, const QVariantMap &werte) {
     auto query = std::make_unique<TQuery>(sql);
+    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
+        query->ParamByName(it.key(), it.value());
     if (oeffnen) {
         try {
             query->Open();

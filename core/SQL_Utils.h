@@ -51,7 +51,9 @@ bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QS
 // The new row's value of `ausgabeSpalte` (through RETURNING), 0 without one or on failure.
 int F_Query_Append(const QString &tabelle, const QString &felder, const QString &werte,
                    const QString &ausgabeSpalte);
-std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen);
+// `werte` are bound to the text's :name placeholders before it is opened.
+std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen,
+                                     const QVariantMap &werte = {});
 void F_Query_Free(std::unique_ptr<TQuery> &query);
 // Batches split at lines holding only GO, each sent unchanged and unprepared.
 bool F_SQL_Script_Exec(const QString &script);
