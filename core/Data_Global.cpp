@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
 
 TDM_Global *DM_Global = nullptr;
 
@@ -66,6 +69,25 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
     db.setConnectOptions(optionen);
     // numeric arrives as exact text, in every query and table model of the connection.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return true;
+}
+
+bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder) {
+    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return false;
+    PGconn *verbindung = *static_cast<PGconn *const *>(handle.constData());
+    // The server's last word (shutdown, terminated session, connection failure)
+    // may arrive before libpq has seen the socket close.
+    const QString zustand = fehler.nativeErrorCode();
+    const bool beendet =
+        zustand.startsWith(QStringLiteral("08")) || zustand.startsWith(QStringLiteral("57P"));
+    if (!verbindung || (PQstatus(verbindung) != CONNECTION_BAD && !beendet))
+        return false;
+    db.close();
+    const bool offen = db.open();
+    if (wieder)
+        *wieder = offen;
     return true;
 }
 

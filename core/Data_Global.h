@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <optional>
 
@@ -22,6 +23,11 @@ std::optional<ServerAdresse> Server_Zerlegen(const QString &server);
 // password comes from libpq's own sources (PGPASSFILE, ~/.pgpass, PGPASSWORD).
 // Returns false when the server entry is not a plain address.
 bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QString &datenbank);
+
+// After a failed statement: whether the connection itself was lost (server
+// restarted, network gone). A lost connection is opened anew at once, so the next
+// action works as soon as the server is back; `wieder` tells whether that succeeded.
+bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder = nullptr);
 
 class TDM_Global : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "core/SQL_Utils.h"
 
+#include "core/Data_Global.h"
 #include "core/Datenmenge.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
@@ -68,6 +69,13 @@ QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte) {
 }
 
 QString Server_Meldung(const QSqlError &fehler) {
+    bool wieder = false;
+    if (Verbindung_Verloren(RGlobal.SQL_Server, fehler, &wieder))
+        return wieder ? QStringLiteral("Die Verbindung zum Datenbankserver war unterbrochen und "
+                                       "ist wiederhergestellt. Bitte den letzten Schritt "
+                                       "wiederholen.")
+                      : QStringLiteral("Keine Verbindung zum Datenbankserver. Bitte später noch "
+                                       "einmal versuchen.");
     QString text = fehler.databaseText().trimmed();
     if (text.isEmpty())
         text = fehler.driverText().trimmed();

@@ -17,6 +17,8 @@
 class QSqlError;
 
 // The server's message reduced to its main text.
+// When the connection itself was lost, it is opened anew (so the next action
+// works once the server is back) and the text says so instead.
 QString Server_Meldung(const QSqlError &fehler);
 
 // Named values for a statement's placeholders: key "name" fills ":name". Values

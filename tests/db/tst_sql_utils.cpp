@@ -346,6 +346,28 @@ private slots:
         QCOMPARE(model.data(model.index(0, model.fieldIndex("name"))).toString(),
                  QString("verloren?"));
     }
+
+    // A connection the server dropped gives one clear box; the next statement works again.
+    void verbindungVerlorenUndWieder() {
+        const int pid = F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt();
+        QVERIFY(pid > 0);
+        {
+            QSqlDatabase zweite = TestDatabase::connect("t_sql_utils", "zweite");
+            QSqlQuery q(zweite);
+            QVERIFY(q.exec(QString("select pg_terminate_backend(%1, 5000)").arg(pid)));
+        }
+        QSqlDatabase::removeDatabase("zweite");
+        MessageRecorder rec;
+        QCOMPARE(F_Query_ReturnVar("1", "", "", -1).toInt(), -1);
+        QCOMPARE(rec.texts().first(),
+                 QString("F_Query_ReturnVar\r\nDie Verbindung zum Datenbankserver war "
+                         "unterbrochen und ist wiederhergestellt. Bitte den letzten Schritt "
+                         "wiederholen."));
+        rec.messages.clear();
+        QCOMPARE(F_Query_ReturnVar("2", "", "", -1).toInt(), 2);
+        QVERIFY(F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt() != pid);
+        QVERIFY(rec.messages.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestSqlUtils)
