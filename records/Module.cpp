@@ -1,7 +1,25 @@
 #include "records/Module.h"
 
+#include "records/Einstellung_Modal.h"
+#include "records/Zahlungsbedinung.h"
+
+namespace {
+
+// A dialog of the main window: created for one modal run and freed after it.
+template <class Form> void Dialog_Zeigen() {
+    Form dialog;
+    dialog.exec();
+}
+
+} // namespace
+
 QList<TModul> Module() {
-    return {};
+    return {
+        {.Button = QStringLiteral("Button_Einstellungen"),
+         .Dialog = Dialog_Zeigen<TForm_Einstellungen>},
+        {.Button = QStringLiteral("Button_Zahlbed"),
+         .Dialog = Dialog_Zeigen<TForm_Zahlunsbedingung>},
+    };
 }
 
 void Module_Registrieren() {
