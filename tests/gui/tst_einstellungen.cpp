@@ -4,6 +4,7 @@
 
 #include "../support/MessageRecorder.h"
 #include "../support/TestDatabase.h"
+#include "ModalFixture.h"
 #include "PdfCheck.h"
 
 #include "core/Datenmenge.h"
@@ -32,12 +33,6 @@
 namespace {
 
 const QString kDb = QStringLiteral("t_einstellungen");
-
-void tippen(QLineEdit *feld, const QString &text) {
-    feld->selectAll();
-    QTest::keyClick(feld, Qt::Key_Backspace);
-    QTest::keyClicks(feld, text);
-}
 
 QString bildDatei(const QString &pfad, QSize groesse) {
     QImage bild(groesse, QImage::Format_RGB32);

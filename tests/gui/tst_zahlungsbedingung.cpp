@@ -4,6 +4,7 @@
 
 #include "../support/MessageRecorder.h"
 #include "../support/TestDatabase.h"
+#include "ModalFixture.h"
 
 #include "core/Datenmenge.h"
 #include "core/Global.h"
@@ -31,12 +32,6 @@
 namespace {
 
 const QString kDb = QStringLiteral("t_zahlbed");
-
-void tippen(QLineEdit *feld, const QString &text) {
-    feld->selectAll();
-    QTest::keyClick(feld, Qt::Key_Backspace);
-    QTest::keyClicks(feld, text);
-}
 
 void tippen(QSpinBox *feld, int wert) {
     feld->selectAll();
