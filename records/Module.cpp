@@ -6,19 +6,22 @@
 namespace {
 
 // A dialog of the main window: created for one modal run and freed after it.
-template <class Form> void Dialog_Zeigen() {
-    Form dialog;
-    dialog.exec();
+template <class Form> TModul Dialog_Modul(const QString &button) {
+    TModul modul;
+    modul.Button = button;
+    modul.Dialog = [] {
+        Form dialog;
+        dialog.exec();
+    };
+    return modul;
 }
 
 } // namespace
 
 QList<TModul> Module() {
     return {
-        {.Button = QStringLiteral("Button_Einstellungen"),
-         .Dialog = Dialog_Zeigen<TForm_Einstellungen>},
-        {.Button = QStringLiteral("Button_Zahlbed"),
-         .Dialog = Dialog_Zeigen<TForm_Zahlunsbedingung>},
+        Dialog_Modul<TForm_Einstellungen>(QStringLiteral("Button_Einstellungen")),
+        Dialog_Modul<TForm_Zahlunsbedingung>(QStringLiteral("Button_Zahlbed")),
     };
 }
 

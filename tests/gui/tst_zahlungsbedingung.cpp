@@ -8,12 +8,14 @@
 
 #include "core/Datenmenge.h"
 #include "core/Global.h"
+#include "core/Haupt.h"
 #include "platform/Grid.h"
 #include "platform/GridNavigator.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
 #include "platform/ZahlEdit.h"
+#include "records/Module.h"
 #include "records/Zahlungsbedinung.h"
 
 #include <QCheckBox>
@@ -96,6 +98,32 @@ private slots:
             "Standard) VALUES ('14 Tage netto', 14, 0, 0, 1, 1), "
             "('30 Tage, 10 Tage 2 %', 30, 2, 10, 1, NULL), ('Sofort', 1, 0, 0, 1, 0), "
             "('Alt', 60, 0, 0, 0, NULL)");
+    }
+
+    // The main window's "Admin" buttons open both dialogs modally.
+    void ausDemHauptfenster_data() {
+        QTest::addColumn<QString>("knopf");
+        QTest::addColumn<QString>("titel");
+        QTest::newRow("Zahlungsbedingung") << "Button_Zahlbed"
+                                           << "Zahlungsbedingung";
+        QTest::newRow("Einstellungen") << "Button_Einstellungen"
+                                       << "Einstellung";
+    }
+    void ausDemHauptfenster() {
+        QFETCH(QString, knopf);
+        QFETCH(QString, titel);
+        Module_Registrieren();
+        TForm_Haupt haupt;
+        QAction *aktion = haupt.Button(knopf);
+        QVERIFY(aktion);
+        QVERIFY(aktion->isEnabled());
+        QString gezeigt;
+        imDialog([&gezeigt](TForm_Modal_Basis *dialog) {
+            gezeigt = dialog->windowTitle();
+            dialog->reject();
+        });
+        aktion->trigger();
+        QCOMPARE(gezeigt, titel);
     }
 
     void grid() {
