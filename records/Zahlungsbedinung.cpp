@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -180,6 +181,9 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     Edit_TageSkonto = tageFeld(QStringLiteral("Edit_TageSkonto"), 30);
     Edit_Skonto = new ZahlEdit(ZahlEdit::Art::Prozent, 2, 2, 5);
     Edit_Skonto->setObjectName(QStringLiteral("Edit_Skonto"));
+    // A rate from 0 to 100 with two places, as the edit offers it.
+    Edit_Skonto->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^(100(,0{0,2})?|\\d{0,2}(,\\d{0,2})?)$")), Edit_Skonto));
     edit->addWidget(
         item(QStringLiteral("li_Anzeigename"), QStringLiteral("Anzeigename"), Edit_Anzeigename), 0,
         0);

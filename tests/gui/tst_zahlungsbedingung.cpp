@@ -155,6 +155,14 @@ private slots:
         QCOMPARE(d.Edit_Anzeigename->text(), QString("30 Tage, 10 Tage 2 %"));
         QCOMPARE(d.Edit_Skonto->wert().toString(), QString("2.00"));
         QVERIFY(!d.Button_Edit_Save->isEnabled() || !d.li_Edit_ButSave->isEnabled());
+        // The rate takes 0 to 100 with two places.
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        for (const auto &[getippt, wert] :
+             {std::pair{"150", "15"}, std::pair{"-2", "2"}, std::pair{"100,5", "100"},
+              std::pair{"2,555", "2.55"}}) {
+            tippen(d.Edit_Skonto, getippt);
+            QCOMPARE(d.Edit_Skonto->wert().toString(), QString(wert));
+        }
     }
 
     void pruefungen_data() {
