@@ -41,8 +41,10 @@ bool TDatenmenge::updateRowInTable(int row, const QSqlRecord &values) {
     }
     if (zuweisungen.isEmpty())
         return true;
-    // Editors never change the key column, so the row's key is the one it was read with.
-    const QVariant schluessel = record(row).value(m_schluessel);
+    // The key as the row was read: an editor may change the key column itself
+    // (the company name keys the parameter row), and record() has the edit.
+    const QVariant schluessel =
+        QSqlQueryModel::data(index(row, fieldIndex(m_schluessel)), Qt::EditRole);
     werte.insert(QStringLiteral("schluessel"), schluessel);
     try {
         const QSqlQuery query =

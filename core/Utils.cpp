@@ -28,6 +28,11 @@ DateiDialogHandler &dateiDialogHandler() {
     return handler;
 }
 
+DateiOeffnenHandler &dateiOeffnenHandler() {
+    static DateiOeffnenHandler handler;
+    return handler;
+}
+
 qint16 &aktuellerCursor() {
     static qint16 code = -1;
     return code;
@@ -90,6 +95,10 @@ MeldungsHandler Setze_Meldungs_Handler(MeldungsHandler handler) {
 
 DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler) {
     return std::exchange(dateiDialogHandler(), std::move(handler));
+}
+
+DateiOeffnenHandler Setze_Datei_Oeffnen_Handler(DateiOeffnenHandler handler) {
+    return std::exchange(dateiOeffnenHandler(), std::move(handler));
 }
 
 void Meldung_Fehler(const QString &text) {
@@ -230,6 +239,12 @@ QString Datei_Speichern_Dialog(const QString &name, const QString &ordner) {
         return dateiDialogHandler()(name, ordner);
     const QString start = ordner.isEmpty() ? name : Pfad_Mit_Trenner(ordner) + name;
     return QFileDialog::getSaveFileName(nullptr, QString(), start);
+}
+
+QString Datei_Oeffnen_Dialog(const QString &filter) {
+    if (dateiOeffnenHandler())
+        return dateiOeffnenHandler()(filter);
+    return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
 }
 
 void Text_In_Zwischenablage(const QString &text) {

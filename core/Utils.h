@@ -15,6 +15,10 @@ MeldungsHandler Setze_Meldungs_Handler(MeldungsHandler handler);
 // The same seam for the file-save dialog: returns the chosen path or empty.
 using DateiDialogHandler = std::function<QString(const QString &name, const QString &ordner)>;
 DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler);
+// And for the file-open dialog: gets the name filter ("Bilder (*.png *.jpg)"),
+// returns the chosen path or empty.
+using DateiOeffnenHandler = std::function<QString(const QString &filter)>;
+DateiOeffnenHandler Setze_Datei_Oeffnen_Handler(DateiOeffnenHandler handler);
 
 void Meldung_Fehler(const QString &text);
 void Meldung_Warnung(const QString &text);
@@ -47,6 +51,7 @@ QString Pfad_Mit_Trenner(const QString &pfad);
 bool Text_Datei_Speichern(const QString &text, const QString &pfad, const QString &kodierung,
                           bool ueberschreiben);
 QString Datei_Speichern_Dialog(const QString &name, const QString &ordner);
+QString Datei_Oeffnen_Dialog(const QString &filter);
 void Text_In_Zwischenablage(const QString &text);
 
 enum class BarSichtbarkeit { ivAlways, ivNever };

@@ -63,6 +63,13 @@ public:
     int nachAnzeige = 0;
 };
 
+// Replaces the text of a line edit the way a user types it.
+inline void tippen(QLineEdit *feld, const QString &text) {
+    feld->selectAll();
+    QTest::keyClick(feld, Qt::Key_Backspace);
+    QTest::keyClicks(feld, text);
+}
+
 // Shows the editor and lets its posted after-show step run.
 inline void zeigen(TForm_Modal_Basis &editor, int &nachAnzeige) {
     const int vorher = nachAnzeige;

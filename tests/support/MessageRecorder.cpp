@@ -10,11 +10,15 @@ MessageRecorder::MessageRecorder() {
     m_dialogVorher = Setze_Datei_Dialog_Handler([this](const QString &, const QString &) {
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     });
+    m_oeffnenVorher = Setze_Datei_Oeffnen_Handler([this](const QString &) {
+        return openPaths.isEmpty() ? QString() : openPaths.takeFirst();
+    });
 }
 
 MessageRecorder::~MessageRecorder() {
     Setze_Meldungs_Handler(std::move(m_vorher));
     Setze_Datei_Dialog_Handler(std::move(m_dialogVorher));
+    Setze_Datei_Oeffnen_Handler(std::move(m_oeffnenVorher));
 }
 
 QStringList MessageRecorder::texts() const {

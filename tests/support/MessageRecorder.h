@@ -25,6 +25,8 @@ public:
     QList<bool> answers;
     // Paths the file-save dialog returns in order; empty when used up (cancel).
     QStringList savePaths;
+    // Paths the file-open dialog returns in order; empty when used up (cancel).
+    QStringList openPaths;
 
     QStringList texts() const;
     void clear() { messages.clear(); }
@@ -32,4 +34,5 @@ public:
 private:
     MeldungsHandler m_vorher;
     DateiDialogHandler m_dialogVorher;
+    DateiOeffnenHandler m_oeffnenVorher;
 };

@@ -1,0 +1,398 @@
+// The payment-terms dialog on a real database: the checks of a term, one
+// default term whatever the workstations do, edits by key, and failures that
+// roll back and keep the input.
+
+#include "../support/MessageRecorder.h"
+#include "../support/TestDatabase.h"
+#include "ModalFixture.h"
+
+#include "core/Datenmenge.h"
+#include "core/Global.h"
+#include "core/Haupt.h"
+#include "platform/Grid.h"
+#include "platform/GridNavigator.h"
+#include "platform/GridRowsModel.h"
+#include "platform/GridView.h"
+#include "platform/LayoutItem.h"
+#include "platform/ZahlEdit.h"
+#include "records/Module.h"
+#include "records/Zahlungsbedinung.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kDb = QStringLiteral("t_zahlbed");
+
+void tippen(QSpinBox *feld, int wert) {
+    feld->selectAll();
+    QTest::keyClicks(feld, QString::number(wert));
+    QCOMPARE(feld->value(), wert);
+}
+
+bool imEdit(const TForm_Zahlunsbedingung &d) {
+    return d.lg_Edit->isEnabled() && !d.li_Grid_ZB->isEnabled();
+}
+
+} // namespace
+
+class TestZahlungsbedingung : public QObject {
+    Q_OBJECT
+
+    QSqlDatabase m_db;
+    QTemporaryDir m_ordner;
+
+    void sql(const QString &text) {
+        QSqlQuery q(m_db);
+        QVERIFY2(q.exec(text), qPrintable(text + ": " + q.lastError().text()));
+    }
+    // "lfdnr:standard" of every term, null standard as "-".
+    QStringList standards() {
+        QSqlQuery q(m_db);
+        if (!q.exec("select lfdnr, coalesce(standard::text, '-') from zahlungsbedingung "
+                    "order by lfdnr"))
+            return {q.lastError().text()};
+        QStringList ergebnis;
+        while (q.next())
+            ergebnis << q.value(0).toString() + ":" + q.value(1).toString();
+        return ergebnis;
+    }
+    int anzahl() {
+        QSqlQuery q(m_db);
+        return q.exec("select count(*) from zahlungsbedingung") && q.next() ? q.value(0).toInt()
+                                                                            : -1;
+    }
+    static void knopf(TForm_Zahlunsbedingung &d, int nummer) {
+        d.Navigator_ZB->knopf(nummer)->click();
+    }
+    static void waehlen(TForm_Zahlunsbedingung &d, int zeile) {
+        QVERIFY(d.View_ZB_->setCurrentRecord(zeile));
+    }
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        m_db = TestDatabase::create(kDb);
+        QVERIFY(m_db.isOpen());
+        RLWL.INI = m_ordner.path() + "/";
+    }
+    void cleanupTestCase() {
+        if (TestDatabase::available())
+            TestDatabase::drop(kDb);
+    }
+    // 1 the default, 2 without a default flag, 3 not default, 4 inactive.
+    void init() {
+        sql("TRUNCATE zahlungsbedingung RESTART IDENTITY");
+        sql("INSERT INTO zahlungsbedingung (Anzeigename, TageNetto, Skonto, TageSkonto, aktiv, "
+            "Standard) VALUES ('14 Tage netto', 14, 0, 0, 1, 1), "
+            "('30 Tage, 10 Tage 2 %', 30, 2, 10, 1, NULL), ('Sofort', 1, 0, 0, 1, 0), "
+            "('Alt', 60, 0, 0, 0, NULL)");
+    }
+
+    // The main window's "Admin" buttons open both dialogs modally.
+    void ausDemHauptfenster_data() {
+        QTest::addColumn<QString>("knopf");
+        QTest::addColumn<QString>("titel");
+        QTest::newRow("Zahlungsbedingung") << "Button_Zahlbed"
+                                           << "Zahlungsbedingung";
+        QTest::newRow("Einstellungen") << "Button_Einstellungen"
+                                       << "Einstellung";
+    }
+    void ausDemHauptfenster() {
+        QFETCH(QString, knopf);
+        QFETCH(QString, titel);
+        Module_Registrieren();
+        TForm_Haupt haupt;
+        QAction *aktion = haupt.Button(knopf);
+        QVERIFY(aktion);
+        QVERIFY(aktion->isEnabled());
+        QString gezeigt;
+        imDialog([&gezeigt](TForm_Modal_Basis *dialog) {
+            gezeigt = dialog->windowTitle();
+            dialog->reject();
+        });
+        aktion->trigger();
+        QCOMPARE(gezeigt, titel);
+    }
+
+    void grid() {
+        TForm_Zahlunsbedingung d;
+        d.show();
+        QVERIFY(!d.Button_OK->isVisible());
+        QCOMPARE(d.Navigator_ZB->info()->text(), QString("1 von 4"));
+        QStringList sichtbar;
+        for (int s : d.View_ZB_->visibleColumnsInOrder())
+            sichtbar << d.View_ZB_->column(s).shownCaption();
+        QCOMPARE(sichtbar, QStringList({"Anzeigename im MRV", "aktiv", "Std.", "Tage (Netto)",
+                                        "Skonto", "Tage (Skonto)"}));
+        QCOMPARE(d.View_ZB_->column(d.View_ZB_->columnByField("Standard")).headerHint,
+                 QString("Standard Zahlungsbedinung"));
+        for (const char *hinweis : {"Bearbeiten", "Neu", "Als Standard setzen"}) {
+            bool da = false;
+            for (int n : {16, 18, 20})
+                da = da || d.Navigator_ZB->knopf(n)->accessibleName() == QString(hinweis);
+            QVERIFY2(da, hinweis);
+        }
+        QCOMPARE(d.Edit_Anzeigename->accessibleName(), QString("Anzeigename"));
+        QCOMPARE(d.Edit_TageNetto->accessibleName(), QString("Netto - Tage"));
+        QCOMPARE(d.Edit_TageSkonto->accessibleName(), QString("Skonto - Tage"));
+        QCOMPARE(d.Edit_Skonto->accessibleName(), QString("Skonto - Satz"));
+        QCOMPARE(d.CheckBox_Aktiv->accessibleName(), QString("Aktiv"));
+        // Browsing: the edit items follow the grid and cannot be changed.
+        QVERIFY(!imEdit(d));
+        waehlen(d, 1);
+        QCOMPARE(d.Edit_Anzeigename->text(), QString("30 Tage, 10 Tage 2 %"));
+        QCOMPARE(d.Edit_Skonto->wert().toString(), QString("2.00"));
+        QVERIFY(!d.Button_Edit_Save->isEnabled() || !d.li_Edit_ButSave->isEnabled());
+        // The rate takes 0 to 100 with two places.
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        for (const auto &[getippt, wert] :
+             {std::pair{"150", "15"}, std::pair{"-2", "2"}, std::pair{"100,5", "100"},
+              std::pair{"2,555", "2.55"}}) {
+            tippen(d.Edit_Skonto, getippt);
+            QCOMPARE(d.Edit_Skonto->wert().toString(), QString(wert));
+        }
+    }
+
+    void pruefungen_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("netto");
+        QTest::addColumn<int>("skontoTage");
+        QTest::addColumn<QString>("satz");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("Skontotage gleich Nettotage") << "30/30" << 30 << 30 << "2"
+                                                     << "Skonto (Tage) >= Tage (Netto)!";
+        QTest::newRow("Skontotage unter Nettotage") << "30/10" << 30 << 10 << "2"
+                                                    << "";
+        QTest::newRow("Tage ohne Satz") << "30/10/0" << 30 << 10 << "0"
+                                        << "Skonto (Satz) fehlt!";
+        QTest::newRow("Satz ohne Tage") << "30/0/2" << 30 << 0 << "2"
+                                        << "Tage (Skonto) fehlt!";
+        QTest::newRow("ohne Skonto") << "14 netto" << 14 << 0 << "0"
+                                     << "";
+        QTest::newRow("Neu unverändert") << "Neue ZB" << 0 << 0 << "0"
+                                         << "Tage (Netto) fehlt!";
+        QTest::newRow("Name nur Blanks") << "   " << 30 << 0 << "0"
+                                         << "Anzeigename fehlt!";
+    }
+    void pruefungen() {
+        QFETCH(QString, name);
+        QFETCH(int, netto);
+        QFETCH(int, skontoTage);
+        QFETCH(QString, satz);
+        QFETCH(QString, meldung);
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        knopf(d, TForm_Zahlunsbedingung::Nav_Neu);
+        QVERIFY(imEdit(d));
+        QVERIFY(!d.CheckBox_Aktiv->isEnabled());
+        QVERIFY(d.Button_Edit_Save->isEnabled() && d.li_Edit_ButSave->isEnabled());
+        QCOMPARE(d.Edit_Anzeigename->text(), QString("Neue ZB"));
+        if (name != "Neue ZB")
+            tippen(d.Edit_Anzeigename, name);
+        if (netto)
+            tippen(d.Edit_TageNetto, netto);
+        if (skontoTage)
+            tippen(d.Edit_TageSkonto, skontoTage);
+        tippen(d.Edit_Skonto, satz);
+        d.Button_Edit_Save->click();
+        if (meldung.isEmpty()) {
+            QCOMPARE(rec.texts(), QStringList());
+            QVERIFY(!imEdit(d));
+            QCOMPARE(anzahl(), 5);
+            QSqlQuery q(m_db);
+            QVERIFY(q.exec("select TageNetto, TageSkonto, Skonto::text, aktiv, standard from "
+                           "zahlungsbedingung where lfdnr = 5") &&
+                    q.next());
+            QCOMPARE(q.value(0).toInt(), netto);
+            QCOMPARE(q.value(1).toInt(), skontoTage);
+            QCOMPARE(q.value(2).toString(), satz + ".00");
+            QCOMPARE(q.value(3).toInt(), 1);
+            QCOMPARE(q.value(4).toInt(), 0);
+            QCOMPARE(d.Navigator_ZB->info()->text().section(' ', 2), QString("5"));
+        } else {
+            QCOMPARE(rec.texts(), QStringList{meldung});
+            QCOMPARE(rec.messages[0].art, MeldungsArt::Warnung);
+            QVERIFY(imEdit(d));
+            QCOMPARE(anzahl(), 4);
+        }
+    }
+
+    void neuerStandard() {
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        waehlen(d, 1);
+        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        QVERIFY(imEdit(d));
+        QVERIFY(!d.CheckBox_Aktiv->isEnabled());
+        d.Button_Edit_Save->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(!imEdit(d));
+        QCOMPARE(standards(), QStringList({"1:0", "2:1", "3:0", "4:0"}));
+        int angehakt = 0;
+        const int spalte = d.DS_ZB->fieldIndex("standard");
+        for (int i = 0; i < d.DS_ZB->rowCount(); ++i)
+            angehakt += d.DS_ZB->value(i, spalte).toInt();
+        QCOMPARE(angehakt, 1);
+        QCOMPARE(d.View_ZB_->currentRecord(), 1);
+
+        // The default term is edited with its "Aktiv" locked.
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        QVERIFY(imEdit(d));
+        QVERIFY(!d.CheckBox_Aktiv->isEnabled());
+        d.Button_Edit_Canel->click();
+        waehlen(d, 2);
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        QVERIFY(d.CheckBox_Aktiv->isEnabled());
+    }
+
+    // On the inactive term and on the current default nothing happens.
+    void standardOhneWirkung_data() {
+        QTest::addColumn<int>("zeile");
+        QTest::newRow("inaktiv") << 3;
+        QTest::newRow("schon Standard") << 0;
+    }
+    void standardOhneWirkung() {
+        QFETCH(int, zeile);
+        TForm_Zahlunsbedingung d;
+        d.show();
+        waehlen(d, zeile);
+        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        QVERIFY(!imEdit(d));
+        QVERIFY(!d.BarButton_Change->isEnabled());
+        QCOMPARE(standards(), QStringList({"1:1", "2:-", "3:0", "4:-"}));
+    }
+
+    void leereListe() {
+        sql("TRUNCATE zahlungsbedingung RESTART IDENTITY");
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        QCOMPARE(d.Navigator_ZB->info()->text(), QString("0 von 0"));
+        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        QVERIFY(!imEdit(d));
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        QVERIFY(imEdit(d));
+        QCOMPARE(d.Edit_Anzeigename->text(), QString()); // none of the defaults of "Neu"
+        QVERIFY(d.Button_Edit_Save->isEnabled());
+        d.Button_Edit_Save->click();
+        QCOMPARE(rec.texts(), QStringList{"Anzeigename fehlt!"});
+        tippen(d.Edit_Anzeigename, "Sofort");
+        tippen(d.Edit_TageNetto, 7);
+        d.Button_Edit_Save->click();
+        QCOMPARE(rec.texts(), QStringList{"Anzeigename fehlt!"});
+        QCOMPARE(standards(), QStringList{"1:-"});
+        QCOMPARE(d.Navigator_ZB->info()->text(), QString("1 von 1"));
+    }
+
+    // Closing asks while a change is pending and never saves.
+    void schliessen() {
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        tippen(d.Edit_Anzeigename, "Anders");
+        rec.answers = {false, true};
+        d.reject();
+        QVERIFY(d.isVisible());
+        QVERIFY(imEdit(d));
+        QCOMPARE(d.Edit_Anzeigename->text(), QString("Anders"));
+        d.reject();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(rec.texts(),
+                 QStringList({"Schließen ohne Speichern?", "Schließen ohne Speichern?"}));
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec("select Anzeigename from zahlungsbedingung where lfdnr = 1") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("14 Tage netto"));
+    }
+
+    // A refused write rolls the cleared defaults back and keeps the input.
+    void fehlerRolltZurueck_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("loeschen");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("Name zu lang") << QString(101, u'x') << false << "value too long";
+        QTest::newRow("inzwischen gelöscht") << "Neu" << true << TDatenmenge::FehlerKeinSatz();
+    }
+    void fehlerRolltZurueck() {
+        QFETCH(QString, name);
+        QFETCH(bool, loeschen);
+        QFETCH(QString, meldung);
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        waehlen(d, 1);
+        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        tippen(d.Edit_Anzeigename, name);
+        if (loeschen)
+            sql("DELETE FROM zahlungsbedingung WHERE lfdnr = 2");
+        d.Button_Edit_Save->click();
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(rec.messages[0].art, MeldungsArt::Fehler);
+        QVERIFY2(rec.messages[0].text.contains(meldung), qPrintable(rec.messages[0].text));
+        QVERIFY(imEdit(d));
+        QCOMPARE(d.Edit_Anzeigename->text(), name);
+        QCOMPARE(standards().first(), QString("1:1"));
+        if (loeschen)
+            return;
+        tippen(d.Edit_Anzeigename, "30 Tage");
+        d.Button_Edit_Save->click();
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(standards(), QStringList({"1:0", "2:1", "3:0", "4:0"}));
+    }
+
+    // Another workstation sets its default while this one applies its own:
+    // the second waits for the first, and one default remains.
+    void zweiArbeitsplaetze() {
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        waehlen(d, 2);
+        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        QSemaphore gesperrt;
+        QString fehler;
+        QThread *anderer = QThread::create([&] {
+            {
+                QSqlDatabase db = TestDatabase::connect(kDb, "anderer_arbeitsplatz");
+                QSqlQuery q(db);
+                // Its own default first, the others after a pause: a writer that
+                // locks rows one by one meets this one's locks in the other order.
+                for (const char *schritt :
+                     {"BEGIN", "UPDATE zahlungsbedingung SET standard = 1 WHERE lfdnr = 2"})
+                    if (!q.exec(schritt))
+                        fehler += q.lastError().text();
+                gesperrt.release();
+                QThread::msleep(400);
+                for (const char *schritt :
+                     {"UPDATE zahlungsbedingung SET standard = 0 WHERE lfdnr <> 2", "COMMIT"})
+                    if (!q.exec(schritt))
+                        fehler += q.lastError().text();
+            }
+            QSqlDatabase::removeDatabase("anderer_arbeitsplatz");
+        });
+        anderer->start();
+        gesperrt.acquire();
+        d.Button_Edit_Save->click();
+        QVERIFY(anderer->wait(10000));
+        delete anderer;
+        QCOMPARE(fehler, QString());
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(standards(), QStringList({"1:0", "2:0", "3:1", "4:0"}));
+    }
+};
+
+QTEST_MAIN(TestZahlungsbedingung)
+#include "tst_zahlungsbedingung.moc"
