@@ -176,8 +176,8 @@ void GridFilter::nachSpaltenFilter(QVector<int> &zeilen, int spalte,
         return;
     }
     const auto passt = [&](int r, int c) {
-        return leer(m_zellen.wert(r, spalte)) ? f.op == GridFilterOperator::Ungleich
-                                              : vergleichPasst(f.op, c);
+        return leer(*m_zellen.zelle(r, spalte)) ? f.op == GridFilterOperator::Ungleich
+                                                : vergleichPasst(f.op, c);
     };
     if (s.isLookup() || s.art == GridSpaltenArt::Text) {
         const QString vergleich = f.wert->toString();
@@ -190,7 +190,7 @@ void GridFilter::nachSpaltenFilter(QVector<int> &zeilen, int spalte,
     } else if (s.art == GridSpaltenArt::Zahl) {
         const auto b = GridZahl::aus(*f.wert);
         zeilen.removeIf([&](int r) {
-            if (leer(m_zellen.wert(r, spalte)))
+            if (leer(*m_zellen.zelle(r, spalte)))
                 return f.op != GridFilterOperator::Ungleich;
             const auto &a = m_zellen.zahl(r, spalte);
             return !a || !b || !vergleichPasst(f.op, vorzeichen(*a < *b, *b < *a));
@@ -198,35 +198,54 @@ void GridFilter::nachSpaltenFilter(QVector<int> &zeilen, int spalte,
     } else if (s.art == GridSpaltenArt::Bool) {
         const bool b = f.wert->toBool();
         zeilen.removeIf(
-            [&](int r) { return !passt(r, gridWahr(m_zellen.wert(r, spalte)) == b ? 0 : 1); });
+            [&](int r) { return !passt(r, gridWahr(*m_zellen.zelle(r, spalte)) == b ? 0 : 1); });
     } else {
         const QDate b = f.wert->toDate();
         zeilen.removeIf([&](int r) {
-            const QDate a = datumVon(m_zellen.wert(r, spalte));
+            const QDate a = datumVon(*m_zellen.zelle(r, spalte));
             return !passt(r, vorzeichen(a<b, a> b));
         });
     }
 }
 
 void GridFilter::nachSuchText(QVector<int> &zeilen) const {
-    const QString gesucht = gridGefaltet(m_suchText.trimmed());
+    const QString gesucht = m_suchText.trimmed();
     if (gesucht.isEmpty())
         return;
+    const QString gefaltet = gridGefaltet(gesucht);
+    // Texts and lookups show their cells without formatting: searched cell by
+    // cell, they need no dictionary; formatted columns are searched once per
+    // distinct text.
     struct Suche {
-        const QVector<int> *id;
+        int spalte;
+        const QVector<int> *id; // null: cell by cell
         Treffer treffer;
     };
     std::vector<Suche> spalten;
-    for (int i = 0; i < m_spalten.size(); ++i)
-        if (m_spalten[i].visible && m_spalten[i].art != GridSpaltenArt::Bool &&
-            m_zellen.kannEnthalten(i, gesucht))
-            spalten.push_back({&m_zellen.texte(i).id,
-                               textTreffer(i, [&](const QString &gefaltet, const QString &) {
-                                   return gefaltet.contains(gesucht);
-                               })});
+    for (int i = 0; i < m_spalten.size(); ++i) {
+        const GridColumn &s = m_spalten[i];
+        if (!s.visible || s.art == GridSpaltenArt::Bool || !m_zellen.kannEnthalten(i, gefaltet))
+            continue;
+        if ((s.isLookup() || s.art == GridSpaltenArt::Text) && !m_zellen.hatTexte(i)) {
+            spalten.push_back({i, nullptr, {}});
+            continue;
+        }
+        spalten.push_back(
+            {i, &m_zellen.texte(i).id, textTreffer(i, [&](const QString &g, const QString &) {
+                 return g.contains(gefaltet);
+             })});
+    }
+    const auto findet = [&](const Suche &s, int r) {
+        if (s.id)
+            return bool(s.treffer[size_t((*s.id)[r])]);
+        const GridZellen::Wert w = m_zellen.zelle(r, s.spalte);
+        if (const QString *text = m_zellen.textDirekt(*w, s.spalte))
+            return text->contains(gesucht, Qt::CaseInsensitive);
+        return m_zellen.anzeige(r, s.spalte).contains(gesucht, Qt::CaseInsensitive);
+    };
     zeilen.removeIf([&](int r) {
         for (const Suche &s : spalten)
-            if (s.treffer[size_t((*s.id)[r])])
+            if (findet(s, r))
                 return false;
         return true;
     });

@@ -35,7 +35,8 @@ qint64 GridGruppierung::gleichheit(int zeile, int spalte) const {
     const GridColumn &s = m_spalten[spalte];
     if (!istDatum(s))
         return m_zellen.texte(spalte).id[zeile];
-    const QVariant wert = m_zellen.wert(zeile, spalte);
+    const GridZellen::Wert zelle = m_zellen.zelle(zeile, spalte);
+    const QVariant &wert = *zelle;
     if (wert.isNull() || !wert.isValid())
         return Leer;
     const bool nurTag = wert.typeId() == QMetaType::QDate;

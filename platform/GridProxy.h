@@ -46,6 +46,7 @@ public:
 
     // Raw value (bound field or computed expression) and shown text of a source row's cell.
     QVariant value(int quellZeile, int spalte) const;
+    const GridZellen &cells() const { return m_zellen; }
     QString displayText(int quellZeile, int spalte) const;
     QString headerFilterKey(int quellZeile, int spalte) const;
     QStringList distinctHeaderKeys(int spalte) const;

@@ -58,7 +58,8 @@ const QVector<int> &GridSortierung::raenge(int spalte) const {
     std::vector<int> texte;  // rows
     QVector<int> rang(n, 0); // empty cells keep rank 0
     for (int r = 0; r < n; ++r) {
-        const QVariant wert = m_zellen.wert(r, spalte);
+        const GridZellen::Wert zelle = m_zellen.zelle(r, spalte);
+        const QVariant &wert = *zelle;
         if (wert.isNull() || !wert.isValid())
             continue;
         if (zahl) {

@@ -121,17 +121,21 @@ std::optional<GridZahl> GridZellen::berechnet(int zeile, const QString &ausdruck
     });
 }
 
-QVariant GridZellen::wert(int zeile, int spalte) const {
+GridZellen::Wert GridZellen::zelle(int zeile, int spalte) const {
+    Wert w;
     if (!m_quelle)
-        return {};
+        return w;
     const int q = m_quellSpalte[spalte];
-    if (q >= 0)
-        return m_zeilenModell ? m_zeilenModell->value(zeile, q)
-                              : m_quelle->data(m_quelle->index(zeile, q), Qt::EditRole);
-    if (m_spalten[spalte].expression.isEmpty())
-        return {};
-    const auto &z = zahl(zeile, spalte);
-    return z ? QVariant(z->text()) : QVariant();
+    if (q >= 0) {
+        if (m_zeilenModell)
+            w.m_ref = &m_zeilenModell->value(zeile, q);
+        else
+            w.m_kopie = m_quelle->data(m_quelle->index(zeile, q), Qt::EditRole);
+    } else if (!m_spalten[spalte].expression.isEmpty()) {
+        if (const auto &z = zahl(zeile, spalte))
+            w.m_kopie = z->text();
+    }
+    return w;
 }
 
 const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
@@ -148,9 +152,9 @@ const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
                     zahlen[size_t(r)] = berechnet(r, text);
                 continue;
             }
-            const QVariant w = wert(r, spalteNr);
-            zahlen[size_t(r)] = GridZahl::aus(w);
-            alle = alle && (zahlen[size_t(r)] || w.isNull() || !w.isValid());
+            const Wert w = zelle(r, spalteNr);
+            zahlen[size_t(r)] = GridZahl::aus(*w);
+            alle = alle && (zahlen[size_t(r)] || w->isNull() || !w->isValid());
         }
         s.zahlen = std::move(zahlen);
         s.alleZahlen = alle;
@@ -169,7 +173,14 @@ QString GridZellen::anzeigeNeu(int zeile, int spalteNr) const {
         if (z)
             return format(spalteNr).anwenden(*z);
     }
-    return gridAnzeigeText(s, wert(zeile, spalteNr));
+    return gridAnzeigeText(s, *zelle(zeile, spalteNr));
+}
+
+const QString *GridZellen::textDirekt(const QVariant &wert, int spalteNr) const {
+    const GridColumn &s = m_spalten[spalteNr];
+    return s.art == GridSpaltenArt::Text && wert.typeId() == QMetaType::QString && !s.isLookup()
+               ? static_cast<const QString *>(wert.constData())
+               : nullptr;
 }
 
 QString GridZellen::anzeige(int zeile, int spalteNr) const {
@@ -187,18 +198,26 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         t->id.resize(n);
         QHash<QString, int> index;
         for (int r = 0; r < n; ++r) {
-            const QString text = anzeigeNeu(r, spalteNr);
-            auto it = index.constFind(text);
+            const Wert w = zelle(r, spalteNr);
+            const QString *direkt = textDirekt(*w, spalteNr);
+            const QString text = direkt ? QString() : anzeigeNeu(r, spalteNr);
+            auto it = index.constFind(direkt ? *direkt : text);
             if (it == index.cend()) {
-                it = index.insert(text, int(t->text.size()));
-                t->text << text;
-                t->gefaltet << gridGefaltet(text);
+                const QString &neu = direkt ? *direkt : text;
+                it = index.insert(neu, int(t->text.size()));
+                t->text << neu;
+                t->gefaltet << gridGefaltet(neu);
             }
             t->id[r] = *it;
         }
         s.texte = std::move(t);
     }
     return *s.texte;
+}
+
+bool GridZellen::hatTexte(int spalteNr) const {
+    return size_t(spalteNr) < m_cache.size() && m_cache[size_t(spalteNr)] &&
+           m_cache[size_t(spalteNr)]->texte;
 }
 
 bool GridZellen::kannEnthalten(int spalteNr, const QString &gefaltet) const {

@@ -42,11 +42,27 @@ public:
     int quellSpalte(int spalte) const;
     int feldSpalte(const QString &feld) const; // -1 when the source lacks the field
 
-    QVariant wert(int zeile, int spalte) const;
+    // A cell's value, read without a copy where the source allows it.
+    class Wert {
+    public:
+        const QVariant &operator*() const { return m_ref ? *m_ref : m_kopie; }
+        const QVariant *operator->() const { return &**this; }
+
+    private:
+        friend class GridZellen;
+        const QVariant *m_ref = nullptr;
+        QVariant m_kopie;
+    };
+    Wert zelle(int zeile, int spalte) const;
+    QVariant wert(int zeile, int spalte) const { return *zelle(zeile, spalte); }
     QString anzeige(int zeile, int spalte) const;
+    // The display text of a text column's cell that holds a string: the string
+    // itself, without a copy; null for every other cell.
+    const QString *textDirekt(const QVariant &wert, int spalte) const;
     const std::optional<GridZahl> &zahl(int zeile, int spalte) const;
     const GridZahlenFormat &format(int spalte) const;
     const Texte &texte(int spalte) const;
+    bool hatTexte(int spalte) const; // whether the dictionary is built already
     // False when no shown text of the column can contain the case-folded text,
     // because numbers and dates are written with few characters.
     bool kannEnthalten(int spalte, const QString &gefaltet) const;
