@@ -1,8 +1,15 @@
-// Grid figures for a list of 100,000 rows shaped like the invoice list:
-// filling, the find-panel filter, sorting by a text column, grouping by a
-// column and the XLSX export. Prints one line per figure.
+// Grid figures for lists shaped like the invoice list, at 10,000, 100,000 and
+// 1,000,000 rows (or the row counts given as arguments): filling, the find
+// panel, sorting by a text column, grouping by it, expanding and the grouped
+// XLSX export, each the median of several runs. With the test cluster's
+// environment (scripts/pg_cluster) it also fills a list window through its
+// filter run (`Filtern`) and compares that with a raw libpq fetch of the same
+// statement.
+
+#include "tests/support/TestDatabase.h"
 
 #include "core/Global.h"
+#include "framework/Form_MDI_Basis_Grid.h"
 #include "platform/Grid.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
@@ -14,25 +21,33 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <libpq-fe.h>
+#include <map>
 
 namespace {
 
-constexpr int Zeilen = 100000;
+const QStringList Felder{"lfdnr",       "Nummer",      "R_Datum",    "R_Bezahlt",   "R_Fibu",
+                         "Status",      "JM",          "Kundenname", "Bauvorhaben", "Summe",
+                         "Rabatt_Satz", "Rabatt_Wert", "Netto",      "MwSt_Satz",   "MWST_Wert",
+                         "Brutto",      "Auftrag",     "R_Art",      "created_at"};
 
-QVector<QVector<QVariant>> rechnungen() {
+QString betrag(qint64 cent) {
+    return QString::number(cent / 100) + u'.' +
+           QString::number(cent % 100).rightJustified(2, u'0') + "00";
+}
+
+QVector<QVector<QVariant>> rechnungen(int anzahl) {
     const QStringList namen{"Müller", "Meier",  "Schulz", "Ärztehaus Nord", "Zander",
                             "adler",  "Becker", "Öztürk", "Fischer",        "Wagner"};
     QVector<QVector<QVariant>> zeilen;
-    zeilen.reserve(Zeilen);
+    zeilen.reserve(anzahl);
     const QDate start(2024, 1, 1);
-    for (int i = 0; i < Zeilen; ++i) {
+    for (int i = 0; i < anzahl; ++i) {
         const qint64 netto = (i * 7919LL) % 1000000; // in cents
         const qint64 mwst = netto * 19 / 100;
-        const auto betrag = [](qint64 cent) {
-            return QString::number(cent / 100) + u'.' +
-                   QString::number(cent % 100).rightJustified(2, u'0') + "00";
-        };
         zeilen.push_back({i + 1, 230000 + i, start.addDays(i % 900), i % 3 == 0 ? 1 : 0,
                           i % 7 == 0 ? 1 : 0, i % 5 == 0 ? 1 : 4, QVariant(),
                           namen[i % namen.size()] + u' ' + QString::number(i % 997),
@@ -43,6 +58,25 @@ QVector<QVector<QVariant>> rechnungen() {
     }
     return zeilen;
 }
+
+// The same rows as a table of the test database.
+const char *TabelleSql = R"(
+create table bench_rechnung as
+select g + 1 as lfdnr, 230000 + g as nummer, date '2024-01-01' + g % 900 as r_datum,
+       case when g % 3 = 0 then 1 else 0 end::smallint as r_bezahlt,
+       case when g % 7 = 0 then 1 else 0 end::smallint as r_fibu,
+       case when g % 5 = 0 then 1 else 4 end::smallint as status, null::text as jm,
+       (array['Müller','Meier','Schulz','Ärztehaus Nord','Zander','adler','Becker','Öztürk',
+              'Fischer','Wagner'])[g % 10 + 1] || ' ' || (g % 997) as kundenname,
+       'Projekt ' || (g % 4711) as bauvorhaben,
+       (n / 100.0)::numeric(19,4) as summe, 0::numeric(19,2) as rabatt_satz,
+       0::numeric(19,4) as rabatt_wert, (n / 100.0)::numeric(19,4) as netto,
+       19.0::numeric(4,1) as mwst_satz, (n * 19 / 100 / 100.0)::numeric(19,4) as mwst_wert,
+       ((n + n * 19 / 100) / 100.0)::numeric(19,4) as brutto, (220000 + g / 3)::text as auftrag,
+       case when g % 11 = 0 then 'S' else 'R' end::char(1) as r_art,
+       (date '2024-01-01' + g % 900) + time '09:30' as created_at
+from (select g, (g::bigint * 7919) % 1000000 as n from generate_series(0, %1 - 1) g) x;
+analyze bench_rechnung;)";
 
 void spalten(GridView &view) {
     const QString euro = QStringLiteral(",0.00 €;-,0.00 €");
@@ -114,9 +148,143 @@ void spalten(GridView &view) {
                     .visible = false});
 }
 
-void zeile(const char *was, qint64 ms, const QString &extra = {}) {
-    std::printf("%-34s %8lld ms  %s\n", was, static_cast<long long>(ms), qPrintable(extra));
-    std::fflush(stdout);
+double median(std::vector<double> werte) {
+    if (werte.empty())
+        return 0;
+    std::sort(werte.begin(), werte.end());
+    return werte[werte.size() / 2];
+}
+
+double ms(const QElapsedTimer &uhr) {
+    return uhr.nsecsElapsed() / 1e6;
+}
+
+const char *const Schritte[] = {"fill",
+                                "find panel \"müller 12\"",
+                                "find panel cleared",
+                                "sort by Kunde (German collation)",
+                                "group by Kunde",
+                                "expand all groups",
+                                "XLSX export (grouped)"};
+
+// One run of every step over fresh widgets; the milliseconds of each step.
+std::vector<double> lauf(QApplication &app, const QVector<QVector<QVariant>> &daten,
+                         QString *notiz) {
+    std::vector<double> zeit;
+    QElapsedTimer uhr;
+    const auto schritt = [&](const std::function<void()> &tun) {
+        uhr.start();
+        tun();
+        app.processEvents(); // the grid paints its first rows
+        zeit.push_back(ms(uhr));
+    };
+    GridRowsModel model;
+    Grid grid;
+    auto *view = grid.addView(new GridView);
+    spalten(*view);
+    view->setFooterVisible(true);
+    view->setFindPanelVisible(true);
+    grid.resize(1200, 700);
+    grid.show();
+    app.processEvents();
+
+    schritt([&] {
+        model.setRows(Felder, daten);
+        view->setSourceModel(&model);
+    });
+    const QString brutto = view->proxy()->footerText(view->columnByField("Brutto"));
+    schritt([&] { view->setFindText(QStringLiteral("müller 12")); });
+    const int gefunden = view->recordCount();
+    schritt([&] { view->setFindText({}); });
+    schritt([&] { view->sortBy(view->columnByField("Kundenname"), Qt::AscendingOrder); });
+    schritt([&] { view->setGroupColumns({view->columnByField("Kundenname")}); });
+    const int gruppen = view->viewRowCount();
+    schritt([&] { view->expandAll(); });
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath("GitterExport.xlsx");
+    QString fehler;
+    bool ok = false;
+    schritt([&] { ok = gridXlsxSchreiben(*view, pfad, &fehler); });
+    *notiz = QStringLiteral("footer Brutto %1, found %2, %3 groups, %4")
+                 .arg(brutto)
+                 .arg(gefunden)
+                 .arg(gruppen)
+                 .arg(ok ? QString::number(QFileInfo(pfad).size() / 1024) + " KiB" : fehler);
+    return zeit;
+}
+
+class RechnungsListe : public TForm_Basis_MDI_Grid {
+public:
+    RechnungsListe() : TForm_Basis_MDI_Grid("Form_Rechnung", nullptr) {
+        spalten(*View_Basis_);
+        FormCreate();
+        FormRecord.SQL_BasisGrid = Basis;
+        FormRecord.SQL_OrderBy = Reihenfolge;
+    }
+    static inline const QString Basis = "select r.* from bench_rechnung r\r\nwhere 1 = 1";
+    static inline const QString Reihenfolge = "order by r.lfdnr";
+};
+
+// Executes the statement and reads every value as text, as any client must.
+double rohAbruf(PGconn *verbindung, const QByteArray &sql, int *zeilen) {
+    QElapsedTimer uhr;
+    uhr.start();
+    PGresult *ergebnis = PQexec(verbindung, sql.constData());
+    qint64 laenge = 0;
+    *zeilen = PQntuples(ergebnis);
+    const int felder = PQnfields(ergebnis);
+    for (int r = 0; r < *zeilen; ++r)
+        for (int f = 0; f < felder; ++f)
+            laenge += PQgetisnull(ergebnis, r, f) ? 0 : std::strlen(PQgetvalue(ergebnis, r, f));
+    PQclear(ergebnis);
+    const double zeit = ms(uhr);
+    if (laenge == 0)
+        std::printf("raw fetch read nothing\n");
+    return zeit;
+}
+
+void datenbank(const std::vector<int> &groessen, int laeufe) {
+    const QString name = QStringLiteral("b_grid");
+    QSqlDatabase db = TestDatabase::create(name);
+    if (!db.isValid()) {
+        std::printf("no database\n");
+        return;
+    }
+    PGconn *verbindung =
+        PQconnectdb(("dbname=" + name + " application_name=bench_grid").toUtf8().constData());
+    if (PQstatus(verbindung) != CONNECTION_OK) {
+        std::printf("libpq: %s\n", PQerrorMessage(verbindung));
+        PQfinish(verbindung);
+        return;
+    }
+    std::printf("\n%-34s %10s %14s %14s %8s\n", "list fill through the database", "rows",
+                "Filtern ms", "raw libpq ms", "ratio");
+    const QByteArray sql = (RechnungsListe::Basis + "\r\n" + RechnungsListe::Reihenfolge).toUtf8();
+    for (int n : groessen) {
+        TestDatabase::runSql(db, "drop table if exists bench_rechnung");
+        if (!TestDatabase::runSql(db, QString::fromLatin1(TabelleSql).arg(n)))
+            return;
+        RechnungsListe fenster;
+        fenster.resize(1200, 700);
+        fenster.show();
+        std::vector<double> filtern, roh;
+        int zeilen = 0;
+        for (int i = 0; i < laeufe; ++i) {
+            roh.push_back(rohAbruf(verbindung, sql, &zeilen));
+            QElapsedTimer uhr;
+            uhr.start();
+            fenster.Filtern();
+            QApplication::processEvents();
+            filtern.push_back(ms(uhr));
+        }
+        const double f = median(filtern), r = median(roh);
+        std::printf("%-34s %10d %14.0f %14.0f %7.2fx  (grid shows %d rows)\n", "Filtern / raw",
+                    zeilen, f, r, f / r, fenster.View_Basis_->recordCount());
+        std::fflush(stdout);
+    }
+    PQfinish(verbindung);
+    db.close();
+    TestDatabase::drop(name);
 }
 
 } // namespace
@@ -126,60 +294,47 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Farben_Init();
-    QElapsedTimer uhr;
+    QTemporaryDir iniOrdner;
+    RLWL.INI = iniOrdner.path() + "/";
 
-    const auto daten = rechnungen();
-    GridRowsModel model;
-    Grid grid;
-    auto *view = grid.addView(new GridView);
-    spalten(*view);
-    view->setFooterVisible(true);
-    view->setFindPanelVisible(true);
-    grid.resize(1200, 700);
-    grid.show();
+    std::vector<int> groessen;
+    for (int i = 1; i < argc; ++i)
+        groessen.push_back(QString::fromLocal8Bit(argv[i]).toInt());
+    if (groessen.empty())
+        groessen = {10000, 100000, 1000000};
+    const auto laeufe = [](int n) { return n > 100000 ? 1 : 5; };
 
-    uhr.start();
-    model.setRows({"lfdnr", "Nummer", "R_Datum", "R_Bezahlt", "R_Fibu", "Status", "JM",
-                   "Kundenname", "Bauvorhaben", "Summe", "Rabatt_Satz", "Rabatt_Wert", "Netto",
-                   "MwSt_Satz", "MWST_Wert", "Brutto", "Auftrag", "R_Art", "created_at"},
-                  daten);
-    view->setSourceModel(&model);
-    app.processEvents();
-    zeile("fill 100000 rows", uhr.elapsed(),
-          "footer Brutto " + view->proxy()->footerText(view->columnByField("Brutto")));
+    std::map<int, std::vector<double>> mediane;
+    for (int n : groessen) {
+        const auto daten = rechnungen(n);
+        std::vector<std::vector<double>> zeiten;
+        QString notiz;
+        for (int i = 0; i < laeufe(n); ++i)
+            zeiten.push_back(lauf(app, daten, &notiz));
+        for (size_t s = 0; s < std::size(Schritte); ++s) {
+            std::vector<double> werte;
+            for (const auto &z : zeiten)
+                werte.push_back(z[s]);
+            mediane[n].push_back(median(werte));
+        }
+        std::printf("%d rows, median of %d runs: %s\n", n, laeufe(n), qPrintable(notiz));
+        std::fflush(stdout);
+    }
+    std::printf("\n%-34s", "ms");
+    for (int n : groessen)
+        std::printf(" %12d", n);
+    std::printf("\n");
+    for (size_t s = 0; s < std::size(Schritte); ++s) {
+        std::printf("%-34s", Schritte[s]);
+        for (int n : groessen)
+            std::printf(" %12.0f", mediane[n][s]);
+        std::printf("\n");
+    }
+    std::fflush(stdout);
 
-    uhr.restart();
-    view->setFindText(QStringLiteral("müller 12"));
-    app.processEvents();
-    zeile("find panel \"müller 12\"", uhr.elapsed(),
-          QString::number(view->recordCount()) + " rows");
-
-    uhr.restart();
-    view->setFindText({});
-    app.processEvents();
-    zeile("find panel cleared", uhr.elapsed(), QString::number(view->recordCount()) + " rows");
-
-    uhr.restart();
-    view->sortBy(view->columnByField("Kundenname"), Qt::AscendingOrder);
-    app.processEvents();
-    zeile("sort by Kunde (German collation)", uhr.elapsed());
-
-    uhr.restart();
-    view->setGroupColumns({view->columnByField("Kundenname")});
-    app.processEvents();
-    zeile("group by Kunde", uhr.elapsed(), QString::number(view->viewRowCount()) + " groups");
-
-    uhr.restart();
-    view->expandAll();
-    app.processEvents();
-    zeile("expand all groups", uhr.elapsed(), QString::number(view->viewRowCount()) + " view rows");
-
-    QTemporaryDir ordner;
-    const QString pfad = ordner.filePath("GitterExport.xlsx");
-    QString fehler;
-    uhr.restart();
-    const bool ok = gridXlsxSchreiben(*view, pfad, &fehler);
-    zeile("XLSX export (grouped)", uhr.elapsed(),
-          ok ? QString::number(QFileInfo(pfad).size() / 1024) + " KiB" : fehler);
-    return ok ? 0 : 1;
+    if (TestDatabase::available())
+        datenbank(groessen, 5);
+    else
+        std::printf("\nno test database cluster: the fill through the database is left out\n");
+    return 0;
 }

@@ -99,6 +99,16 @@ QString GridZahlenFormat::excel() const {
     return positiv + u';' + vorzeichen + excelLiteral(negPre) + zahl + excelLiteral(negSuffix);
 }
 
+const QCollator &gridCollator() {
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::German, QLocale::Germany)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    return collator;
+}
+
 bool gridWahr(const QVariant &wert) {
     if (!wert.isValid() || wert.isNull())
         return false;

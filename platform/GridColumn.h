@@ -4,6 +4,7 @@
 
 #include "platform/GridZahl.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -65,6 +66,8 @@ struct GridZahlenFormat {
 };
 
 bool gridWahr(const QVariant &wert);
+// German, case-insensitive: the order of sorting, filter comparisons and header filter lists.
+const QCollator &gridCollator();
 QString gridAnzeigeText(const GridColumn &spalte, const QVariant &wert);
 QString gridSummenText(const GridColumn &spalte, const GridZahl &summe, GridSumme art);
 // Text typed into a filter, read as a value of the column's kind; nothing when malformed.

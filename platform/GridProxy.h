@@ -1,15 +1,19 @@
 #pragma once
-// The grid's own model over any source model: filters (find panel, filter row,
-// header filters), German sorting, grouping into one or more levels with group
-// footers, and the footer and group sums. The model is a flat list of the rows
-// the view shows: group rows, records and group footers, each group's content
-// present only while the group is expanded (a tree view's own expansion is
-// quadratic in the number of groups).
+// The grid's own model over any source model. It puts together what its
+// parts decide: which records pass (GridFilter), their order (GridSortierung),
+// the groups with their sums (GridGruppierung), all over the cells derived
+// once per fill (GridZellen). The model is a flat list of the rows the view
+// shows: group rows, records and group footers, each group's content present
+// only while the group is expanded (a tree view's own expansion is quadratic
+// in the number of groups).
 
 #include "platform/GridColumn.h"
+#include "platform/GridFilter.h"
+#include "platform/GridGruppierung.h"
+#include "platform/GridSortierung.h"
+#include "platform/GridZellen.h"
 
 #include <QAbstractItemModel>
-#include <QCollator>
 #include <QPointer>
 #include <QSet>
 #include <QVector>
@@ -18,16 +22,10 @@
 enum class GridZeilenArt { Daten, Gruppe, GruppenFuss };
 
 namespace GridRolle {
-constexpr int Art = Qt::UserRole + 100;  // GridZeilenArt as int
+constexpr int Art = Qt::UserRole + 100;  // GridZeilenArt, as int for Qt's roles
 constexpr int Wert = Qt::UserRole + 101; // the raw value of a data cell
 constexpr int GruppenSchluessel = Qt::UserRole + 102;
 } // namespace GridRolle
-
-struct GridSpaltenFilter {
-    GridFilterOperator op = GridFilterOperator::Enthaelt;
-    QString text;
-    std::optional<QVariant> wert; // the text read for the column's kind; empty when malformed
-};
 
 class GridProxy : public QAbstractItemModel {
     Q_OBJECT
@@ -42,12 +40,13 @@ public:
     int columnByField(const QString &fieldName) const;
 
     void setSourceModel(QAbstractItemModel *quelle);
-    QAbstractItemModel *sourceModel() const { return m_quelle; }
+    QAbstractItemModel *sourceModel() const { return m_zellen.quelle(); }
     int sourceColumn(int spalte) const; // -1 for an unbound column or a field the source lacks
     int sourceFieldColumn(const QString &fieldName) const;
 
     // Raw value (bound field or computed expression) and shown text of a source row's cell.
     QVariant value(int quellZeile, int spalte) const;
+    const GridZellen &cells() const { return m_zellen; }
     QString displayText(int quellZeile, int spalte) const;
     QString headerFilterKey(int quellZeile, int spalte) const;
     QStringList distinctHeaderKeys(int spalte) const;
@@ -59,12 +58,12 @@ public:
     void requestRebuild(); // rebuilds now, or at the end of the open update bracket
 
     void setFindText(const QString &text);
-    QString findText() const { return m_suchText; }
+    QString findText() const { return m_filter.findText(); }
     // Empty text removes the condition; false when the text does not fit the column's kind.
     bool setColumnFilter(int spalte, GridFilterOperator op, const QString &text);
     std::optional<GridSpaltenFilter> columnFilter(int spalte) const;
     void setHeaderFilter(int spalte, const QSet<QString> &schluessel);
-    QSet<QString> headerFilter(int spalte) const { return m_kopfFilter.value(spalte); }
+    QSet<QString> headerFilter(int spalte) const { return m_filter.headerFilter(spalte); }
     void clearFilters();
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -73,7 +72,7 @@ public:
     void setGroupColumns(const QList<int> &spalten);
     QList<int> groupColumns() const { return m_gruppenSpalten; }
     void setDateGrouping(int modus);
-    int dateGrouping() const { return m_datumsGruppierung; }
+    int dateGrouping() const { return int(m_datumsGruppierung); }
 
     GridZeilenArt rowKind(const QModelIndex &index) const;
     int sourceRow(const QModelIndex &index) const; // -1 unless a data row
@@ -130,62 +129,38 @@ signals:
     void sumsChanged();
 
 private:
-    struct Gruppe {
-        int parent = -1;
-        int row = 0;
-        int level = -1;
-        QString key;
-        QString text;
-        QVector<int> untergruppen;
-        QVector<int> zeilen;
-        bool fuss = false;
-        QVector<std::optional<GridZahl>> summen;
-    };
-
-    void quelleZuordnen();
-    bool passt(int zeile) const;
     struct Eintrag {
         GridZeilenArt art;
         int gruppe;     // the group row's or footer's group; the record's group
         int quellZeile; // records only
     };
 
-    void gruppieren(int gruppe, int von, int bis, int ebene);
-    void summieren(int gruppe);
-    void summenNeu();
-    QString gruppenWert(int zeile, int spalte, QString *schluessel) const;
-    std::optional<GridZahl> summand(int zeile, int spalte, GridSumme art) const;
+    void quelleNeu();                                     // the source's rows or cells changed
     void inhalt(int gruppe, QVector<Eintrag> &aus) const; // a group's shown content
     void sichtbarNeu();
     void positionenNeu();
     void offenSetzen(const QSet<QString> &offen);
     const Eintrag *eintrag(const QModelIndex &index) const;
-    int datensaetze(int gruppe) const;
     QString gruppenText(int gruppe) const;
     void quelleGeaendert(const QModelIndex &oben, const QModelIndex &unten);
 
     QVector<GridColumn> m_spalten;
-    QVector<int> m_quellSpalte;
-    QHash<QString, int> m_feldSpalte; // lower-case field -> source column
-    QPointer<QAbstractItemModel> m_quelle;
+    GridZellen m_zellen{m_spalten};
+    GridFilter m_filter{m_zellen, m_spalten};
+    GridSortierung m_sortierung{m_zellen, m_spalten};
+    GridGruppierung m_gruppierung{m_zellen, m_spalten};
     QList<QMetaObject::Connection> m_verbindungen;
 
-    QString m_suchText;
-    QHash<int, GridSpaltenFilter> m_spaltenFilter;
-    QHash<int, QSet<QString>> m_kopfFilter;
     int m_sortSpalte = -1;
     Qt::SortOrder m_sortFolge = Qt::AscendingOrder;
     QList<int> m_gruppenSpalten;
-    int m_datumsGruppierung = 4;
+    GridDatumsGruppierung m_datumsGruppierung = GridDatumsGruppierung::Datum;
     bool m_editierbar = false;
 
     int m_klammer = 0;
     bool m_ausstehend = false;
     QVector<int> m_sortiert;
-    QVector<Gruppe> m_gruppen; // 0 is the root
-    QVector<int> m_gruppeVon;  // source row -> its group, -1 when filtered out
     QVector<Eintrag> m_zeilen; // the shown rows
     QVector<int> m_sichtZeile; // source row -> shown row, -1 when not shown
     QSet<QString> m_offen;     // keys of expanded groups
-    QCollator m_collator;
 };

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QTreeView>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -31,6 +32,7 @@ public:
             text(0, x, m_view.column(s).shownCaption(), m_fett);
         }
         m_zeile = 1;
+        spaltenVorbereiten();
         zeilen();
         bool fuss = false;
         for (int s : std::as_const(m_spalten))
@@ -67,40 +69,79 @@ private:
         }
     }
 
-    void daten(lxw_row_t zeile, int quellZeile) {
-        for (int x = 0; x < m_spalten.size(); ++x) {
-            const int s = m_spalten[x];
+    // What every cell of a shown column needs, worked out once per export.
+    struct Spalte {
+        int spalte;
+        GridSpaltenArt art;
+        bool lookup;
+        lxw_format *format;           // numbers and dates
+        std::vector<QByteArray> utf8; // texts, per distinct text when the dictionary is built
+    };
+
+    void spaltenVorbereiten() {
+        const GridZellen &zellen = m_proxy.cells();
+        for (int s : std::as_const(m_spalten)) {
             const GridColumn &spalte = m_view.column(s);
-            const QVariant wert = m_proxy.value(quellZeile, s);
+            Spalte v{s, spalte.art, spalte.isLookup(), nullptr, {}};
+            if (spalte.art == GridSpaltenArt::Zahl)
+                v.format = format(zellen.format(s).excel());
+            else if (spalte.art == GridSpaltenArt::Datum)
+                v.format = format(QStringLiteral("dd.mm.yyyy"));
+            else if (spalte.art == GridSpaltenArt::DatumZeit)
+                v.format = format(QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+            if ((v.lookup || v.art == GridSpaltenArt::Text) && zellen.hatTexte(s))
+                v.utf8.resize(size_t(zellen.texte(s).text.size()));
+            m_vorbereitet.push_back(std::move(v));
+        }
+    }
+
+    void textZelle(lxw_row_t zeile, int x, Spalte &v, int quellZeile) {
+        const GridZellen &zellen = m_proxy.cells();
+        if (v.utf8.empty()) {
+            text(zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
+            return;
+        }
+        const int id = zellen.texte(v.spalte).id[quellZeile];
+        QByteArray &b = v.utf8[size_t(id)];
+        if (b.isNull())
+            b = zellen.texte(v.spalte).text[id].toUtf8();
+        worksheet_write_string(m_blatt, zeile, lxw_col_t(x), b.constData(), nullptr);
+    }
+
+    void daten(lxw_row_t zeile, int quellZeile) {
+        const GridZellen &zellen = m_proxy.cells();
+        for (int x = 0; x < int(m_vorbereitet.size()); ++x) {
+            Spalte &v = m_vorbereitet[size_t(x)];
+            const GridZellen::Wert zelle = zellen.zelle(quellZeile, v.spalte);
+            const QVariant &wert = *zelle;
             if (!wert.isValid() || wert.isNull())
                 continue;
-            if (spalte.isLookup()) {
-                text(zeile, x, m_proxy.displayText(quellZeile, s), nullptr);
+            if (v.lookup) {
+                textZelle(zeile, x, v, quellZeile);
                 continue;
             }
-            switch (spalte.art) {
+            switch (v.art) {
             case GridSpaltenArt::Zahl:
-                if (const auto z = GridZahl::aus(wert)) {
-                    zahl(zeile, x, *z,
-                         format(GridZahlenFormat::parse(spalte.displayFormat).excel()));
+                if (const auto &z = zellen.zahl(quellZeile, v.spalte)) {
+                    zahl(zeile, x, *z, v.format);
                     break;
                 }
-                text(zeile, x, m_proxy.displayText(quellZeile, s), nullptr);
+                text(zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
                 break;
             case GridSpaltenArt::Datum:
             case GridSpaltenArt::DatumZeit: {
-                const bool nurDatum = spalte.art == GridSpaltenArt::Datum;
-                const QDateTime t = wert.typeId() == QMetaType::QDate ? wert.toDate().startOfDay()
-                                                                      : wert.toDateTime();
+                const bool nurDatum = v.art == GridSpaltenArt::Datum;
+                // A date alone needs no time of day and so no time zone.
+                const QDateTime t = wert.typeId() != QMetaType::QDate ? wert.toDateTime()
+                                    : nurDatum ? QDateTime(wert.toDate(), QTime(0, 0), Qt::UTC)
+                                               : wert.toDate().startOfDay();
                 lxw_datetime dt{t.date().year(),
                                 t.date().month(),
                                 t.date().day(),
                                 nurDatum ? 0 : t.time().hour(),
                                 nurDatum ? 0 : t.time().minute(),
                                 nurDatum ? 0.0 : t.time().second() + t.time().msec() / 1000.0};
-                worksheet_write_datetime(m_blatt, zeile, lxw_col_t(x), &dt,
-                                         format(nurDatum ? QStringLiteral("dd.mm.yyyy")
-                                                         : QStringLiteral("dd.mm.yyyy hh:mm:ss")));
+                worksheet_write_datetime(m_blatt, zeile, lxw_col_t(x), &dt, v.format);
                 break;
             }
             case GridSpaltenArt::Bool:
@@ -108,13 +149,16 @@ private:
                                         nullptr);
                 break;
             case GridSpaltenArt::Text:
-                text(zeile, x, wert.toString(), nullptr);
+                textZelle(zeile, x, v, quellZeile);
                 break;
             }
         }
     }
 
     lxw_format *summenFormat(int spalte, bool fett) {
+        const int schluessel = spalte * 2 + (fett ? 1 : 0);
+        if (const auto it = m_summenFormate.constFind(schluessel); it != m_summenFormate.cend())
+            return *it;
         const GridColumn &s = m_view.column(spalte);
         const GridSumme art = fett ? s.footerSumme : s.groupSumme;
         const QString f = art == GridSumme::Anzahl
@@ -122,7 +166,7 @@ private:
                               : GridZahlenFormat::parse(s.summenFormat.isEmpty() ? s.displayFormat
                                                                                  : s.summenFormat)
                                     .excel();
-        return format(f, fett);
+        return m_summenFormate.insert(schluessel, format(f, fett)).value();
     }
 
     lxw_format *format(const QString &zahlenFormat, bool fett = false) {
@@ -155,6 +199,8 @@ private:
     QList<int> m_spalten;
     lxw_format *m_fett = nullptr;
     QHash<QString, lxw_format *> m_formate;
+    std::vector<Spalte> m_vorbereitet;
+    QHash<int, lxw_format *> m_summenFormate;
     lxw_row_t m_zeile = 0;
 };
 

@@ -1,0 +1,179 @@
+#include "platform/GridGruppierung.h"
+
+#include "platform/GridZellen.h"
+
+#include "core/Format.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <limits>
+
+namespace {
+
+constexpr qint64 Leer = std::numeric_limits<qint64>::min();
+
+bool istDatum(const GridColumn &s) {
+    return !s.isLookup() && (s.art == GridSpaltenArt::Datum || s.art == GridSpaltenArt::DatumZeit);
+}
+
+QDateTime zeitVon(const QVariant &wert) {
+    return wert.typeId() == QMetaType::QDate ? wert.toDate().startOfDay() : wert.toDateTime();
+}
+
+} // namespace
+
+GridGruppierung::GridGruppierung(const GridZellen &zellen, const QVector<GridColumn> &spalten)
+    : m_zellen(zellen), m_spalten(spalten) {}
+
+int GridGruppierung::gruppeVon(int quellZeile) const {
+    return quellZeile >= 0 && quellZeile < m_gruppeVon.size() ? m_gruppeVon[quellZeile] : -1;
+}
+
+// Equal for two records exactly when gruppenWert gives them the same key, and
+// cheaper: an index into the column's texts, or a number for the date's part.
+qint64 GridGruppierung::gleichheit(int zeile, int spalte) const {
+    const GridColumn &s = m_spalten[spalte];
+    if (!istDatum(s))
+        return m_zellen.texte(spalte).id[zeile];
+    const GridZellen::Wert zelle = m_zellen.zelle(zeile, spalte);
+    const QVariant &wert = *zelle;
+    if (wert.isNull() || !wert.isValid())
+        return Leer;
+    const bool nurTag = wert.typeId() == QMetaType::QDate;
+    switch (m_modus) {
+    case GridDatumsGruppierung::DatumZeit:
+    case GridDatumsGruppierung::Stunde: {
+        const QDateTime zeit = zeitVon(wert);
+        if (!zeit.isValid())
+            return Leer;
+        const qint64 tag = zeit.date().toJulianDay();
+        return m_modus == GridDatumsGruppierung::Stunde
+                   ? tag * 24 + zeit.time().hour()
+                   : tag * 86400 + zeit.time().msecsSinceStartOfDay() / 1000;
+    }
+    default: {
+        const QDate d = nurTag ? wert.toDate() : wert.toDateTime().date();
+        if (!d.isValid())
+            return Leer;
+        if (m_modus == GridDatumsGruppierung::Monat)
+            return qint64(d.year()) * 12 + d.month();
+        if (m_modus == GridDatumsGruppierung::Jahr)
+            return d.year();
+        return d.toJulianDay();
+    }
+    }
+}
+
+QString GridGruppierung::gruppenWert(int zeile, int spalte, QString *schluessel) const {
+    const GridColumn &s = m_spalten[spalte];
+    const QVariant wert = m_zellen.wert(zeile, spalte);
+    if (!istDatum(s) || wert.isNull() || !wert.isValid()) {
+        const QString t = m_zellen.anzeige(zeile, spalte);
+        *schluessel = t;
+        return t;
+    }
+    const QDateTime zeit = zeitVon(wert);
+    switch (m_modus) {
+    case GridDatumsGruppierung::DatumZeit:
+        *schluessel = zeit.toString(Qt::ISODate);
+        return Format::DatumZeit(zeit);
+    case GridDatumsGruppierung::Stunde:
+        *schluessel = zeit.toString(QStringLiteral("yyyy-MM-dd hh"));
+        return zeit.toString(QStringLiteral("dd.MM.yyyy hh:00"));
+    case GridDatumsGruppierung::Monat:
+        *schluessel = zeit.toString(QStringLiteral("yyyy-MM"));
+        return QLocale(QLocale::German).standaloneMonthName(zeit.date().month()) + u' ' +
+               QString::number(zeit.date().year());
+    case GridDatumsGruppierung::Jahr:
+        *schluessel = QString::number(zeit.date().year());
+        return *schluessel;
+    default:
+        *schluessel = zeit.date().toString(Qt::ISODate);
+        return zeit.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+}
+
+void GridGruppierung::bilden(const QVector<int> &sortiert, const QList<int> &spalten,
+                             GridDatumsGruppierung modus) {
+    m_gruppenSpalten = spalten;
+    m_modus = modus;
+    m_fuss = false;
+    for (const GridColumn &s : m_spalten)
+        m_fuss = m_fuss || s.groupSumme != GridSumme::Keine;
+    m_gruppen.clear();
+    m_gruppen.resize(1);
+    m_gruppen[0].anzahl = int(sortiert.size());
+    m_gruppeVon.fill(-1, m_zellen.zeilen());
+    m_sortiert = &sortiert;
+    teilen(0, 0, int(sortiert.size()), 0);
+    m_sortiert = nullptr;
+}
+
+void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
+    const QVector<int> &sortiert = *m_sortiert;
+    if (ebene >= m_gruppenSpalten.size()) {
+        for (int i = von; i < bis; ++i) {
+            m_gruppeVon[sortiert[i]] = gruppe;
+            m_gruppen[gruppe].zeilen.push_back(sortiert[i]);
+        }
+        return;
+    }
+    const int spalte = m_gruppenSpalten[ebene];
+    int start = von;
+    while (start < bis) {
+        const qint64 gleich = gleichheit(sortiert[start], spalte);
+        int ende = start + 1;
+        while (ende < bis && gleichheit(sortiert[ende], spalte) == gleich)
+            ++ende;
+        QString schluessel;
+        const QString text = gruppenWert(sortiert[start], spalte, &schluessel);
+        GridGruppe g;
+        g.parent = gruppe;
+        g.row = int(m_gruppen[gruppe].untergruppen.size());
+        g.level = ebene;
+        g.key = (gruppe == 0 ? QString() : m_gruppen[gruppe].key + QChar(0x1f)) + schluessel;
+        g.text = m_spalten[spalte].shownCaption() + QStringLiteral(": ") + text;
+        g.fuss = m_fuss;
+        g.anzahl = ende - start;
+        const int id = int(m_gruppen.size());
+        m_gruppen.push_back(std::move(g));
+        m_gruppen[gruppe].untergruppen.push_back(id);
+        teilen(id, start, ende, ebene + 1);
+        start = ende;
+    }
+}
+
+void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
+    summieren(0, sortiert);
+}
+
+void GridGruppierung::summieren(int gruppe, const QVector<int> &alle) {
+    // The footer (group 0) covers every shown record; a group its own records,
+    // then what its subgroups add.
+    const int spalten = int(m_spalten.size());
+    QVector<std::optional<GridZahl>> summen(spalten);
+    for (int i = 0; i < spalten; ++i) {
+        const GridSumme art = gruppe == 0 ? m_spalten[i].footerSumme : m_spalten[i].groupSumme;
+        if (art == GridSumme::Keine)
+            continue;
+        GridZahl summe;
+        const QVector<int> &zeilen = gruppe == 0 ? alle : m_gruppen[gruppe].zeilen;
+        if (art == GridSumme::Anzahl) {
+            summe = GridZahl::ausGanzzahl(zeilen.size());
+        } else {
+            for (int r : zeilen)
+                if (const auto &z = m_zellen.zahl(r, i))
+                    summe += *z;
+        }
+        summen[i] = summe;
+    }
+    m_gruppen[gruppe].summen = std::move(summen);
+    for (int u : std::as_const(m_gruppen[gruppe].untergruppen)) {
+        summieren(u, alle);
+        if (gruppe == 0)
+            continue;
+        for (int i = 0; i < spalten; ++i)
+            if (m_gruppen[u].summen[i] && m_gruppen[gruppe].summen[i])
+                *m_gruppen[gruppe].summen[i] += *m_gruppen[u].summen[i];
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Groups of the sorted records by one or more columns: consecutive records
+// that show the same text (dates: the same day, month, ... as the date
+// grouping mode says) form a group. Each group knows its record count and the
+// sums of its group footer; group 0 is the root and holds the footer sums.
+
+#include "platform/GridColumn.h"
+
+#include <QList>
+#include <QVector>
+#include <optional>
+
+class GridZellen;
+
+// The grid's date grouping modes, as numbered in stored layouts.
+enum class GridDatumsGruppierung {
+    Standard = 0,
+    DatumZeit = 1,
+    RelativZuHeute = 2,
+    Stunde = 3,
+    Datum = 4,
+    Monat = 5,
+    Jahr = 6,
+};
+
+struct GridGruppe {
+    int parent = -1;
+    int row = 0; // the place among the parent's subgroups
+    int level = -1;
+    QString key; // the parent's key, a separator and the group's own key
+    QString text;
+    QVector<int> untergruppen;
+    QVector<int> zeilen; // the records of a group of the last level
+    int anzahl = 0;      // records in the group and its subgroups
+    bool fuss = false;
+    QVector<std::optional<GridZahl>> summen; // per column, where the column sums
+};
+
+class GridGruppierung {
+public:
+    GridGruppierung(const GridZellen &zellen, const QVector<GridColumn> &spalten);
+
+    void bilden(const QVector<int> &sortiert, const QList<int> &spalten,
+                GridDatumsGruppierung modus);
+    void summenNeu(const QVector<int> &sortiert);
+
+    const QVector<GridGruppe> &gruppen() const { return m_gruppen; }
+    const GridGruppe &gruppe(int i) const { return m_gruppen[i]; }
+    int gruppeVon(int quellZeile) const; // -1 when the record is filtered out
+    int tiefe() const { return int(m_gruppenSpalten.size()); }
+
+private:
+    void teilen(int gruppe, int von, int bis, int ebene);
+    qint64 gleichheit(int zeile, int spalte) const;
+    QString gruppenWert(int zeile, int spalte, QString *schluessel) const;
+    void summieren(int gruppe, const QVector<int> &alle);
+
+    const GridZellen &m_zellen;
+    const QVector<GridColumn> &m_spalten;
+    QList<int> m_gruppenSpalten;
+    GridDatumsGruppierung m_modus = GridDatumsGruppierung::Datum;
+    const QVector<int> *m_sortiert = nullptr; // while building
+    bool m_fuss = false;
+    QVector<GridGruppe> m_gruppen;
+    QVector<int> m_gruppeVon;
+};

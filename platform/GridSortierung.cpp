@@ -1,0 +1,126 @@
+#include "platform/GridSortierung.h"
+
+#include "platform/GridZellen.h"
+
+#include <QCollatorSortKey>
+#include <QDateTime>
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+// The kinds of sort key in their order; a column may mix them (numbers that
+// do not parse sort as texts).
+enum class SortArt { Leer, Zahl, Zeit, Text };
+
+qint64 zeitWert(const QVariant &wert) {
+    if (wert.typeId() == QMetaType::QDate)
+        return wert.toDate().startOfDay(Qt::UTC).toMSecsSinceEpoch();
+    return wert.toDateTime().toMSecsSinceEpoch();
+}
+
+// Gives the rows of one kind ranks from `naechster` on, equal keys equal ranks.
+template <typename Wert, typename Kleiner>
+int einordnen(std::vector<std::pair<Wert, int>> &werte, QVector<int> &rang, int naechster,
+              Kleiner kleiner) {
+    std::stable_sort(werte.begin(), werte.end(),
+                     [&](const auto &a, const auto &b) { return kleiner(a.first, b.first); });
+    for (size_t i = 0; i < werte.size(); ++i) {
+        if (i > 0 && kleiner(werte[i - 1].first, werte[i].first))
+            ++naechster;
+        rang[werte[i].second] = naechster;
+    }
+    return naechster + 1;
+}
+
+} // namespace
+
+GridSortierung::GridSortierung(const GridZellen &zellen, const QVector<GridColumn> &spalten)
+    : m_zellen(zellen), m_spalten(spalten) {}
+
+const QVector<int> &GridSortierung::raenge(int spalte) const {
+    if (m_stand != m_zellen.stand()) {
+        m_raenge.clear();
+        m_stand = m_zellen.stand();
+    }
+    if (const auto it = m_raenge.find(spalte); it != m_raenge.end())
+        return it->second;
+
+    const GridColumn &s = m_spalten[spalte];
+    const int n = m_zellen.zeilen();
+    const bool zahl =
+        !s.isLookup() && (s.art == GridSpaltenArt::Zahl || s.art == GridSpaltenArt::Bool);
+    const bool zeit =
+        !s.isLookup() && (s.art == GridSpaltenArt::Datum || s.art == GridSpaltenArt::DatumZeit);
+    std::vector<std::pair<GridZahl, int>> zahlen;
+    std::vector<std::pair<qint64, int>> zeiten;
+    std::vector<int> texte;  // rows
+    QVector<int> rang(n, 0); // empty cells keep rank 0
+    for (int r = 0; r < n; ++r) {
+        const GridZellen::Wert zelle = m_zellen.zelle(r, spalte);
+        const QVariant &wert = *zelle;
+        if (wert.isNull() || !wert.isValid())
+            continue;
+        if (zahl) {
+            if (s.art == GridSpaltenArt::Bool) {
+                zahlen.emplace_back(GridZahl::ausGanzzahl(gridWahr(wert)), r);
+                continue;
+            }
+            if (const auto &z = m_zellen.zahl(r, spalte)) {
+                zahlen.emplace_back(*z, r);
+                continue;
+            }
+        }
+        if (zeit) {
+            zeiten.emplace_back(zeitWert(wert), r);
+            continue;
+        }
+        texte.push_back(r);
+    }
+    int naechster = einordnen(zahlen, rang, 1, std::less<GridZahl>());
+    naechster = einordnen(zeiten, rang, naechster, std::less<qint64>());
+    if (!texte.empty()) {
+        // Collate each distinct text once and rank the texts; rows take their text's rank.
+        const GridZellen::Texte &t = m_zellen.texte(spalte);
+        std::vector<std::optional<QCollatorSortKey>> schluessel(size_t(t.text.size()));
+        std::vector<int> ids;
+        for (const int r : texte) {
+            const int id = t.id[r];
+            if (!schluessel[size_t(id)]) {
+                schluessel[size_t(id)] = gridCollator().sortKey(t.text[id]);
+                ids.push_back(id);
+            }
+        }
+        const auto kleiner = [&](int a, int b) {
+            return schluessel[size_t(a)]->compare(*schluessel[size_t(b)]) < 0;
+        };
+        std::stable_sort(ids.begin(), ids.end(), kleiner);
+        std::vector<int> textRang(size_t(t.text.size()));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (i > 0 && kleiner(ids[i - 1], ids[i]))
+                ++naechster;
+            textRang[size_t(ids[i])] = naechster;
+        }
+        for (const int r : texte)
+            rang[r] = textRang[size_t(t.id[r])];
+    }
+    return m_raenge.emplace(spalte, std::move(rang)).first->second;
+}
+
+void GridSortierung::sortieren(QVector<int> &zeilen, const QList<Schluessel> &schluessel) const {
+    if (schluessel.isEmpty())
+        return;
+    std::vector<const QVector<int> *> rang;
+    for (const Schluessel &k : schluessel)
+        rang.push_back(&raenge(k.spalte));
+    std::stable_sort(zeilen.begin(), zeilen.end(), [&](int a, int b) {
+        for (size_t j = 0; j < rang.size(); ++j) {
+            const int ra = (*rang[j])[a];
+            const int rb = (*rang[j])[b];
+            if (ra != rb)
+                return schluessel[int(j)].absteigend ? ra > rb : ra < rb;
+        }
+        return false;
+    });
+}

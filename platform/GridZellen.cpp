@@ -1,0 +1,252 @@
+#include "platform/GridZellen.h"
+
+#include "platform/GridAusdruck.h"
+#include "platform/GridRowsModel.h"
+
+#include <QAbstractItemModel>
+
+namespace {
+
+bool gleicheDefinition(const GridColumn &a, const GridColumn &b) {
+    return a.fieldName == b.fieldName && a.expression == b.expression && a.art == b.art &&
+           a.displayFormat == b.displayFormat && a.lookup == b.lookup;
+}
+
+void anhaengen(QString &aus, char32_t c) {
+    if (QChar::requiresSurrogates(c)) {
+        aus += QChar(QChar::highSurrogate(c));
+        aus += QChar(QChar::lowSurrogate(c));
+    } else {
+        aus += QChar(char16_t(c));
+    }
+}
+
+} // namespace
+
+QString gridGefaltet(const QString &text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    // Most texts fold to themselves: share them instead of copying.
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isSurrogate(c) || QChar::toCaseFolded(char32_t(c)) != c)
+            break;
+    }
+    if (i == n)
+        return text;
+    QString aus = text.left(i);
+    aus.reserve(n);
+    while (i < n) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), text[i + 1].unicode());
+            ++i;
+        }
+        anhaengen(aus, QChar::toCaseFolded(c));
+        ++i;
+    }
+    return aus;
+}
+
+GridZellen::GridZellen(const QVector<GridColumn> &spalten) : m_spalten(spalten) {}
+
+void GridZellen::setQuelle(QAbstractItemModel *quelle) {
+    m_quelle = quelle;
+    m_zeilenModell = qobject_cast<const GridRowsModel *>(quelle);
+    zuordnen();
+    verwerfen();
+}
+
+void GridZellen::zuordnen() {
+    QHash<QString, int> felder;
+    if (m_quelle)
+        for (int i = 0; i < m_quelle->columnCount(); ++i)
+            felder.insert(
+                m_quelle->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().toLower(), i);
+    QVector<int> quellSpalte(m_spalten.size());
+    for (int i = 0; i < m_spalten.size(); ++i)
+        quellSpalte[i] = m_spalten[i].fieldName.isEmpty()
+                             ? -1
+                             : felder.value(m_spalten[i].fieldName.toLower(), -1);
+    if (felder != m_feldSpalte || quellSpalte != m_quellSpalte) {
+        m_feldSpalte = std::move(felder);
+        m_quellSpalte = std::move(quellSpalte);
+        verwerfen();
+        return;
+    }
+    for (size_t i = 0; i < m_cache.size(); ++i)
+        if (m_cache[i] && (int(i) >= m_spalten.size() ||
+                           !gleicheDefinition(m_cache[i]->definition, m_spalten[int(i)]))) {
+            m_cache[i].reset();
+            ++m_stand;
+        }
+}
+
+void GridZellen::verwerfen() {
+    m_cache.clear();
+    ++m_stand;
+}
+
+int GridZellen::zeilen() const {
+    return m_quelle ? m_quelle->rowCount() : 0;
+}
+
+int GridZellen::quellSpalte(int spalte) const {
+    return spalte >= 0 && spalte < m_quellSpalte.size() ? m_quellSpalte[spalte] : -1;
+}
+
+int GridZellen::feldSpalte(const QString &feld) const {
+    return m_feldSpalte.value(feld.toLower(), -1);
+}
+
+GridZellen::Spalte &GridZellen::spalte(int spalte) const {
+    if (m_cache.size() < size_t(m_spalten.size()))
+        m_cache.resize(size_t(m_spalten.size()));
+    auto &s = m_cache[size_t(spalte)];
+    if (!s) {
+        s = std::make_unique<Spalte>();
+        s->definition = m_spalten[spalte];
+        s->format = GridZahlenFormat::parse(m_spalten[spalte].displayFormat);
+    }
+    return *s;
+}
+
+std::optional<GridZahl> GridZellen::berechnet(int zeile, const QString &ausdruck) const {
+    return gridAusdruckAuswerten(ausdruck, [&](const QString &feld) {
+        const int q = m_feldSpalte.value(feld.toLower(), -1);
+        if (q < 0)
+            return std::optional<GridZahl>();
+        return GridZahl::aus(m_zeilenModell ? m_zeilenModell->value(zeile, q)
+                                            : m_quelle->data(m_quelle->index(zeile, q)));
+    });
+}
+
+GridZellen::Wert GridZellen::zelle(int zeile, int spalte) const {
+    Wert w;
+    if (!m_quelle)
+        return w;
+    const int q = m_quellSpalte[spalte];
+    if (q >= 0) {
+        if (m_zeilenModell)
+            w.m_ref = &m_zeilenModell->value(zeile, q);
+        else
+            w.m_kopie = m_quelle->data(m_quelle->index(zeile, q), Qt::EditRole);
+    } else if (!m_spalten[spalte].expression.isEmpty()) {
+        if (const auto &z = zahl(zeile, spalte))
+            w.m_kopie = z->text();
+    }
+    return w;
+}
+
+const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
+    Spalte &s = spalte(spalteNr);
+    if (!s.zahlen) {
+        const int n = zeilen();
+        std::vector<std::optional<GridZahl>> zahlen(size_t(std::max(n, 0)));
+        const bool ausdruck = m_quellSpalte[spalteNr] < 0;
+        const QString &text = m_spalten[spalteNr].expression;
+        bool alle = true;
+        for (int r = 0; r < n; ++r) {
+            if (ausdruck) {
+                if (!text.isEmpty())
+                    zahlen[size_t(r)] = berechnet(r, text);
+                continue;
+            }
+            const Wert w = zelle(r, spalteNr);
+            zahlen[size_t(r)] = GridZahl::aus(*w);
+            alle = alle && (zahlen[size_t(r)] || w->isNull() || !w->isValid());
+        }
+        s.zahlen = std::move(zahlen);
+        s.alleZahlen = alle;
+    }
+    return (*s.zahlen)[size_t(zeile)];
+}
+
+const GridZahlenFormat &GridZellen::format(int spalteNr) const {
+    return spalte(spalteNr).format;
+}
+
+QString GridZellen::anzeigeNeu(int zeile, int spalteNr) const {
+    const GridColumn &s = m_spalten[spalteNr];
+    if (s.art == GridSpaltenArt::Zahl && !s.isLookup()) {
+        const auto &z = zahl(zeile, spalteNr);
+        if (z)
+            return format(spalteNr).anwenden(*z);
+    }
+    return gridAnzeigeText(s, *zelle(zeile, spalteNr));
+}
+
+const QString *GridZellen::textDirekt(const QVariant &wert, int spalteNr) const {
+    const GridColumn &s = m_spalten[spalteNr];
+    return s.art == GridSpaltenArt::Text && wert.typeId() == QMetaType::QString && !s.isLookup()
+               ? static_cast<const QString *>(wert.constData())
+               : nullptr;
+}
+
+QString GridZellen::anzeige(int zeile, int spalteNr) const {
+    const Spalte &s = spalte(spalteNr);
+    if (s.texte)
+        return s.texte->text[s.texte->id[zeile]];
+    return anzeigeNeu(zeile, spalteNr);
+}
+
+const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
+    Spalte &s = spalte(spalteNr);
+    if (!s.texte) {
+        auto t = std::make_unique<Texte>();
+        const int n = zeilen();
+        t->id.resize(n);
+        QHash<QString, int> index;
+        for (int r = 0; r < n; ++r) {
+            const Wert w = zelle(r, spalteNr);
+            const QString *direkt = textDirekt(*w, spalteNr);
+            const QString text = direkt ? QString() : anzeigeNeu(r, spalteNr);
+            auto it = index.constFind(direkt ? *direkt : text);
+            if (it == index.cend()) {
+                const QString &neu = direkt ? *direkt : text;
+                it = index.insert(neu, int(t->text.size()));
+                t->text << neu;
+                t->gefaltet << gridGefaltet(neu);
+            }
+            t->id[r] = *it;
+        }
+        s.texte = std::move(t);
+    }
+    return *s.texte;
+}
+
+bool GridZellen::hatTexte(int spalteNr) const {
+    return size_t(spalteNr) < m_cache.size() && m_cache[size_t(spalteNr)] &&
+           m_cache[size_t(spalteNr)]->texte;
+}
+
+bool GridZellen::kannEnthalten(int spalteNr, const QString &gefaltet) const {
+    const GridColumn &s = m_spalten[spalteNr];
+    if (s.isLookup())
+        return true;
+    QString zeichen;
+    switch (s.art) {
+    case GridSpaltenArt::Datum:
+        zeichen = QStringLiteral("0123456789.-");
+        break;
+    case GridSpaltenArt::DatumZeit:
+        zeichen = QStringLiteral("0123456789.-: ");
+        break;
+    case GridSpaltenArt::Zahl: {
+        if (zeilen() > 0)
+            zahl(0, spalteNr); // builds the numbers and learns whether all cells are numbers
+        if (!spalte(spalteNr).alleZahlen)
+            return true; // a cell that is no number shows its own text
+        const GridZahlenFormat &f = format(spalteNr);
+        zeichen = gridGefaltet(QStringLiteral("0123456789.,-") + f.prefix + f.suffix + f.negPrefix +
+                               f.negSuffix);
+        break;
+    }
+    default:
+        return true;
+    }
+    for (const QChar c : gefaltet)
+        if (!zeichen.contains(c))
+            return false;
+    return true;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// What the grid derives from the cells of its columns, kept from one fill of
+// the source to the next: the display texts as a dictionary per column (each
+// cell an index into the column's distinct texts, which also carry their
+// case-folded form for searching) and the exact numbers. Each is built for a
+// column on its first use, so a column nobody searches, sorts or sums costs
+// nothing, and no cell is formatted or parsed twice.
+
+#include "platform/GridColumn.h"
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GridRowsModel;
+
+class GridZellen {
+public:
+    struct Texte {
+        QVector<int> id;      // per source row: the index of its display text
+        QStringList text;     // distinct display texts, in order of first appearance
+        QStringList gefaltet; // the same, case-folded
+    };
+
+    explicit GridZellen(const QVector<GridColumn> &spalten);
+
+    void setQuelle(QAbstractItemModel *quelle);
+    QAbstractItemModel *quelle() const { return m_quelle; }
+    // Maps the columns' fields to source columns; drops what a changed mapping
+    // or a changed column definition makes stale.
+    void zuordnen();
+    void verwerfen(); // the source's cells changed
+    // Changes whenever something built is dropped, so that users of the
+    // dictionaries know when to build their own derived data again.
+    quint64 stand() const { return m_stand; }
+
+    int zeilen() const;
+    int quellSpalte(int spalte) const;
+    int feldSpalte(const QString &feld) const; // -1 when the source lacks the field
+
+    // A cell's value, read without a copy where the source allows it.
+    class Wert {
+    public:
+        const QVariant &operator*() const { return m_ref ? *m_ref : m_kopie; }
+        const QVariant *operator->() const { return &**this; }
+
+    private:
+        friend class GridZellen;
+        const QVariant *m_ref = nullptr;
+        QVariant m_kopie;
+    };
+    Wert zelle(int zeile, int spalte) const;
+    QVariant wert(int zeile, int spalte) const { return *zelle(zeile, spalte); }
+    QString anzeige(int zeile, int spalte) const;
+    // The display text of a text column's cell that holds a string: the string
+    // itself, without a copy; null for every other cell.
+    const QString *textDirekt(const QVariant &wert, int spalte) const;
+    const std::optional<GridZahl> &zahl(int zeile, int spalte) const;
+    const GridZahlenFormat &format(int spalte) const;
+    const Texte &texte(int spalte) const;
+    bool hatTexte(int spalte) const; // whether the dictionary is built already
+    // False when no shown text of the column can contain the case-folded text,
+    // because numbers and dates are written with few characters.
+    bool kannEnthalten(int spalte, const QString &gefaltet) const;
+
+private:
+    struct Spalte {
+        GridColumn definition; // what the cache was built from
+        GridZahlenFormat format;
+        std::optional<std::vector<std::optional<GridZahl>>> zahlen;
+        bool alleZahlen = true; // every non-empty cell parsed as a number
+        std::unique_ptr<Texte> texte;
+    };
+
+    Spalte &spalte(int spalte) const;
+    std::optional<GridZahl> berechnet(int zeile, const QString &ausdruck) const;
+    QString anzeigeNeu(int zeile, int spalte) const;
+
+    const QVector<GridColumn> &m_spalten;
+    QPointer<QAbstractItemModel> m_quelle;
+    const GridRowsModel *m_zeilenModell = nullptr; // the usual source, read without copies
+    QVector<int> m_quellSpalte;
+    QHash<QString, int> m_feldSpalte; // lower-case field -> source column
+    mutable std::vector<std::unique_ptr<Spalte>> m_cache;
+    quint64 m_stand = 0;
+};
+
+// The case-folded form that QString's case-insensitive comparisons use, so
+// that a case-sensitive search in folded texts finds the same places.
+QString gridGefaltet(const QString &text);
