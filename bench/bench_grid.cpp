@@ -218,6 +218,9 @@ public:
     RechnungsListe() : TForm_Basis_MDI_Grid("Form_Rechnung", nullptr) {
         spalten(*View_Basis_);
         FormCreate();
+        datenlesen();
+    }
+    void datenlesen() override {
         FormRecord.SQL_BasisGrid = Basis;
         FormRecord.SQL_OrderBy = Reihenfolge;
     }
