@@ -1,7 +1,24 @@
 #include "records/Module.h"
 
+#include "records/Auftrag_Modal.h"
+
+namespace {
+
+// The cached document editor of one instance; loading takes the key and the task text.
+TModul belegEditor(tDetailTyp typ) {
+    TModul modul;
+    modul.DetailTyp = typ;
+    modul.Editor = [typ] { return new TForm_Auftrag_Modal(typ); };
+    modul.Laden = [](TForm_Modal_Basis &editor, int schluessel, const QString &text) {
+        static_cast<TForm_Auftrag_Modal &>(editor).datenlesen(schluessel, text);
+    };
+    return modul;
+}
+
+} // namespace
+
 QList<TModul> Module() {
-    return {};
+    return {belegEditor(tDetailTyp::tdt_Auftrag), belegEditor(tDetailTyp::tdt_Rechnung)};
 }
 
 void Module_Registrieren() {
