@@ -504,10 +504,10 @@ void TForm_Basis_MDI_Grid::Knopf_Zeigen(QAction *knopf, std::function<void()> kl
 
 QAction *TForm_Basis_MDI_Grid::Menue_Eintrag(QMenu *menue, const QString &name,
                                              const QString &caption, int bild,
-                                             std::function<void()> klick) {
+                                             std::function<void(QAction *)> klick) {
     QAction *eintrag = menue->addAction(TDM_Lookup::ImageList_Basis(bild), caption);
     eintrag->setObjectName(name);
-    connect(eintrag, &QAction::triggered, this, std::move(klick));
+    connect(eintrag, &QAction::triggered, this, [klick, eintrag] { klick(eintrag); });
     return eintrag;
 }
 

@@ -108,9 +108,9 @@ protected:
                             const QString &hinweis = {}, bool links = false);
     // Shows the bar button and runs `klick` when it is clicked.
     void Knopf_Zeigen(QAction *knopf, std::function<void()> klick);
-    // A command of the grid's context menu.
+    // A command of the grid's context menu; `klick` is given the command.
     QAction *Menue_Eintrag(QMenu *menue, const QString &name, const QString &caption, int bild,
-                           std::function<void()> klick);
+                           std::function<void(QAction *)> klick);
     // The texts of a shared lookup list as a lookup column shows them.
     static QHash<QString, QString> Lookup_Texte(const QString &rep);
 

@@ -1,6 +1,8 @@
 #include "records/Module.h"
 
+#include "records/Auftrag.h"
 #include "records/Auftrag_Modal.h"
+#include "records/Rechnung.h"
 
 namespace {
 
@@ -15,10 +17,23 @@ TModul belegEditor(tDetailTyp typ) {
     return modul;
 }
 
+// A document list with the editor of its documents.
+TModul belegListe(tDetailTyp typ, const QString &button, const QString &name,
+                  TForm_Haupt::Fabrik liste) {
+    TModul modul = belegEditor(typ);
+    modul.Button = button;
+    modul.KomponentenName = name;
+    modul.Liste = std::move(liste);
+    return modul;
+}
+
 } // namespace
 
 QList<TModul> Module() {
-    return {belegEditor(tDetailTyp::tdt_Auftrag), belegEditor(tDetailTyp::tdt_Rechnung)};
+    return {belegListe(tDetailTyp::tdt_Auftrag, QStringLiteral("Button_Auftrag"),
+                       QStringLiteral("Form_Auftrag"), [] { return new TForm_Auftrag; }),
+            belegListe(tDetailTyp::tdt_Rechnung, QStringLiteral("Button_Rechnung"),
+                       QStringLiteral("Form_Rechnung"), [] { return new TForm_Rechnung; })};
 }
 
 void Module_Registrieren() {
