@@ -4,6 +4,7 @@
 #include "core/Global.h"
 #include "core/Utils.h"
 #include "framework/ShowModal_Util.h"
+#include "platform/XdgEmail.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,6 +40,8 @@ bool Programm_Start() {
     RLWL.INI = RLWL.USER + QStringLiteral("INI/");
     QDir().mkpath(RLWL.TEMP);
     QDir().mkpath(RLWL.INI);
+    // Attachment copies of older mails, kept beyond TEMP for the mail client.
+    XdgEmail::Alte_Anhaenge_Loeschen();
     Farben_Init();
     return true;
 }

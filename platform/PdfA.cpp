@@ -111,6 +111,32 @@ void dropCidSets(QPDF &pdf) {
             object.removeKey("/CIDSet");
 }
 
+// A subset's tag belongs to every name of the font: the font dictionary (and
+// a Type0 font through its CIDFont) names it as its descriptor does, which Qt
+// leaves out of BaseFont.
+void tagFontNames(QPDF &pdf) {
+    for (QPDFObjectHandle font : pdf.getAllObjects()) {
+        if (!font.isDictionary() || !font.getKey("/Type").isNameAndEquals("/Font"))
+            continue;
+        QPDFObjectHandle described = font;
+        if (font.getKey("/Subtype").isNameAndEquals("/Type0")) {
+            QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+            if (!descendants.isArray() || descendants.getArrayNItems() != 1)
+                continue;
+            described = descendants.getArrayItem(0);
+            if (!described.isDictionary() ||
+                !described.getKey("/Subtype").isNameAndEquals("/CIDFontType2"))
+                continue;
+        }
+        QPDFObjectHandle descriptor = described.getKey("/FontDescriptor");
+        if (!descriptor.isDictionary())
+            continue;
+        QPDFObjectHandle name = descriptor.getKey("/FontName");
+        if (name.isName())
+            font.replaceKey("/BaseFont", name);
+    }
+}
+
 } // namespace
 
 QByteArray render(const Report::Document &document, const Settings &settings) {
@@ -139,6 +165,7 @@ QByteArray finish(const QByteArray &pdfA1b, const Settings &settings) {
         rewriteMetadata(pdf, settings);
         reencodePictures(pdf, settings.imageQuality);
         dropCidSets(pdf);
+        tagFontNames(pdf);
 
         QPDFWriter writer(pdf);
         writer.setOutputMemory();

@@ -1,8 +1,9 @@
 #pragma once
 // PDF/A-3b output of a report. Qt writes PDF/A-1b (embedded font subsets, sRGB
 // output intent, XMP metadata); a libqpdf pass then raises it to PDF 1.7 and
-// part 3, sets the producer, re-encodes the pictures at the chosen quality and
-// compresses the streams or leaves them readable.
+// part 3, sets the producer, re-encodes the pictures at the chosen quality,
+// names each font subset with its tag and compresses the streams or leaves
+// them readable.
 
 #include <QByteArray>
 #include <QString>

@@ -33,15 +33,19 @@ inline QString info(const QString &path, const QString &key) {
     return line.match(text).captured(1).trimmed();
 }
 
-// The "emb" column of every font `pdffonts` lists.
-inline QStringList fontsEmbedded(const QString &path) {
+// One yes/no column of every font `pdffonts` lists: "emb", "sub" or "uni".
+inline QStringList fontFlags(const QString &path, const QString &column) {
+    // Counted from the end, since the name and type columns may hold blanks.
+    const int fromEnd = column == QStringLiteral("emb")   ? 5
+                        : column == QStringLiteral("sub") ? 4
+                                                          : 3;
     QStringList flags;
     const QStringList lines =
         QString::fromUtf8(run(QStringLiteral("pdffonts"), {path})).split(u'\n');
     for (const QString &line : lines.mid(2)) {
         const QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
         if (columns.size() >= 6)
-            flags << columns[columns.size() - 5];
+            flags << columns[columns.size() - fromEnd];
     }
     return flags;
 }

@@ -74,9 +74,11 @@ private slots:
         QCOMPARE(PdfCheck::info(path, "PDF version"), QString("1.7"));
         QCOMPARE(PdfCheck::info(path, "Producer"), Producer);
         QCOMPARE(PdfCheck::info(path, "Pages"), QString("3"));
-        const QStringList embedded = PdfCheck::fontsEmbedded(path);
+        const QStringList embedded = PdfCheck::fontFlags(path, "emb");
         QVERIFY(!embedded.isEmpty());
         QCOMPARE(embedded.count("yes"), embedded.size());
+        const QStringList subset = PdfCheck::fontFlags(path, "sub");
+        QCOMPARE(subset.count("yes"), embedded.size());
 
         const QJsonObject all = PdfCheck::objects(path);
         QVERIFY(!all.isEmpty());
@@ -115,6 +117,32 @@ private slots:
             QVERIFY2(dict.contains("/Filter") == compress, qPrintable(it.key()));
         }
         QCOMPARE(pictures, 1); // the logo; nothing that a text named
+    }
+
+    // Each font is named as its descriptor names it, subset tag included; a
+    // Type0 font as its CIDFont.
+    void fontNamesCarrySubsetTag() {
+        const QJsonObject all = PdfCheck::objects(m_compressed);
+        auto value = [&all](const QJsonValue &reference) {
+            return PdfCheck::resolve(all, reference).toObject().value("value").toObject();
+        };
+        const QRegularExpression tagged("^/[A-Z]{6}\\+LiberationSans");
+        int fonts = 0;
+        for (const QJsonValue &object : all) {
+            const QJsonObject font = object.toObject().value("value").toObject();
+            if (font.value("/Type") != "/Font")
+                continue;
+            ++fonts;
+            const QString baseFont = font.value("/BaseFont").toString();
+            QVERIFY2(tagged.match(baseFont).hasMatch(), qPrintable(baseFont));
+            const QJsonObject described =
+                font.value("/Subtype") == "/Type0"
+                    ? value(font.value("/DescendantFonts").toArray().at(0))
+                    : font;
+            QCOMPARE(value(described.value("/FontDescriptor")).value("/FontName").toString(),
+                     baseFont);
+        }
+        QCOMPARE(fonts, 4); // regular and bold, each a Type0 font over its CIDFont
     }
 
     // Page 2 opens with the document line, its counter and the column header;

@@ -1,0 +1,164 @@
+#include "output/SendMapiMail.h"
+
+#include "core/Shlwapi_Util.h"
+#include "core/Utils.h"
+#include "platform/XdgEmail.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int MAPI_E_FAILURE = 2;
+constexpr int MAPI_E_ATTACHMENT_NOT_FOUND = 11;
+constexpr int MAPI_E_ATTACHMENT_OPEN_FAILURE = 12;
+constexpr int MAPI_E_INVALID_RECIPS = 25;
+constexpr int MAPI_E_NOT_SUPPORTED = 26;
+constexpr int KeinMailsystem = -1;
+
+// By code; 0 and 7 have none.
+constexpr std::array<const char16_t *, 27> Texte{
+    nullptr,
+    u"User cancelled request",
+    u"General MAPI failure",
+    u"Logon failure",
+    u"Disk full",
+    u"Insufficient memory",
+    u"Access denied",
+    nullptr,
+    u"Too many sessions",
+    u"Too many files open",
+    u"Too many recipients",
+    u"Attachment not found",
+    u"Failed to open attachment",
+    u"Failed to write attachment",
+    u"Unknown recipient",
+    u"Invalid recipient type",
+    u"No messages",
+    u"Invalid message",
+    u"Text too large.",
+    u"Invalid session",
+    u"Type not supported",
+    u"Ambiguous recipient",
+    u"Message in use",
+    u"Network failure",
+    u"Invalid edit fields",
+    u"Invalid recipients",
+    u"Not supported",
+};
+
+QString fehlerText(int code) {
+    if (code > 0 && code < int(Texte.size()) && Texte[size_t(code)])
+        return QString::fromUtf16(Texte[size_t(code)]);
+    return QStringLiteral("Unknown Error Code: ") + QString::number(code);
+}
+
+int ausExitCode(int exitCode) {
+    switch (exitCode) {
+    case 0:
+        return 0;
+    case 2:
+        return MAPI_E_ATTACHMENT_NOT_FOUND;
+    case 5:
+        return MAPI_E_ATTACHMENT_OPEN_FAILURE;
+    case 3: // no mail client, or no xdg-email
+        return KeinMailsystem;
+    default:
+        return MAPI_E_FAILURE;
+    }
+}
+
+// Nothing that xdg-email or a client would read as an option, a further field
+// of the mailto text or an escape sequence: the plausibility check already
+// refuses "," "?" "&" and quotes; a leading "-", a backslash and control
+// characters are refused here.
+bool sichereAdresse(const QString &adresse) {
+    if (!TMAPIMail::MAPI_istMailNr(adresse) || adresse.startsWith(u'-'))
+        return false;
+    return std::none_of(adresse.cbegin(), adresse.cend(),
+                        [](QChar c) { return c == u'\\' || c.category() == QChar::Other_Control; });
+}
+
+// Adds the addresses of one recipient line to their list; false when one is not safe.
+bool empfaengerEintragen(const QString &zeile, XdgEmail::Mail &mail) {
+    QStringList *ziel = &mail.an;
+    QString rest = zeile;
+    if (zeile.left(3).toUpper() == QStringLiteral("CC:")) {
+        ziel = &mail.cc;
+        rest = zeile.mid(3);
+    } else if (zeile.left(4).toUpper() == QStringLiteral("BCC:")) {
+        ziel = &mail.bcc;
+        rest = zeile.mid(4);
+    }
+    for (const QString &eintrag : rest.split(u';')) {
+        const QString adresse = Ohne_Randzeichen(eintrag);
+        if (!sichereAdresse(adresse))
+            return false;
+        *ziel << adresse;
+    }
+    return true;
+}
+
+} // namespace
+
+TMAPIMail::TMAPIMail(QObject *owner) : QObject(owner) {}
+
+bool TMAPIMail::Send() {
+    int code = MAPI_E_FAILURE;
+    try {
+        code = senden();
+    } catch (...) {
+        // An error on the way is a failed send, never a sent mail.
+    }
+    m_lastError = code;
+    m_lastErrorText = code == 0 ? QString() : fehlerText(code);
+    return code == 0;
+}
+
+int TMAPIMail::senden() const {
+    if (!EditDialog || ResolveNames)
+        return MAPI_E_NOT_SUPPORTED;
+    XdgEmail::Mail mail;
+    for (const QString &zeile : Recipients)
+        if (!empfaengerEintragen(zeile, mail))
+            return MAPI_E_INVALID_RECIPS;
+    mail.betreff = Subject;
+    mail.text = Body;
+    mail.anhaenge = Attachments;
+    SanduhrWaehrend sanduhr;
+    return ausExitCode(XdgEmail::Verfassen(mail));
+}
+
+void TMAPIMail::Clear() {
+    Subject.clear();
+    Body.clear();
+    Recipients.clear();
+    Attachments.clear();
+}
+
+void TMAPIMail::AddRecipients(const QString &value) {
+    if (!value.isEmpty())
+        Recipients << value;
+}
+
+void TMAPIMail::AddRecipientsCC(const QString &value) {
+    if (!value.isEmpty())
+        Recipients << QStringLiteral("CC:") + value;
+}
+
+void TMAPIMail::AddRecipientsBCC(const QString &value) {
+    if (!value.isEmpty())
+        Recipients << QStringLiteral("BCC:") + value;
+}
+
+bool TMAPIMail::MAPI_istMailNr(const QString &aMailNr) {
+    static const QString verboten = QStringLiteral(" !\"#$%&'*+,/:;<=>?[]`{|}~\u00B4");
+    const QStringList eintraege = aMailNr.split(u';');
+    return std::all_of(eintraege.cbegin(), eintraege.cend(), [](const QString &teil) {
+        const QString eintrag = Ohne_Randzeichen(teil);
+        return Datei_Passt_Maske(eintrag, QStringLiteral("*?@?*.??*")) &&
+               eintrag.count(u'@') == 1 &&
+               std::none_of(eintrag.cbegin(), eintrag.cend(),
+                            [](QChar c) { return verboten.contains(c); });
+    });
+}

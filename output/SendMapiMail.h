@@ -1,0 +1,53 @@
+#pragma once
+// The mail component: collects one mail and hands it to the user's mail
+// client, whose composer opens with everything filled in; the user checks,
+// completes and sends the mail there. Failures come back as the mail system's
+// result codes with their English texts.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TMAPIMail : public QObject {
+    Q_OBJECT
+public:
+    explicit TMAPIMail(QObject *owner = nullptr);
+
+    QString Subject;
+    QString Body;
+    // One line per recipient; a line that begins with "CC:" or "BCC:" (in any
+    // letter case) names a copy or blind-copy recipient. Several addresses of
+    // one line are separated by ";".
+    QStringList Recipients;
+    QStringList Attachments; // full paths
+    // The client always shows its composer and takes the addresses as they
+    // are: switching either away answers 26 "Not supported".
+    bool EditDialog = true;
+    bool ResolveNames = false;
+
+    // Hands the mail to the client: true when it took it. Sets LastError (0 on
+    // success) and LastErrorText (empty on success); the collected data stays.
+    // Recipients are checked first: one that is not a plain mail address gives
+    // 25 "Invalid recipients" and nothing is handed over.
+    bool Send();
+    // Empties subject, text, recipients and attachments; the switches and the
+    // last result stay.
+    void Clear();
+    // Add `value`, "CC:" + `value` or "BCC:" + `value` to Recipients; an empty
+    // value adds nothing.
+    void AddRecipients(const QString &value);
+    void AddRecipientsCC(const QString &value);
+    void AddRecipientsBCC(const QString &value);
+
+    int LastError() const { return m_lastError; }
+    const QString &LastErrorText() const { return m_lastErrorText; }
+
+    // True when every ";"-separated entry, trimmed, is a plausible mail address.
+    static bool MAPI_istMailNr(const QString &aMailNr);
+
+private:
+    int senden() const;
+
+    int m_lastError = 0;
+    QString m_lastErrorText;
+};

@@ -1,0 +1,121 @@
+#include "platform/XdgEmail.h"
+
+#include "core/Global.h"
+#include "core/Utils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace XdgEmail {
+
+namespace {
+
+// A client that xdg-email runs in the foreground keeps it running until the
+// user closes the composer; after this long the composer counts as open.
+constexpr int Wartezeit_ms = 3000;
+constexpr int Aufbewahrung_Tage = 7;
+
+// Some clients get the attachments as one quoted, comma-separated text that
+// xdg-email decodes with `echo -e`: a copy's path holds nothing that could end
+// or extend that text.
+bool sicheresZeichen(QChar c) {
+    return c.isLetterOrNumber() || QStringView(u"/._-+").contains(c);
+}
+
+QString sichererName(QString name) {
+    for (QChar &c : name)
+        if (c == u'/' || !sicheresZeichen(c))
+            c = u'_';
+    return name;
+}
+
+QString anhangOrdner() {
+    return RLWL.USER + QStringLiteral("Mail/");
+}
+
+// Copies each attachment into `ordner`: 0, or xdg-email's code for the failure.
+int kopieren(const QStringList &anhaenge, const QString &ordner, QStringList &argumente) {
+    for (const QString &anhang : anhaenge) {
+        const QFileInfo quelle(anhang);
+        if (!quelle.isFile())
+            return 2;
+        if (!quelle.isReadable())
+            return 5;
+        const QString kopie =
+            Datei_Name_Frei(sichererName(quelle.fileName()), ordner, false, false);
+        if (kopie.isEmpty() || !QFile::copy(anhang, kopie))
+            return 6;
+        argumente << QStringLiteral("--attach") << kopie;
+    }
+    return 0;
+}
+
+int starten(const QStringList &argumente) {
+    auto prozess = std::make_unique<QProcess>();
+    prozess->setStandardInputFile(QProcess::nullDevice());
+    prozess->setStandardOutputFile(QProcess::nullDevice());
+    prozess->setStandardErrorFile(QProcess::nullDevice());
+    prozess->start(QStringLiteral("xdg-email"), argumente);
+    if (!prozess->waitForStarted())
+        return 3;
+    if (!prozess->waitForFinished(Wartezeit_ms)) {
+        // Freeing it would kill the client with the user's mail in it.
+        QProcess *laeuft = prozess.release();
+        QObject::connect(laeuft, &QProcess::finished, laeuft, &QObject::deleteLater);
+        return 0;
+    }
+    return prozess->exitStatus() == QProcess::NormalExit ? prozess->exitCode() : 4;
+}
+
+} // namespace
+
+int Verfassen(const Mail &mail) {
+    // Without --utf8 a C locale cuts the subject at its first umlaut.
+    QStringList argumente{QStringLiteral("--utf8")};
+    for (const QString &adresse : mail.cc)
+        argumente << QStringLiteral("--cc") << adresse;
+    for (const QString &adresse : mail.bcc)
+        argumente << QStringLiteral("--bcc") << adresse;
+    if (!mail.betreff.isEmpty())
+        argumente << QStringLiteral("--subject") << mail.betreff;
+    if (!mail.text.isEmpty())
+        argumente << QStringLiteral("--body") << mail.text;
+
+    // Removed again unless the composer got it.
+    std::optional<QTemporaryDir> ordner;
+    if (!mail.anhaenge.isEmpty()) {
+        const QString oben = anhangOrdner();
+        if (!QDir::isAbsolutePath(oben) ||
+            !std::all_of(oben.cbegin(), oben.cend(), sicheresZeichen) || !QDir().mkpath(oben))
+            return 6;
+        ordner.emplace(oben + QStringLiteral("XXXXXX"));
+        if (!ordner->isValid())
+            return 6;
+        if (const int fehler = kopieren(mail.anhaenge, Pfad_Mit_Trenner(ordner->path()), argumente))
+            return fehler;
+    }
+    argumente << mail.an;
+    const int ergebnis = starten(argumente);
+    if (ordner)
+        ordner->setAutoRemove(ergebnis != 0);
+    return ergebnis;
+}
+
+void Alte_Anhaenge_Loeschen() {
+    const QDateTime grenze = QDateTime::currentDateTime().addDays(-Aufbewahrung_Tage);
+    const QFileInfoList ordner =
+        QDir(anhangOrdner()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &mail : ordner)
+        if (mail.lastModified() < grenze)
+            Ordner_Loeschen(mail.filePath());
+}
+
+} // namespace XdgEmail

@@ -1,0 +1,338 @@
+// The mail component against a recording xdg-email: the arguments it gets,
+// the result codes and texts of every outcome, recipients refused before any
+// call, attachments that outlive the program, and a client that never exits.
+
+#include "core/Global.h"
+#include "core/Start_Close.h"
+#include "output/SendMapiMail.h"
+#include "tests/support/XdgEmailRecorder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+
+namespace {
+
+void schreiben(const QString &pfad, const QByteArray &inhalt) {
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(inhalt);
+}
+
+} // namespace
+
+class TestSendMapiMail : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private slots:
+    void init() {
+        QCoreApplication::setApplicationName("Merovin");
+        qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
+        QVERIFY(Programm_Start());
+        QCOMPARE(RLWL.USER, m_home.path() + "/Merovin/");
+        QVERIFY(QDir(RLWL.USER + "Mail").removeRecursively());
+    }
+
+    void arguments_data() {
+        QTest::addColumn<QStringList>("recipients");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("recipient, subject with umlauts, empty body")
+            << QStringList{"kunde@example.de"} << "Auftragsbestätigung AB-2610002"
+            << ""
+            << QStringList{"--utf8", "--subject", "Auftragsbestätigung AB-2610002",
+                           "kunde@example.de"};
+        QTest::newRow("CC and BCC lines in any letter case")
+            << QStringList{"an@example.de", "cc:kopie@example.de", "BCC:blind@example.de",
+                           "Cc: zweite@example.de"}
+            << "Angebot AG-2610001"
+            << "" << QStringList{"--utf8",
+                                 "--cc",
+                                 "kopie@example.de",
+                                 "--cc",
+                                 "zweite@example.de",
+                                 "--bcc",
+                                 "blind@example.de",
+                                 "--subject",
+                                 "Angebot AG-2610001",
+                                 "an@example.de"};
+        QTest::newRow("a list of addresses is split into recipients")
+            << QStringList{"eins@example.de; zwei@example.de", "CC:drei@example.de;vier@example.de"}
+            << ""
+            << "" << QStringList{"--utf8",          "--cc",
+                                 "drei@example.de", "--cc",
+                                 "vier@example.de", "eins@example.de",
+                                 "zwei@example.de"};
+        QTest::newRow("no recipient, text only")
+            << QStringList{} << ""
+            << "Zeile 1\r\nZeile 2" << QStringList{"--utf8", "--body", "Zeile 1\r\nZeile 2"};
+        const QString lang = QString(300, u'x') + "@example.de";
+        QTest::newRow("long texts are not cut")
+            << QStringList{lang} << QString(400, u'ä') << ""
+            << QStringList{"--utf8", "--subject", QString(400, u'ä'), lang};
+    }
+
+    void arguments() {
+        QFETCH(QStringList, recipients);
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        QFETCH(QStringList, expected);
+        XdgEmailRecorder xdg;
+        TMAPIMail mail;
+        mail.Recipients = recipients;
+        mail.Subject = subject;
+        mail.Body = body;
+        QVERIFY(mail.Send());
+        QCOMPARE(xdg.arguments(), expected);
+        QCOMPARE(mail.LastError(), 0);
+        QCOMPARE(mail.LastErrorText(), QString());
+        QCOMPARE(mail.Recipients, recipients); // the collected data stays
+    }
+
+    void addAndClear() {
+        TMAPIMail mail;
+        mail.AddRecipients("");
+        mail.AddRecipientsCC("");
+        mail.AddRecipientsBCC("");
+        QCOMPARE(mail.Recipients, QStringList());
+        mail.AddRecipients("a@example.de");
+        mail.AddRecipientsCC("b@example.de");
+        mail.AddRecipientsBCC("c@example.de");
+        QCOMPARE(mail.Recipients,
+                 QStringList({"a@example.de", "CC:b@example.de", "BCC:c@example.de"}));
+        mail.Subject = "s";
+        mail.Body = "b";
+        mail.Attachments = {"/x.pdf"};
+        mail.Clear();
+        QVERIFY(mail.Recipients.isEmpty() && mail.Attachments.isEmpty());
+        QVERIFY(mail.Subject.isEmpty() && mail.Body.isEmpty());
+        QVERIFY(mail.EditDialog);
+    }
+
+    // The client gets copies in a folder of its own per mail, with nothing in
+    // their paths that a client's quoting could trip over; they are still
+    // there after the program's end has removed TEMP.
+    void attachmentsOutliveTemp() {
+        XdgEmailRecorder xdg;
+        const QString erster = RLWL.TEMP + "RE_2630001.pdf";
+        QVERIFY(QDir().mkpath(RLWL.TEMP + "sub"));
+        const QString zweiter = RLWL.TEMP + "sub/Angebot 1',x=\\x27.pdf";
+        const QString dritter = RLWL.TEMP + "sub/RE_2630001.pdf";
+        schreiben(erster, QByteArray("%PDF-1.7\0eins", 13));
+        schreiben(zweiter, "%PDF-1.7 zwei");
+        schreiben(dritter, "%PDF-1.7 drei");
+        TMAPIMail mail;
+        mail.Attachments = {erster, zweiter, dritter};
+        QVERIFY(mail.Send());
+        QCOMPARE(mail.Attachments, QStringList({erster, zweiter, dritter}));
+
+        const QStringList pfade = xdg.attachmentPaths();
+        QCOMPARE(pfade.size(), 3);
+        const QRegularExpression form("^" + QRegularExpression::escape(RLWL.USER) +
+                                      "Mail/[A-Za-z0-9]{6}/[A-Za-z0-9._+-]+$");
+        for (const QString &pfad : pfade)
+            QVERIFY2(form.match(pfad).hasMatch(), qPrintable(pfad));
+        QCOMPARE(QFileInfo(pfade[0]).fileName(), QString("RE_2630001.pdf"));
+        QCOMPARE(QFileInfo(pfade[1]).fileName(), QString("Angebot_1__x__x27.pdf"));
+        QCOMPARE(QFileInfo(pfade[2]).fileName(), QString("RE_2630001_1.pdf"));
+        QCOMPARE(QFileInfo(pfade[0]).path(), QFileInfo(pfade[2]).path());
+        const QList<QByteArray> inhalt{QByteArray("%PDF-1.7\0eins", 13), "%PDF-1.7 zwei",
+                                       "%PDF-1.7 drei"};
+        QCOMPARE(xdg.attachmentsRead(), inhalt);
+
+        Programm_Ende();
+        QVERIFY(!QDir(RLWL.TEMP).exists());
+        for (int i = 0; i < 3; ++i) {
+            QFile kopie(pfade[i]);
+            QVERIFY(kopie.open(QIODevice::ReadOnly));
+            QCOMPARE(kopie.readAll(), inhalt[i]);
+        }
+    }
+
+    // Each mail has its own folder; one that failed leaves none behind.
+    void failedMailLeavesNoFolder() {
+        XdgEmailRecorder xdg;
+        schreiben(RLWL.TEMP + "a.pdf", "a");
+        TMAPIMail mail;
+        mail.Attachments = {RLWL.TEMP + "a.pdf"};
+        QVERIFY(mail.Send());
+        const QString erster = QFileInfo(xdg.attachmentPaths().value(0)).path();
+        xdg.reset();
+        QVERIFY(mail.Send());
+        const QString zweiter = QFileInfo(xdg.attachmentPaths().value(0)).path();
+        QVERIFY(erster != zweiter);
+        xdg.setExitCode(3);
+        QVERIFY(!mail.Send());
+        const QDir ordner(RLWL.USER + "Mail");
+        QCOMPARE(ordner.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    void outcomes_data() {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("lastError");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("0: composer open") << true << 0 << 0 << "";
+        QTest::newRow("1: bad arguments") << true << 1 << 2 << "General MAPI failure";
+        QTest::newRow("2: attachment missing") << true << 2 << 11 << "Attachment not found";
+        QTest::newRow("3: no mail client") << true << 3 << -1 << "Unknown Error Code: -1";
+        QTest::newRow("4: client failed") << true << 4 << 2 << "General MAPI failure";
+        QTest::newRow("5: attachment not readable")
+            << true << 5 << 12 << "Failed to open attachment";
+        QTest::newRow("6: no permission to write") << true << 6 << 2 << "General MAPI failure";
+        QTest::newRow("127: anything else") << true << 127 << 2 << "General MAPI failure";
+        QTest::newRow("no xdg-email on PATH") << false << 0 << -1 << "Unknown Error Code: -1";
+    }
+
+    void outcomes() {
+        QFETCH(bool, present);
+        QFETCH(int, exitCode);
+        QFETCH(int, lastError);
+        QFETCH(QString, text);
+        XdgEmailRecorder xdg;
+        xdg.setExitCode(exitCode);
+        if (!present)
+            xdg.removeFromPath();
+        TMAPIMail mail;
+        mail.AddRecipients("kunde@example.de");
+        QCOMPARE(mail.Send(), lastError == 0);
+        QCOMPARE(mail.LastError(), lastError);
+        QCOMPARE(mail.LastErrorText(), text);
+        QCOMPARE(xdg.called(), present);
+    }
+
+    // A missing source is found before the client is asked; a later success
+    // clears the text again.
+    void missingAttachment() {
+        XdgEmailRecorder xdg;
+        TMAPIMail mail;
+        mail.Attachments = {RLWL.TEMP + "fehlt.pdf"};
+        QVERIFY(!mail.Send());
+        QCOMPARE(mail.LastError(), 11);
+        QCOMPARE(mail.LastErrorText(), QString("Attachment not found"));
+        QVERIFY(!xdg.called());
+        mail.Attachments.clear();
+        QVERIFY(mail.Send());
+        QCOMPARE(mail.LastErrorText(), QString());
+    }
+
+    void unsupportedSwitches_data() {
+        QTest::addColumn<bool>("editDialog");
+        QTest::addColumn<bool>("resolveNames");
+        QTest::newRow("send without composer") << false << false;
+        QTest::newRow("address book") << true << true;
+    }
+
+    void unsupportedSwitches() {
+        QFETCH(bool, editDialog);
+        QFETCH(bool, resolveNames);
+        XdgEmailRecorder xdg;
+        TMAPIMail mail;
+        mail.EditDialog = editDialog;
+        mail.ResolveNames = resolveNames;
+        QVERIFY(!mail.Send());
+        QCOMPARE(mail.LastError(), 26);
+        QCOMPARE(mail.LastErrorText(), QString("Not supported"));
+        QVERIFY(!xdg.called());
+    }
+
+    // Addresses that would make a client add recipients or attach any file.
+    void hostileRecipients_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("query part") << "x@example.de?bcc=y@example.de&attach=/etc/shadow";
+        QTest::newRow("quoted attachment") << "x@example.de',attachment='/etc/passwd";
+        QTest::newRow("escape sequence") << "x\\x27@example.de";
+        QTest::newRow("backslash only") << "x\\@example.de";
+        QTest::newRow("option") << "--help";
+        QTest::newRow("option with an at sign") << "-x@example.de";
+        QTest::newRow("control character") << "x@exa\x07mple.de";
+        QTest::newRow("line break") << "x@example.de\nattach=/etc/shadow";
+        QTest::newRow("comma list") << "a@example.de,b@example.de";
+        QTest::newRow("mailto text") << "mailto:x@example.de?attach=/etc/shadow";
+        QTest::newRow("second entry of a list") << "ok@example.de;-x@example.de";
+        QTest::newRow("copy line") << "CC:x@example.de&attach=/etc/shadow";
+        QTest::newRow("empty copy line") << "CC:";
+        QTest::newRow("not an address") << "Erika Mustermann";
+    }
+
+    void hostileRecipients() {
+        QFETCH(QString, line);
+        XdgEmailRecorder xdg;
+        schreiben(RLWL.TEMP + "a.pdf", "a");
+        TMAPIMail mail;
+        mail.Recipients = {"gut@example.de", line};
+        mail.Attachments = {RLWL.TEMP + "a.pdf"};
+        QVERIFY(!mail.Send());
+        QCOMPARE(mail.LastError(), 25);
+        QCOMPARE(mail.LastErrorText(), QString("Invalid recipients"));
+        QVERIFY(!xdg.called());
+        QVERIFY(!QDir(RLWL.USER + "Mail").exists()); // nothing was copied either
+    }
+
+    void istMailNr_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("plausible");
+        QTest::newRow("plain") << "kunde@example.de" << true;
+        QTest::newRow("blanks around are trimmed") << "  kunde@example.de\t" << true;
+        QTest::newRow("parentheses") << "(kunde)@example.de" << true;
+        QTest::newRow("umlauts and beyond Latin-1") << "jürgen@bäckerei-€.de" << true;
+        QTest::newRow("two entries") << "a@example.de; b@example.org" << true;
+        QTest::newRow("no dot after the at sign") << "kunde@example" << false;
+        QTest::newRow("one character after the dot") << "kunde@example.d" << false;
+        QTest::newRow("nothing before the at sign") << "@example.de" << false;
+        QTest::newRow("two at signs") << "a@b@example.de" << false;
+        QTest::newRow("blank inside") << "kun de@example.de" << false;
+        QTest::newRow("acute accent") << "kunde\u00B4@example.de" << false;
+        QTest::newRow("second entry fails") << "a@example.de;b@example" << false;
+        QTest::newRow("empty entry") << "a@example.de;" << false;
+        QTest::newRow("empty text") << "" << false;
+    }
+
+    void istMailNr() {
+        QFETCH(QString, text);
+        QFETCH(bool, plausible);
+        QCOMPARE(TMAPIMail::MAPI_istMailNr(text), plausible);
+    }
+
+    // A client that stays in the foreground with its composer does not hold
+    // the program: after a bounded wait the mail counts as handed over.
+    void clientThatNeverExits() {
+        XdgEmailRecorder xdg;
+        xdg.setDelay(600);
+        TMAPIMail mail;
+        mail.AddRecipients("kunde@example.de");
+        QElapsedTimer uhr;
+        uhr.start();
+        QVERIFY(mail.Send());
+        QVERIFY2(uhr.elapsed() < 30000, qPrintable(QString::number(uhr.elapsed())));
+        QCOMPARE(mail.LastError(), 0);
+        QVERIFY(xdg.called());
+    }
+
+    // Folders of mails older than a week go at the next start, newer ones stay.
+    void startRemovesOldMailFolders() {
+        const QString alt = RLWL.USER + "Mail/alt123/";
+        const QString neu = RLWL.USER + "Mail/neu123/";
+        QVERIFY(QDir().mkpath(alt) && QDir().mkpath(neu));
+        schreiben(alt + "RE_1.pdf", "x");
+        const auto vorAchtTagen =
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 8);
+        std::filesystem::last_write_time(alt.toStdString(), vorAchtTagen);
+        QVERIFY(Programm_Start());
+        QVERIFY(!QDir(alt).exists());
+        QVERIFY(QDir(neu).exists());
+    }
+};
+
+QTEST_MAIN(TestSendMapiMail)
+#include "tst_sendmapimail.moc"
