@@ -5,6 +5,7 @@
 #include "core/Fehler.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
+#include "output/Dokumente.h"
 #include "platform/DatensatzBindung.h"
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
@@ -47,6 +48,14 @@ QString objektArt(QChar art) {
     if (art == u'A')
         return QStringLiteral("Auftrag");
     return QStringLiteral("Rechnung");
+}
+
+QString ablagePraefix(QChar art) {
+    if (art == u'A')
+        return QStringLiteral("AB_");
+    if (art == u'Q')
+        return QStringLiteral("AG_");
+    return QStringLiteral("RE_");
 }
 
 } // namespace
@@ -209,13 +218,18 @@ void TForm_Beleg_Erstellung_Modal::Button_Druck_Click(QObject *sender) {
 }
 
 void TForm_Beleg_Erstellung_Modal::erstellt(const QString &pfad) {
+    const QString name =
+        ablagePraefix(MyArt) + DS_objekt->wert(QStringLiteral("Nummer")).toString() + ".pdf";
+    Dokument_Import(MyArt, My_LFDNR, name, pfad);
     if (My_DetailTyp == tDetailTyp::tdt_Auftrag)
         F_SP_Exec(QStringLiteral("sp_Auftrag"), QStringLiteral("Auftrag_after_Druck"),
                   QStringLiteral("AUFLFDNR"), {My_LFDNR});
     else
         F_SP_Exec(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_after_Druck"),
                   QStringLiteral("RELFDNR"), {My_LFDNR});
-    if (cb_AfterErstellung->currentIndex() == 1)
+    if (cb_AfterErstellung->currentIndex() == 0)
+        Beleg_Mail_Senden(MyArt, My_LFDNR);
+    else if (cb_AfterErstellung->currentIndex() == 1)
         Datei_Oeffnen(pfad, false);
     accept();
 }
