@@ -465,6 +465,11 @@ QVariant TForm_Basis_MDI_Grid::Q_Form_Feld(const QString &feld) const {
     return ds_Form->value(zeile, spalte);
 }
 
+QString TForm_Basis_MDI_Grid::Q_Form_Text(const QString &feld) const {
+    const QVariant wert = Q_Form_Feld(feld);
+    return wert.isNull() ? QString() : wert.toString();
+}
+
 int TForm_Basis_MDI_Grid::Q_Form_Schluessel() const {
     return Q_Form_Feld(QStringLiteral("lfdnr")).toInt();
 }

@@ -92,6 +92,8 @@ public:
     bool Q_Form_Active() const { return m_offen; }
     // A field of the grid's current record; empty when there is none.
     QVariant Q_Form_Feld(const QString &feld) const;
+    // The same as text; empty for NULL.
+    QString Q_Form_Text(const QString &feld) const;
     // The lfdnr of the grid's current record; 0 when there is none.
     int Q_Form_Schluessel() const;
 

@@ -148,8 +148,7 @@ void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
     if (key <= 0)
         return;
     if (sender == BarButton_Delete) {
-        if (Frage_Loeschen(QStringLiteral("Auftrag - ") +
-                           Q_Form_Feld(QStringLiteral("Nummer")).toString()) &&
+        if (Frage_Loeschen(QStringLiteral("Auftrag - ") + Q_Form_Text(QStringLiteral("Nummer"))) &&
             Beleg_SP_Ok(QStringLiteral("sp_Auftrag"), QStringLiteral("delete_Auftrag"),
                         QStringLiteral("AUFLFDNR"), {key}))
             MyRefreshForm(false);
@@ -178,9 +177,9 @@ void TForm_Auftrag::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas
 }
 
 void TForm_Auftrag::PopupMenu_BasisGridPopup() {
-    const QString art = Q_Form_Feld(QStringLiteral("Art")).toString().trimmed();
-    const bool angebot = !Q_Form_Feld(QStringLiteral("AG_Erstellt")).toString().isEmpty();
-    const bool auftrag = !Q_Form_Feld(QStringLiteral("AB_Erstellt")).toString().isEmpty();
+    const QString art = Q_Form_Text(QStringLiteral("Art")).trimmed();
+    const bool angebot = !Q_Form_Text(QStringLiteral("AG_Erstellt")).isEmpty();
+    const bool auftrag = !Q_Form_Text(QStringLiteral("AB_Erstellt")).isEmpty();
     pm_AG_PDF_open->setEnabled(angebot);
     pm_AG_Mail->setEnabled(angebot);
     pm_AG_RE->setEnabled(art == QStringLiteral("Q"));

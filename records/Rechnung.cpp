@@ -151,7 +151,7 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
     const int key = Q_Form_Schluessel();
     if (key <= 0)
         return;
-    const QString nummer = Q_Form_Feld(QStringLiteral("Nummer")).toString();
+    const QString nummer = Q_Form_Text(QStringLiteral("Nummer"));
     if (sender == BarButton_Delete) {
         if (Frage_Loeschen(QStringLiteral("Rechnung - ") + nummer) &&
             Beleg_SP_Ok(SP_Rechnung, QStringLiteral("delete_Rechnung"), RELFDNR, {key}))
