@@ -79,6 +79,11 @@ public:
     void SetzteSchnellFilter(QObject *aObject, const QString &aSQL, const QString &aFieldName,
                              QChar aArt, int aComboBoyItemIndex);
 
+    // Shows a filter item with its caption (also the control's accessible name),
+    // picture and hint; `links` puts the caption left of the edit.
+    void Filter_Beschriften(LayoutItem *item, const QString &caption, int bild,
+                            const QString &hinweis = {}, bool links = false);
+
     virtual void Filtern();
     virtual void Filtern_afterOpen() {}
     virtual void MyRefreshForm(bool mitSelection);
@@ -104,10 +109,6 @@ protected:
 
     void Ansicht_Setzen(const TListenAnsicht &ansicht);
     void Spalten_Setzen(const QList<TListenSpalte> &spalten);
-    // Shows a filter item with its caption (also the control's accessible name),
-    // picture and hint; `links` puts the caption left of the edit.
-    void Filter_Beschriften(LayoutItem *item, const QString &caption, int bild,
-                            const QString &hinweis = {}, bool links = false);
     // Shows the bar button and runs `klick` when it is clicked.
     void Knopf_Zeigen(QAction *knopf, std::function<void()> klick);
     // A command of the grid's context menu; `klick` is given the command.

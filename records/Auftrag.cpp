@@ -73,10 +73,7 @@ TForm_Auftrag::TForm_Auftrag(QWidget *parent)
         Beleg_Spalte(QStringLiteral("created_at"), false),
         Beleg_Spalte(QStringLiteral("lfdnr"), false),
     });
-    Filter_Beschriften(li_VorFilter_1, {}, -1);
-    Filter_Beschriften(li_FilterText_1_Basis, QStringLiteral("Nummer"), 11);
-    Filter_Beschriften(li_Filtertext_2, QStringLiteral("Projekt"), 67,
-                       QStringLiteral("Bauvorhaben"), true);
+    Beleg_Filter_Beschriften(*this);
     Filter_Beschriften(li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
 
     PM_Sub_Angebot = PopupMenu_BasisGrid->addMenu(QStringLiteral("Angebot"));
@@ -131,10 +128,7 @@ void TForm_Auftrag::datenlesen() {
     SetzteVorFilter(VorFilter_1, QStringLiteral("letzten 12 Monate"),
                     QStringLiteral("and a.created_at > current_date - 365"));
     SetzteVorFilter(VorFilter_1, QStringLiteral("Alle"), QStringLiteral(" "));
-    SetzteSchnellFilter(VorFilter_1, {}, {}, u'T', 0);
-    SetzteSchnellFilter(FilterText_1, QStringLiteral("and a.Nummer::text ~likeV~ "), {}, u'T', 0);
-    SetzteSchnellFilter(FilterText_2, QStringLiteral("and a.Bauvorhaben ~likeV~ "), {}, u'T', 0);
-    SetzteSchnellFilter(FilterText_3, QStringLiteral("and a.Kundenname ~likeV~ "), {}, u'T', 0);
+    Beleg_Schnellfilter_Setzen(*this, QStringLiteral("a"));
     Timer_FirstStart->start();
 }
 

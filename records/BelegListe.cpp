@@ -3,7 +3,9 @@
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
 
 namespace {
 
@@ -88,6 +90,25 @@ TListenSpalte Beleg_Betrag(const QString &feld, const QString &caption, int brei
     TListenSpalte s{geld(feld, caption, {}, Qt::AlignRight, Euro_Format, false), bild};
     s.spalte.width = breite;
     return s;
+}
+
+void Beleg_Filter_Beschriften(TForm_Basis_MDI_Grid &liste) {
+    liste.Filter_Beschriften(liste.li_VorFilter_1, {}, -1);
+    liste.Filter_Beschriften(liste.li_FilterText_1_Basis, QStringLiteral("Nummer"), 11);
+    liste.Filter_Beschriften(liste.li_Filtertext_2, QStringLiteral("Projekt"), 67,
+                             QStringLiteral("Bauvorhaben"), true);
+    liste.Filter_Beschriften(liste.li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
+}
+
+void Beleg_Schnellfilter_Setzen(TForm_Basis_MDI_Grid &liste, const QString &alias) {
+    liste.SetzteSchnellFilter(liste.VorFilter_1, {}, {}, u'T', 0);
+    const QString und = QStringLiteral("and ") + alias + u'.';
+    liste.SetzteSchnellFilter(liste.FilterText_1, und + QStringLiteral("Nummer::text ~likeV~ "), {},
+                              u'T', 0);
+    liste.SetzteSchnellFilter(liste.FilterText_2, und + QStringLiteral("Bauvorhaben ~likeV~ "), {},
+                              u'T', 0);
+    liste.SetzteSchnellFilter(liste.FilterText_3, und + QStringLiteral("Kundenname ~likeV~ "), {},
+                              u'T', 0);
 }
 
 bool Beleg_SP_Ok(const QString &prozedur, const QString &task, const QString &namen,

@@ -16,6 +16,11 @@ TListenSpalte Beleg_Spalte(const QString &feld, bool sichtbar);
 // An amount column in the euro format, without sums.
 TListenSpalte Beleg_Betrag(const QString &feld, const QString &caption, int breite, int bild);
 
+// The filter panel both lists show, and its quick filters on number, project and
+// customer of the list query's `alias`.
+void Beleg_Filter_Beschriften(TForm_Basis_MDI_Grid &liste);
+void Beleg_Schnellfilter_Setzen(TForm_Basis_MDI_Grid &liste, const QString &alias);
+
 // Calls a checking or deleting task (default "SP-Fehler", output "ReturnStr"); true on
 // "ok". Any other answer is shown as a warning; a failed call has shown its own error
 // box and shows nothing more.

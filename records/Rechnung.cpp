@@ -87,10 +87,7 @@ TForm_Rechnung::TForm_Rechnung(QWidget *parent)
         Beleg_Spalte(QStringLiteral("created_at"), false),
         Beleg_Spalte(QStringLiteral("lfdnr"), false),
     });
-    Filter_Beschriften(li_VorFilter_1, {}, -1);
-    Filter_Beschriften(li_FilterText_1_Basis, QStringLiteral("Nummer"), 11);
-    Filter_Beschriften(li_Filtertext_2, QStringLiteral("Projekt"), 67,
-                       QStringLiteral("Bauvorhaben"), true);
+    Beleg_Filter_Beschriften(*this);
     Filter_Beschriften(li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
 
     const auto eintrag = [this](const QString &name, const QString &caption, int bild) {
@@ -135,10 +132,7 @@ void TForm_Rechnung::datenlesen() {
     SetzteVorFilter(VorFilter_1, QStringLiteral("letzten 12 Monate"),
                     QStringLiteral("and coalesce(r.R_Datum, current_date) > current_date - 365"));
     SetzteVorFilter(VorFilter_1, QStringLiteral("Alle"), QStringLiteral(" "));
-    SetzteSchnellFilter(VorFilter_1, {}, {}, u'T', 0);
-    SetzteSchnellFilter(FilterText_1, QStringLiteral("and r.Nummer::text ~likeV~ "), {}, u'T', 0);
-    SetzteSchnellFilter(FilterText_2, QStringLiteral("and r.Bauvorhaben ~likeV~ "), {}, u'T', 0);
-    SetzteSchnellFilter(FilterText_3, QStringLiteral("and r.Kundenname ~likeV~ "), {}, u'T', 0);
+    Beleg_Schnellfilter_Setzen(*this, QStringLiteral("r"));
     Timer_FirstStart->start();
 }
 
