@@ -498,7 +498,8 @@ void TForm_Basis_MDI_Grid::Filter_Beschriften(LayoutItem *item, const QString &c
     item->setToolTip(hinweis);
     if (links)
         item->setOrientation(Qt::Horizontal);
-    item->control()->setAccessibleName(caption);
+    if (!caption.isEmpty())
+        item->control()->setAccessibleName(caption);
     item->show();
 }
 
