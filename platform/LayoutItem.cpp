@@ -13,6 +13,8 @@ LayoutItem::LayoutItem(const QString &name, const QString &caption, QWidget *con
     layout->addWidget(m_caption);
     layout->addWidget(m_control, 1);
     m_caption->setBuddy(m_control);
+    if (m_control->accessibleName().isEmpty())
+        m_control->setAccessibleName(caption);
     m_caption->setVisible(!caption.isEmpty());
 }
 
