@@ -20,6 +20,8 @@ LayoutItem::LayoutItem(const QString &name, const QString &caption, QWidget *con
     m_layout->addWidget(m_kopf);
     m_layout->addWidget(m_control, 1);
     m_caption->setBuddy(m_control);
+    if (m_control->accessibleName().isEmpty())
+        m_control->setAccessibleName(caption);
     m_kopf->setVisible(!caption.isEmpty());
 }
 

@@ -476,8 +476,9 @@ void TForm_Auftrag_Modal::laden() {
     m_geladenerStatus = feld(QStringLiteral("Status")).toInt();
     li_BelegName->setVisible(feld(QStringLiteral("Art")).toString() == QStringLiteral("R") &&
                              feld(QStringLiteral("R_Art")).toString() == QStringLiteral("S"));
+    const QVariant nummer = feld(QStringLiteral("Nummer"));
     setWindowTitle((istRechnung() ? QStringLiteral("Rechnung: ") : QStringLiteral("Auftrag: ")) +
-                   feld(QStringLiteral("Nummer")).toString());
+                   (nummer.isNull() ? QString() : nummer.toString()));
 }
 
 void TForm_Auftrag_Modal::My_Data_Refresh() {
@@ -523,6 +524,7 @@ bool TForm_Auftrag_Modal::My_Save() {
     const QList<Aenderung> posi = offeneAenderungen(*Q_Posi);
     QSqlDatabase db = RGlobal.SQL_Server;
     bool ok = false;
+    bool belegGeschrieben = false;
     try {
         if (!db.transaction())
             throw MerovinFehler(Server_Meldung(db.lastError()));
@@ -530,13 +532,18 @@ bool TForm_Auftrag_Modal::My_Save() {
             ds_Auftrag->post();
             Q_BeforePost_Basis(*Q_Auftrag);
             F_DataSet_Post_Cancel(*Q_Auftrag, false);
+            belegGeschrieben = true;
             F_DataSet_Post_Cancel(*Q_Posi, false);
             if (!db.commit())
                 throw MerovinFehler(Server_Meldung(db.lastError()));
             ok = true;
         } catch (const MerovinFehler &) {
             db.rollback();
-            wiederherstellen(*Q_Auftrag, beleg);
+            // A written dataset was re-read inside the transaction and holds no edits any
+            // more; one that failed still has them in its cache. Positions written before
+            // the failing one count as written, so they are always read again.
+            if (belegGeschrieben)
+                wiederherstellen(*Q_Auftrag, beleg);
             wiederherstellen(*Q_Posi, posi);
             throw;
         }
