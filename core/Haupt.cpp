@@ -8,6 +8,7 @@
 #include "core/Struktur.h"
 #include "core/Utils.h"
 #include "framework/Form_MDI_Basis.h"
+#include "platform/MenueLeistenStil.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -37,20 +38,34 @@ QMap<QString, std::function<void()>> &dialoge() {
     return tabelle;
 }
 
+// The open main windows, whose buttons follow the registrations.
+QList<TForm_Haupt *> &hauptfenster() {
+    static QList<TForm_Haupt *> offen;
+    return offen;
+}
+
+const char *const DirektKnopf = "direkt"; // a dialog or command, not a module window
+
 } // namespace
 
 void TForm_Haupt::Modul_Setzen(const QString &button, const QString &kindName, Fabrik fabrik) {
     module().insert(button, {kindName, std::move(fabrik)});
+    for (TForm_Haupt *fenster : std::as_const(hauptfenster()))
+        fenster->knoepfeFreigeben();
 }
 
 void TForm_Haupt::Dialog_Setzen(const QString &button, std::function<void()> oeffnen) {
     dialoge().insert(button, std::move(oeffnen));
+    for (TForm_Haupt *fenster : std::as_const(hauptfenster()))
+        fenster->knoepfeFreigeben();
 }
 
 TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form_Haupt"));
     setWindowTitle(QStringLiteral("Merovin"));
     resize(922, 579);
+    setWindowState(Qt::WindowMaximized);
+    hauptfenster() << this;
 
     MDIManager_Haupt = new QMdiArea(this);
     MDIManager_Haupt->setObjectName(QStringLiteral("MDIManager_Haupt"));
@@ -71,6 +86,9 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
 
     QMenuBar *leiste = menuBar();
     leiste->setObjectName(QStringLiteral("MainMenu"));
+    auto *stil = new MenueLeistenStil;
+    stil->setParent(leiste);
+    leiste->setStyle(stil);
     QMenu *setup = leiste->addMenu(TDM_Lookup::ImageList_Basis(47), QStringLiteral("MRV"));
     setup->setObjectName(QStringLiteral("BarSub_Setup"));
     knopf(setup, QStringLiteral("Button_FormularReset"), QStringLiteral("Formular Reset"), 43,
@@ -106,6 +124,7 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     StatusPanel[1]->setText(QStringLiteral("LogOn: ") + Format::DatumKurz(jetzt.date()) + u' ' +
                             Format::ZeitKurz(jetzt.time()) + QStringLiteral(" h"));
     StatusPanel[2]->setText(RCode.VollName);
+    knoepfeFreigeben();
 
     connect(MDIManager_Haupt, &QMdiArea::subWindowActivated, this, [this] { bildZeigen(); });
     bildZeigen();
@@ -118,14 +137,9 @@ QAction *TForm_Haupt::knopf(QWidget *menu, const QString &name, const QString &t
     if (bild >= 0)
         aktion->setIcon(TDM_Lookup::ImageList_Basis(bild));
     aktion->setToolTip(hinweis.isEmpty() ? text : hinweis);
-    aktion->setStatusTip(aktion->toolTip());
+    aktion->setProperty(DirektKnopf, direkt);
     menu->addAction(aktion);
     m_knoepfe.insert(name, aktion);
-    const bool vorhanden =
-        direkt ? (dialoge().contains(name) || name == QStringLiteral("Button_FormularReset") ||
-                  name == QStringLiteral("Button_Sturtur_JSON_Export"))
-               : module().contains(name);
-    aktion->setEnabled(vorhanden);
     connect(aktion, &QAction::triggered, this, [this, name, direkt] {
         if (direkt)
             Button_Basis_Direkt_Click(name);
@@ -133,6 +147,22 @@ QAction *TForm_Haupt::knopf(QWidget *menu, const QString &name, const QString &t
             Button_Basis_Click(name);
     });
     return aktion;
+}
+
+TForm_Haupt::~TForm_Haupt() {
+    hauptfenster().removeAll(this);
+}
+
+void TForm_Haupt::knoepfeFreigeben() {
+    for (auto it = m_knoepfe.cbegin(); it != m_knoepfe.cend(); ++it) {
+        const QString &name = it.key();
+        const bool da = it.value()->property(DirektKnopf).toBool()
+                            ? dialoge().contains(name) ||
+                                  name == QStringLiteral("Button_FormularReset") ||
+                                  name == QStringLiteral("Button_Sturtur_JSON_Export")
+                            : module().contains(name);
+        it.value()->setEnabled(da);
+    }
 }
 
 QAction *TForm_Haupt::Button(const QString &name) const {
@@ -150,6 +180,8 @@ void TForm_Haupt::Button_Basis_Click(const QString &sender) {
         return;
     TForm_Basis_MDI *fenster = it->fabrik();
     fenster->setObjectName(it->kindName);
+    if (it.key() == QStringLiteral("Button_Benutzer"))
+        fenster->FormRecord.DetailTyp = tDetailTyp::tdt_Benutzer;
     QMdiSubWindow *unterfenster = MDIManager_Haupt->addSubWindow(fenster);
     unterfenster->setAttribute(Qt::WA_DeleteOnClose);
     unterfenster->setWindowIcon(fenster->windowIcon());
@@ -199,6 +231,13 @@ void TForm_Haupt::bildZeigen() {
     const bool leer = MDIManager_Haupt->subWindowList().isEmpty();
     Image_Haupt->setVisible(leer);
     Image_Haupt->resize(MDIManager_Haupt->viewport()->size());
+}
+
+bool TForm_Haupt::event(QEvent *e) {
+    // Hover texts would replace the four status panels.
+    if (e->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(e);
 }
 
 bool TForm_Haupt::eventFilter(QObject *watched, QEvent *event) {

@@ -17,6 +17,7 @@ public:
     using Fabrik = std::function<TForm_Basis_MDI *()>;
 
     explicit TForm_Haupt(QWidget *parent = nullptr);
+    ~TForm_Haupt() override;
 
     // A module window (list window) of a menu button: its component name and how
     // it is made. Buttons without a module stay disabled.
@@ -35,11 +36,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool MDI_Form_Aktivieren(const QString &name);
     void bildZeigen();
+    // Enables the buttons whose module or dialog is registered.
+    void knoepfeFreigeben();
     QAction *knopf(QWidget *menu, const QString &name, const QString &text, int bild,
                    const QString &hinweis, bool direkt);
 

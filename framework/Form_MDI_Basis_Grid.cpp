@@ -385,11 +385,20 @@ void TForm_Basis_MDI_Grid::Filtern() {
     if (!grenze.isEmpty())
         sql += CrLf + QStringLiteral("limit ") + grenze;
 
+    m_sql = sql;
+    m_parameter = lauf.parameter;
+    Q_Form_Oeffnen();
+    Filtern_afterOpen();
+    if (!View_Basis_->groupColumns().isEmpty())
+        View_Basis_->expandAll();
+}
+
+void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
     Q_Form = QSqlQuery(RGlobal.SQL_Server);
     Q_Form.setNumericalPrecisionPolicy(QSql::HighPrecision);
     Q_Form.setForwardOnly(true);
-    bool ok = Q_Form.prepare(sql);
-    for (const auto &[name, wert] : std::as_const(lauf.parameter))
+    bool ok = Q_Form.prepare(m_sql);
+    for (const auto &[name, wert] : std::as_const(m_parameter))
         Q_Form.bindValue(name, wert);
     ok = ok && Q_Form.exec();
     if (ok) {
@@ -401,9 +410,22 @@ void TForm_Basis_MDI_Grid::Filtern() {
         Meldung_Fehler(QStringLiteral("FormSQL: ") + objectName() + CrLf +
                        Server_Meldung(Q_Form.lastError()));
     }
-    Filtern_afterOpen();
+}
+
+void TForm_Basis_MDI_Grid::Q_Form_Neu_Lesen() {
+    if (m_sql.isEmpty())
+        return;
+    const int schluessel = Q_Form_Schluessel();
+    {
+        GitterSperre sperre(GridList);
+        Q_Form.finish();
+        m_offen = false;
+        Q_Form_Oeffnen();
+    }
     if (!View_Basis_->groupColumns().isEmpty())
         View_Basis_->expandAll();
+    if (schluessel > 0)
+        View_SucheUndMarkiere(View_Basis_, QStringLiteral("lfdnr"), schluessel);
 }
 
 void TForm_Basis_MDI_Grid::MyRefreshForm(bool mitSelection) {
@@ -441,6 +463,66 @@ QVariant TForm_Basis_MDI_Grid::Q_Form_Feld(const QString &feld) const {
     if (zeile < 0 || zeile >= ds_Form->rowCount() || spalte < 0)
         return {};
     return ds_Form->value(zeile, spalte);
+}
+
+QString TForm_Basis_MDI_Grid::Q_Form_Text(const QString &feld) const {
+    const QVariant wert = Q_Form_Feld(feld);
+    return wert.isNull() ? QString() : wert.toString();
+}
+
+int TForm_Basis_MDI_Grid::Q_Form_Schluessel() const {
+    return Q_Form_Feld(QStringLiteral("lfdnr")).toInt();
+}
+
+// ---- the list's definition
+
+void TForm_Basis_MDI_Grid::Ansicht_Setzen(const TListenAnsicht &ansicht) {
+    View_Basis_->setMultiSelect(!ansicht.Einzelauswahl);
+    View_Basis_->setFindPanelVisible(ansicht.Suchfeld);
+    View_Basis_->setFilterRowVisible(ansicht.Filterzeile);
+    View_Basis_->setFooterVisible(ansicht.Fusszeile);
+}
+
+void TForm_Basis_MDI_Grid::Spalten_Setzen(const QList<TListenSpalte> &spalten) {
+    for (TListenSpalte s : spalten) {
+        if (s.bild >= 0)
+            s.spalte.headerIcon = TDM_Lookup::ImageList_Basis(s.bild);
+        View_Basis_->addColumn(s.spalte);
+    }
+}
+
+void TForm_Basis_MDI_Grid::Filter_Beschriften(LayoutItem *item, const QString &caption, int bild,
+                                              const QString &hinweis, bool links) {
+    item->setCaption(caption);
+    item->setCaptionImage(TDM_Lookup::ImageList_Basis(bild));
+    item->setToolTip(hinweis);
+    if (links)
+        item->setOrientation(Qt::Horizontal);
+    if (!caption.isEmpty())
+        item->control()->setAccessibleName(caption);
+    item->show();
+}
+
+void TForm_Basis_MDI_Grid::Knopf_Zeigen(QAction *knopf, std::function<void()> klick) {
+    knopf->setVisible(true);
+    connect(knopf, &QAction::triggered, this, std::move(klick));
+}
+
+QAction *TForm_Basis_MDI_Grid::Menue_Eintrag(QMenu *menue, const QString &name,
+                                             const QString &caption, int bild,
+                                             std::function<void(QAction *)> klick) {
+    QAction *eintrag = menue->addAction(TDM_Lookup::ImageList_Basis(bild), caption);
+    eintrag->setObjectName(name);
+    connect(eintrag, &QAction::triggered, this, [klick, eintrag] { klick(eintrag); });
+    return eintrag;
+}
+
+QHash<QString, QString> TForm_Basis_MDI_Grid::Lookup_Texte(const QString &rep) {
+    QHash<QString, QString> texte;
+    if (DM_Lookup)
+        for (const LookupEintrag &e : DM_Lookup->Rep(rep).eintraege())
+            texte.insert(e.schluessel.toString().trimmed(), e.text);
+    return texte;
 }
 
 // ---- handlers

@@ -5,11 +5,14 @@
 // keeps the focused row and the selection, and the grid bar.
 
 #include "framework/Form_MDI_Basis.h"
+#include "platform/GridColumn.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -26,6 +29,20 @@ struct TFilterRecord {
     QString SQL;       // a quick filter's condition template
     QString MainField; // kept, not used by the filter run
     int LastIndex = 0; // a pre-filter's item index last applied
+};
+
+// A column of a list as designed, with its header picture (an image number, -1 none).
+struct TListenSpalte {
+    GridColumn spalte;
+    int bild = -1;
+};
+
+// The main view's settings that a list window changes from the base.
+struct TListenAnsicht {
+    bool Einzelauswahl = false;
+    bool Suchfeld = false;
+    bool Filterzeile = true;
+    bool Fusszeile = false;
 };
 
 class TForm_Basis_MDI_Grid : public TForm_Basis_MDI {
@@ -62,20 +79,43 @@ public:
     void SetzteSchnellFilter(QObject *aObject, const QString &aSQL, const QString &aFieldName,
                              QChar aArt, int aComboBoyItemIndex);
 
+    // Shows a filter item with its caption (also the control's accessible name),
+    // picture and hint; `links` puts the caption left of the edit.
+    void Filter_Beschriften(LayoutItem *item, const QString &caption, int bild,
+                            const QString &hinweis = {}, bool links = false);
+
     virtual void Filtern();
     virtual void Filtern_afterOpen() {}
     virtual void MyRefreshForm(bool mitSelection);
     virtual void MyRefreshForm2() {}
 
+    // Re-runs the last statement with its bound values in place, keeping the
+    // current row by its lfdnr.
+    void Q_Form_Neu_Lesen();
+
     // Whether the last filter run opened the list query.
     bool Q_Form_Active() const { return m_offen; }
     // A field of the grid's current record; empty when there is none.
     QVariant Q_Form_Feld(const QString &feld) const;
+    // The same as text; empty for NULL.
+    QString Q_Form_Text(const QString &feld) const;
+    // The lfdnr of the grid's current record; 0 when there is none.
+    int Q_Form_Schluessel() const;
 
 protected:
     TForm_Basis_MDI_Grid(const QString &komponentenName, QWidget *parent);
     void FormCreate();
     void FormCloseQuery() override;
+
+    void Ansicht_Setzen(const TListenAnsicht &ansicht);
+    void Spalten_Setzen(const QList<TListenSpalte> &spalten);
+    // Shows the bar button and runs `klick` when it is clicked.
+    void Knopf_Zeigen(QAction *knopf, std::function<void()> klick);
+    // A command of the grid's context menu; `klick` is given the command.
+    QAction *Menue_Eintrag(QMenu *menue, const QString &name, const QString &caption, int bild,
+                           std::function<void(QAction *)> klick);
+    // The texts of a shared lookup list as a lookup column shows them.
+    static QHash<QString, QString> Lookup_Texte(const QString &rep);
 
 private:
     struct Lauf; // the texts and values one filter run collects
@@ -88,6 +128,10 @@ private:
     void Filter_Schnell_Properties_ButtonClick(QLineEdit *edit, QAction *knopf);
     void VorFilter_Properties_EditValueChanged(QComboBox *combo);
 
+    void Q_Form_Oeffnen();
+
     QSqlQuery Q_Form;
+    QString m_sql; // the last statement with its bound values
+    QList<QPair<QString, QString>> m_parameter;
     bool m_offen = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/ZahlEdit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -45,6 +46,9 @@ void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
         connect(auswahl, &LookupCombo::wertGeaendert, this, melden);
     } else if (auto *datum = qobject_cast<DatumEdit *>(editor)) {
         connect(datum, &DatumEdit::wertGeaendert, this, melden);
+    } else if (auto *frei = qobject_cast<QComboBox *>(editor)) {
+        connect(frei, &QComboBox::currentTextChanged, this,
+                [melden](const QString &text) { melden(textWert(text)); });
     }
     zeigen(m_bindungen.last());
 }
@@ -95,6 +99,8 @@ void DatensatzBindung::zeigen(const Bindung &b) {
         auswahl->setWert(w);
     else if (auto *datum = qobject_cast<DatumEdit *>(b.editor))
         datum->setWert(w);
+    else if (auto *frei = qobject_cast<QComboBox *>(b.editor))
+        frei->setCurrentText(w.toString());
     m_lesend = false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QCollator>
 #include <QHash>
+#include <QIcon>
 #include <QString>
 #include <QVariant>
 
@@ -43,8 +44,13 @@ struct GridColumn {
     GridSumme footerSumme = GridSumme::Keine;
     GridSumme groupSumme = GridSumme::Keine;
     QString summenFormat{}; // format of both summaries; the display format when empty
+    QIcon headerIcon{};
+    QString alternateCaption{}; // the column chooser's name; the shown caption when empty
 
     QString shownCaption() const { return caption.isEmpty() ? fieldName : caption; }
+    QString chooserCaption() const {
+        return alternateCaption.isEmpty() ? shownCaption() : alternateCaption;
+    }
     bool isLookup() const { return !lookup.isEmpty(); }
     GridFilterOperator effectiveFilterOperator() const;
     // The key the painters match: the caption for a computed column, else the field.

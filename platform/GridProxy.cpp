@@ -448,6 +448,8 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
         return s.shownCaption();
     case Qt::ToolTipRole:
         return s.headerHint.isEmpty() ? QVariant() : QVariant(s.headerHint);
+    case Qt::DecorationRole:
+        return s.headerIcon.isNull() ? QVariant() : QVariant(s.headerIcon);
     default:
         return {};
     }

@@ -523,7 +523,7 @@ QMenu *GridView::createHeaderMenu(int spalte, QWidget *eltern) {
     for (int l : columnsInOrder()) {
         if (!column(l).customizable)
             continue;
-        QAction *a = spalten->addAction(column(l).shownCaption());
+        QAction *a = spalten->addAction(column(l).chooserCaption());
         a->setCheckable(true);
         a->setChecked(column(l).visible);
         connect(a, &QAction::toggled, this, [this, l](bool an) { setColumnVisible(l, an); });

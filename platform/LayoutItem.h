@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+class QIcon;
 class QLabel;
 
 class LayoutItem : public QWidget {
@@ -15,10 +17,20 @@ public:
                QWidget *parent = nullptr, Qt::Orientation richtung = Qt::Horizontal);
 
     QLabel *captionLabel() const { return m_caption; }
+    QLabel *imageLabel() const { return m_bild; }
     QWidget *control() const { return m_control; }
     QString caption() const;
 
+    void setCaption(const QString &caption);
+    // A small picture in front of the caption; a null icon removes it.
+    void setCaptionImage(const QIcon &bild);
+    // Horizontal puts the caption left of the control, vertical above it.
+    void setOrientation(Qt::Orientation richtung);
+
 private:
+    QBoxLayout *m_layout;
+    QWidget *m_kopf; // picture and caption
+    QLabel *m_bild;
     QLabel *m_caption;
     QWidget *m_control;
 };

@@ -1,12 +1,36 @@
 #include "records/Module.h"
 
+#include "records/Auftrag.h"
+#include "records/Auftrag_Modal.h"
 #include "records/Einstellung_Modal.h"
+#include "records/Rechnung.h"
 #include "records/Zahlungsbedinung.h"
 
 namespace {
 
+// A list window of the main window's button.
+TModul liste(const QString &button, const QString &name, TForm_Haupt::Fabrik fabrik) {
+    TModul modul;
+    modul.Button = button;
+    modul.KomponentenName = name;
+    modul.Liste = std::move(fabrik);
+    return modul;
+}
+
+// A document list with the cached editor of its documents; loading takes the key and the task text.
+TModul belegListe(tDetailTyp typ, const QString &button, const QString &name,
+                  TForm_Haupt::Fabrik fabrik) {
+    TModul modul = liste(button, name, std::move(fabrik));
+    modul.DetailTyp = typ;
+    modul.Editor = [typ] { return new TForm_Auftrag_Modal(typ); };
+    modul.Laden = [](TForm_Modal_Basis &editor, int schluessel, const QString &text) {
+        static_cast<TForm_Auftrag_Modal &>(editor).datenlesen(schluessel, text);
+    };
+    return modul;
+}
+
 // A dialog of the main window: created for one modal run and freed after it.
-template <class Form> TModul Dialog_Modul(const QString &button) {
+template <class Form> TModul dialogModul(const QString &button) {
     TModul modul;
     modul.Button = button;
     modul.Dialog = [] {
@@ -20,8 +44,12 @@ template <class Form> TModul Dialog_Modul(const QString &button) {
 
 QList<TModul> Module() {
     return {
-        Dialog_Modul<TForm_Einstellungen>(QStringLiteral("Button_Einstellungen")),
-        Dialog_Modul<TForm_Zahlunsbedingung>(QStringLiteral("Button_Zahlbed")),
+        belegListe(tDetailTyp::tdt_Auftrag, QStringLiteral("Button_Auftrag"),
+                   QStringLiteral("Form_Auftrag"), [] { return new TForm_Auftrag; }),
+        belegListe(tDetailTyp::tdt_Rechnung, QStringLiteral("Button_Rechnung"),
+                   QStringLiteral("Form_Rechnung"), [] { return new TForm_Rechnung; }),
+        dialogModul<TForm_Einstellungen>(QStringLiteral("Button_Einstellungen")),
+        dialogModul<TForm_Zahlunsbedingung>(QStringLiteral("Button_Zahlbed")),
     };
 }
 

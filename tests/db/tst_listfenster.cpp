@@ -8,6 +8,7 @@
 
 #include "core/Global.h"
 #include "framework/Form_MDI_Basis_Grid.h"
+#include "framework/GitterUtil.h"
 #include "platform/Grid.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
@@ -281,6 +282,25 @@ private slots:
         w.MyRefreshForm(false);
         QCOMPARE(w.Q_Form_Feld("name").toString(), QString("R15"));
         QCOMPARE(w.Navigator_Info->text(), QString("6 von 8"));
+    }
+
+    void neuLesenBehaeltSatz() {
+        KundenListe w;
+        geladen(w);
+        w.FilterText_2->setText("Köln");
+        w.Filtern();
+        w.FilterText_2->setText("Bonn"); // typed, not applied: the re-read keeps the statement
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec("select lfdnr from kunden where name = 'Müller'") && q.next());
+        const int mueller = q.value(0).toInt();
+        QVERIFY(View_SucheUndMarkiere(w.View_Basis_, "lfdnr", mueller));
+        sql("insert into kunden (aktiv, name, ort) values (1, 'Aachen', 'Köln')");
+        const int vorher = w.laeufe;
+        w.Q_Form_Neu_Lesen();
+        QCOMPARE(w.laeufe, vorher); // the filter run itself does not run
+        QCOMPARE(w.namen(), (QStringList{"Aachen", "Müller"}));
+        QCOMPARE(w.Q_Form_Schluessel(), mueller); // found again by key, not by position
+        QCOMPARE(w.View_Basis_->selectedRowIndexes(), QList<int>{1});
     }
 
     void gruppenAufgeklapptUndF5() {

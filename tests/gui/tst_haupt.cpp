@@ -11,6 +11,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,6 +97,60 @@ private slots:
 
         h.MDIManager_Haupt->closeAllSubWindows();
         QTRY_VERIFY(!h.Image_Haupt->isHidden());
+    }
+
+    void menueLeiste() {
+        TForm_Haupt h;
+        h.show();
+        QVERIFY(h.windowState() & Qt::WindowMaximized);
+        QMenuBar *leiste = h.menuBar();
+        const QFontMetrics fm(leiste->font());
+        const QList<QAction *> oben = leiste->actions();
+        QCOMPARE(oben.size(), 6);
+        int rechts = -1;
+        for (QAction *a : oben) {
+            const QRect r = leiste->actionGeometry(a);
+            // Picture and caption both fit: no clipped "Admi".
+            QVERIFY2(r.width() > 16 + fm.horizontalAdvance(a->text()), qPrintable(a->text()));
+            QVERIFY(r.left() > rechts); // in one row, in order
+            rechts = r.right();
+        }
+        // A caption drawn: the picture alone leaves the right half of a wide entry empty.
+        QImage bild(leiste->size(), QImage::Format_ARGB32);
+        bild.fill(Qt::white);
+        leiste->render(&bild);
+        const QRect admin =
+            leiste->actionGeometry(h.findChild<QMenu *>("BarSubItem_SuperV")->menuAction());
+        bool tinte = false;
+        for (int x = admin.center().x(); x < admin.right() && !tinte; ++x)
+            for (int y = admin.top(); y < admin.bottom() && !tinte; ++y)
+                tinte = qGray(bild.pixel(x, y)) < 128;
+        QVERIFY(tinte);
+
+        // Hovering an item leaves the four panels in place.
+        QStatusTipEvent tip("Kunden");
+        QCoreApplication::sendEvent(leiste, &tip);
+        for (QLabel *panel : h.StatusPanel)
+            QVERIFY(panel->isVisible());
+        QCOMPARE(h.StatusPanel[2]->text(), RCode.VollName);
+        QVERIFY(h.statusBar()->currentMessage().isEmpty());
+    }
+
+    void spaeteRegistrierung() {
+        TForm_Haupt h;
+        h.show();
+        QVERIFY(!h.Button("Button_Benutzer")->isEnabled());
+        TForm_Haupt::Modul_Setzen("Button_Benutzer", "Form_Benutzer",
+                                  [] { return new ProbeFenster; });
+        QVERIFY(h.Button("Button_Benutzer")->isEnabled());
+        h.Button("Button_Benutzer")->trigger();
+        QCOMPARE(probe(h, "Form_Benutzer")->FormRecord.DetailTyp, tDetailTyp::tdt_Benutzer);
+        int geoeffnet = 0;
+        TForm_Haupt::Dialog_Setzen("Button_Zahlbed", [&geoeffnet] { ++geoeffnet; });
+        QVERIFY(h.Button("Button_Zahlbed")->isEnabled());
+        h.Button("Button_Zahlbed")->trigger();
+        QCOMPARE(geoeffnet, 1);
+        h.MDIManager_Haupt->closeAllSubWindows();
     }
 
     void formularReset() {

@@ -9,14 +9,17 @@
 #include "framework/Form_MDI_Basis_Grid.h"
 #include "platform/GridView.h"
 #include "platform/IniDatei.h"
+#include "platform/LayoutItem.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -41,6 +44,21 @@ public:
         FormCreate();
     }
     void datenlesen() override {}
+    void definieren() {
+        Ansicht_Setzen(
+            {.Einzelauswahl = true, .Suchfeld = true, .Filterzeile = false, .Fusszeile = true});
+        Spalten_Setzen({{{.name = "View_Basis_Satz",
+                          .fieldName = "satz",
+                          .caption = "Rabatt",
+                          .alternateCaption = "Rabatt Satz"},
+                         16},
+                        {{.name = "View_Basis_Wert",
+                          .fieldName = "wert",
+                          .caption = "Rabatt",
+                          .alternateCaption = "Rabatt Wert"}}});
+        Filter_Beschriften(li_Filtertext_2, "Projekt", 2, "Bauvorhaben", true);
+        Filter_Beschriften(li_FilterText_3, "Kunde", 2);
+    }
     int name;
 };
 
@@ -150,6 +168,38 @@ private slots:
         QVERIFY(!(mit.DockPanel_Basis_Left_1->features() & QDockWidget::DockWidgetClosable));
         QCOMPARE(mit.StatusPanel[0]->text(), QString("Datenstand:"));
         QCOMPARE(mit.StatusPanel[1]->text(), QString("Selektiert: 0"));
+    }
+
+    void definitionshilfen() {
+        ProbeListe w;
+        w.definieren();
+        QVERIFY(!w.View_Basis_->isFilterRowVisible());
+        QVERIFY(w.View_Basis_->isFindPanelVisible());
+        QVERIFY(w.View_Basis_->isFooterVisible());
+        w.View_Basis_->selectRows(0, 0);
+        // Header picture and the column chooser's own names.
+        const int satz = w.View_Basis_->columnByName("View_Basis_Satz");
+        QVERIFY(
+            !w.View_Basis_->proxy()->headerData(satz, Qt::Horizontal, Qt::DecorationRole).isNull());
+        QCOMPARE(w.View_Basis_->proxy()->headerData(satz, Qt::Horizontal).toString(),
+                 QString("Rabatt"));
+        std::unique_ptr<QMenu> kopf(w.View_Basis_->createHeaderMenu(satz, &w));
+        QStringList namen;
+        for (QAction *a : kopf->actions())
+            if (a->menu())
+                for (QAction *s : a->menu()->actions())
+                    namen << s->text();
+        QCOMPARE(namen, (QStringList{"name", "ort", "Rabatt Satz", "Rabatt Wert"}));
+        // Captions: accessible name, picture, left of the edit.
+        QCOMPARE(w.FilterText_2->accessibleName(), QString("Projekt"));
+        QCOMPARE(w.li_Filtertext_2->toolTip(), QString("Bauvorhaben"));
+        QVERIFY(!w.li_Filtertext_2->isHidden());
+        QVERIFY(!w.li_Filtertext_2->imageLabel()->isHidden());
+        w.show();
+        QVERIFY(w.li_Filtertext_2->captionLabel()->mapTo(&w, QPoint()).x() <
+                w.FilterText_2->mapTo(&w, QPoint()).x());
+        QVERIFY(w.li_FilterText_3->captionLabel()->mapTo(&w, QPoint()).y() <
+                w.FilterText_3->mapTo(&w, QPoint()).y()); // still above
     }
 
     void gridBar_data() {

@@ -1,0 +1,247 @@
+#include "output/Beleg_Erstellung_Modal.h"
+
+#include "core/Data_Lookup.h"
+#include "core/Datenmenge.h"
+#include "core/Fehler.h"
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+#include "output/Dokumente.h"
+#include "platform/DatensatzBindung.h"
+#include "platform/IniDatei.h"
+#include "platform/LayoutItem.h"
+#include "platform/ZahlEdit.h"
+#include "records/AuftragUtil.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+const QString NachErstellung = QStringLiteral("NachErstellung");
+
+QFrame *trenner() {
+    auto *linie = new QFrame;
+    linie->setFrameShape(QFrame::HLine);
+    linie->setFrameShadow(QFrame::Sunken);
+    return linie;
+}
+
+ZahlEdit *betrag(const QString &name) {
+    auto *edit = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, Dezimal::GeldSkala);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QString objektArt(QChar art) {
+    if (art == u'Q')
+        return QStringLiteral("Angebot");
+    if (art == u'A')
+        return QStringLiteral("Auftrag");
+    return QStringLiteral("Rechnung");
+}
+
+QString ablagePraefix(QChar art) {
+    if (art == u'A')
+        return QStringLiteral("AB_");
+    if (art == u'Q')
+        return QStringLiteral("AG_");
+    return QStringLiteral("RE_");
+}
+
+} // namespace
+
+TForm_Beleg_Erstellung_Modal::TForm_Beleg_Erstellung_Modal(QWidget *parent)
+    : TForm_Modal_Basis(parent) {
+    setObjectName(QStringLiteral("Form_Beleg_Erstellung_Modal"));
+    resize(701, 497);
+
+    Q_BasisModal = new TDatenmenge(QStringLiteral("auftrag"), QStringLiteral("lfdnr"), this);
+    DS_objekt = new DatensatzBindung(this);
+
+    Edit_Nummer = new QLineEdit;
+    Edit_Nummer->setObjectName(QStringLiteral("Edit_Nummer"));
+    Edit_Nummer->setReadOnly(true);
+    cxDBTextEdit1 = new QLineEdit;
+    cxDBTextEdit1->setObjectName(QStringLiteral("cxDBTextEdit1"));
+    cxDBTextEdit1->setReadOnly(true);
+    cxDBMemo1 = new QPlainTextEdit;
+    cxDBMemo1->setObjectName(QStringLiteral("cxDBMemo1"));
+    cxDBMemo1->setReadOnly(true);
+    cxDBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Edit_Netto = betrag(QStringLiteral("Edit_Netto"));
+    Edit_MWST = betrag(QStringLiteral("Edit_MWST"));
+    Edit_MWST->setStyleSheet(QStringLiteral("background-color: #E9E9E9;"));
+    Edit_Brutto = betrag(QStringLiteral("Edit_Brutto"));
+    Edit_Mail = new QLineEdit;
+    Edit_Mail->setObjectName(QStringLiteral("Edit_Mail"));
+    Edit_Mail->setMaxLength(100);
+    cb_AfterErstellung = new QComboBox;
+    cb_AfterErstellung->setObjectName(QStringLiteral("cb_AfterErstellung"));
+    cb_AfterErstellung->addItems(
+        {QStringLiteral("Mail - Extern öffnen"), QStringLiteral("PDF - öffnen")});
+
+    auto *li_BV = new LayoutItem(QStringLiteral("li_BV"), QStringLiteral("Bauvorhaben"), cxDBMemo1);
+    li_BV->layout()->setAlignment(li_BV->captionLabel(), Qt::AlignTop);
+    QLayout *links = lg_Main_Basis->layout();
+    links->addWidget(
+        new LayoutItem(QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), Edit_Nummer));
+    links->addWidget(
+        new LayoutItem(QStringLiteral("li_Kunde"), QStringLiteral("Kunde"), cxDBTextEdit1));
+    links->addWidget(trenner());
+    links->addWidget(li_BV);
+    links->addWidget(trenner());
+    links->addWidget(
+        new LayoutItem(QStringLiteral("li_Netto"), QStringLiteral("Netto"), Edit_Netto));
+    links->addWidget(new LayoutItem(QStringLiteral("li_MWST"), QStringLiteral("MwSt."), Edit_MWST));
+    links->addWidget(
+        new LayoutItem(QStringLiteral("li_Brutto"), QStringLiteral("Brutto"), Edit_Brutto));
+    links->addWidget(trenner());
+    links->addWidget(new LayoutItem(QStringLiteral("li_Mail"), QStringLiteral("Mail vom Kunden"),
+                                    Edit_Mail, nullptr, Qt::Vertical));
+    links->addWidget(new LayoutItem(QStringLiteral("li_AfterErstellung"),
+                                    QStringLiteral("Aktion nach Erstellung von:"),
+                                    cb_AfterErstellung, nullptr, Qt::Vertical));
+
+    lg_Nachtext =
+        new QGroupBox(QStringLiteral("Nachtext individuell, wird vor Hauptnachtext eingefügt"));
+    lg_Nachtext->setObjectName(QStringLiteral("lg_Nachtext"));
+    cxDBMemo2 = new QPlainTextEdit;
+    cxDBMemo2->setObjectName(QStringLiteral("cxDBMemo2"));
+    cxDBMemo2->setAccessibleName(lg_Nachtext->title());
+    (new QVBoxLayout(lg_Nachtext))->addWidget(cxDBMemo2);
+    // The designed group sits in a vertical main area; the closing text goes beside it.
+    auto *zeile = new QWidget;
+    auto *nebeneinander = new QHBoxLayout(zeile);
+    nebeneinander->setContentsMargins(0, 0, 0, 0);
+    auto *spalten = static_cast<QBoxLayout *>(lg_Main_Basis->parentWidget()->layout());
+    spalten->replaceWidget(lg_Main_Basis, zeile);
+    nebeneinander->addWidget(lg_Main_Basis, 1);
+    nebeneinander->addWidget(lg_Nachtext, 1);
+    Komponenten << FormKomponente{FormKomponentenArt::LayoutGruppe, lg_Nachtext};
+
+    DS_objekt->setModel(Q_BasisModal);
+    DS_objekt->binde(Edit_Nummer, QStringLiteral("Nummer"));
+    DS_objekt->binde(cxDBTextEdit1, QStringLiteral("Name"));
+    DS_objekt->binde(cxDBMemo1, QStringLiteral("Bauvorhaben"));
+    DS_objekt->binde(Edit_Netto, QStringLiteral("Netto"));
+    DS_objekt->binde(Edit_MWST, QStringLiteral("MwSt_Wert"));
+    DS_objekt->binde(Edit_Brutto, QStringLiteral("Brutto"));
+    DS_objekt->binde(Edit_Mail, QStringLiteral("Mail"));
+    DS_objekt->binde(cxDBMemo2, QStringLiteral("Nachtext"));
+
+    Button_Uebernehmen->setText(QStringLiteral("Entwurf"));
+    Button_Uebernehmen->setIcon(TDM_Lookup::ImageList_Basis(18));
+    Button_OK->setIcon(TDM_Lookup::ImageList_Basis(74));
+    Button_OK->setFixedWidth(200);
+
+    FormCreate();
+    FormRecord_Modal.CloseAction = TCloseAction::caFree;
+    li_Button_Uebernehmen->show();
+    Button_ModalResult(Button_Uebernehmen, TModalResult::mrNone);
+    Button_ModalResult(Button_OK, TModalResult::mrNone);
+    for (QPushButton *b : {Button_Uebernehmen, Button_OK})
+        connect(b, &QPushButton::clicked, this, [this, b] { Button_Druck_Click(b); });
+}
+
+QString TForm_Beleg_Erstellung_Modal::aktionSektion() const {
+    return QStringLiteral("Aktion_%1").arg(Ordinal(My_DetailTyp));
+}
+
+void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
+    My_DetailTyp = aDT;
+    My_LFDNR = aLFDNR;
+    if (!Q_BasisModal->Oeffnen(My_LFDNR))
+        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+    if (Q_BasisModal->rowCount() == 0)
+        throw MerovinFehler(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
+    DS_objekt->lesen();
+    MyArt = DS_objekt->wert(QStringLiteral("Art")).toString().left(1).at(0);
+    const QString art = objektArt(MyArt);
+    lg_Main_Basis->setTitle(art);
+    Button_OK->setText(art + QStringLiteral(" erstellen"));
+    setWindowTitle(QStringLiteral("Beleg Erstellung: ") + art);
+    cb_AfterErstellung->setCurrentIndex(
+        FormRecord_Modal.FormInI->readInteger(aktionSektion(), NachErstellung, 0));
+    if (My_DetailTyp == tDetailTyp::tdt_Rechnung) {
+        const QString rArt = DS_objekt->wert(QStringLiteral("R_Art")).toString();
+        My_RE_Art = rArt.isEmpty() ? QChar() : rArt.at(0);
+        if (My_RE_Art == u'K')
+            setWindowTitle(QStringLiteral("Beleg Erstellung: Rechnungskorrektur"));
+    }
+}
+
+bool TForm_Beleg_Erstellung_Modal::rechnungErstellen() {
+    const std::optional<QVariant> antwort =
+        F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_erstellen"),
+                    QStringLiteral("RELFDNR"), {My_LFDNR}, QStringLiteral("SP-Fehler"),
+                    QStringLiteral("ReturnStr"));
+    // The row as the server now holds it: only a created invoice carries its number.
+    if (!Q_BasisModal->select())
+        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+    DS_objekt->lesen();
+    if (DS_objekt->wert(QStringLiteral("Status")).toInt() == 4 &&
+        DS_objekt->wert(QStringLiteral("Nummer")).toInt() > 0)
+        return true;
+    if (!antwort)
+        return false; // the call's error box has been shown
+    const QString text = antwort->toString();
+    Meldung_Warnung(text != QStringLiteral("ok")
+                        ? text
+                        : QStringLiteral("Die Rechnung wurde nicht erstellt: sie hat keine Nummer "
+                                         "erhalten."));
+    return false;
+}
+
+void TForm_Beleg_Erstellung_Modal::Button_Druck_Click(QObject *sender) {
+    const bool entwurf = sender == Button_Uebernehmen;
+    try {
+        DS_objekt->post();
+        F_DataSet_Post_Cancel(*Q_BasisModal, false);
+        if (My_DetailTyp == tDetailTyp::tdt_Rechnung && !entwurf && !rechnungErstellen())
+            return;
+        const QString pfad = f_Druck(My_LFDNR, My_DetailTyp, entwurf);
+        if (!entwurf && !pfad.isEmpty() && QFileInfo::exists(pfad))
+            erstellt(pfad);
+    } catch (const MerovinFehler &e) {
+        Meldung_Fehler(e.meldung());
+    }
+}
+
+void TForm_Beleg_Erstellung_Modal::erstellt(const QString &pfad) {
+    const QString name =
+        ablagePraefix(MyArt) + DS_objekt->wert(QStringLiteral("Nummer")).toString() + ".pdf";
+    Dokument_Import(MyArt, My_LFDNR, name, pfad);
+    if (My_DetailTyp == tDetailTyp::tdt_Auftrag)
+        F_SP_Exec(QStringLiteral("sp_Auftrag"), QStringLiteral("Auftrag_after_Druck"),
+                  QStringLiteral("AUFLFDNR"), {My_LFDNR});
+    else
+        F_SP_Exec(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_after_Druck"),
+                  QStringLiteral("RELFDNR"), {My_LFDNR});
+    if (cb_AfterErstellung->currentIndex() == 0)
+        Beleg_Mail_Senden(MyArt, My_LFDNR);
+    else if (cb_AfterErstellung->currentIndex() == 1)
+        Datei_Oeffnen(pfad, false);
+    accept();
+}
+
+void TForm_Beleg_Erstellung_Modal::FormCloseQuery() {
+    Q_BasisModal->revertAll();
+    DS_objekt->lesen();
+    TForm_Modal_Basis::FormCloseQuery();
+    FormRecord_Modal.FormInI->writeInteger(aktionSektion(), NachErstellung,
+                                           cb_AfterErstellung->currentIndex());
+    if (ModalResult() != TModalResult::mrOk && My_DetailTyp == tDetailTyp::tdt_Rechnung &&
+        My_RE_Art == u'K')
+        F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("delete_Rechnung"),
+                    QStringLiteral("RELFDNR"), {My_LFDNR}, QString(), QStringLiteral("ReturnStr"));
+}

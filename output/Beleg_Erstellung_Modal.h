@@ -1,0 +1,51 @@
+#pragma once
+// The last step of every document: its key data, the recipient's mail address
+// and an individual closing text; a draft preview, or the document created:
+// an invoice finalised on the server, the PDF produced, stored and reported to
+// the server, then mailed or opened as chosen.
+
+#include "framework/Modal_Form_Basis.h"
+
+#include <QChar>
+
+class QComboBox;
+class QPlainTextEdit;
+class ZahlEdit;
+
+class TForm_Beleg_Erstellung_Modal : public TForm_Modal_Basis {
+    Q_OBJECT
+public:
+    explicit TForm_Beleg_Erstellung_Modal(QWidget *parent = nullptr);
+
+    // Loads the document; throws MerovinFehler when it cannot be read.
+    void datenlesen(tDetailTyp aDT, int aLFDNR);
+    // The handler of both action buttons: "Entwurf" previews, the other creates.
+    void Button_Druck_Click(QObject *sender);
+
+    tDetailTyp My_DetailTyp = tDetailTyp::tdt_Ohne;
+    int My_LFDNR = 0;
+    QChar MyArt;
+    QChar My_RE_Art;
+
+    TDatenmenge *Q_BasisModal;
+    DatensatzBindung *DS_objekt;
+    QLineEdit *Edit_Nummer;
+    QLineEdit *cxDBTextEdit1;
+    QPlainTextEdit *cxDBMemo1;
+    ZahlEdit *Edit_Netto;
+    ZahlEdit *Edit_MWST;
+    ZahlEdit *Edit_Brutto;
+    QLineEdit *Edit_Mail;
+    QComboBox *cb_AfterErstellung;
+    QGroupBox *lg_Nachtext;
+    QPlainTextEdit *cxDBMemo2;
+
+protected:
+    void FormCloseQuery() override;
+
+private:
+    QString aktionSektion() const;
+    // Finalises the invoice; true only when it now has status 4 and a number.
+    bool rechnungErstellen();
+    void erstellt(const QString &pfad);
+};

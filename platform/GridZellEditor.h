@@ -1,0 +1,43 @@
+#pragma once
+// Cell editors of an editable grid column, drawn like every other cell: an
+// exact German number limited to its column, a text with a recently-used list
+// (each value taken goes to its top), and a memo that keeps the text's own
+// line breaks but does not wrap.
+
+#include "platform/GridDelegate.h"
+#include "platform/ZahlEdit.h"
+
+#include <QStringList>
+
+class GridZellEditor : public GridDelegate {
+    Q_OBJECT
+public:
+    // ZahlEdit of the given kind, decimals shown, scale and precision of the column.
+    static GridZellEditor *Zahl(GridView *view, ZahlEdit::Art art, int anzeige, int skala,
+                                int praezision);
+    // Free text of at most `laenge` characters with the recently-used `liste` to pick from.
+    static GridZellEditor *MruText(GridView *view, int laenge);
+    static GridZellEditor *Memo(GridView *view);
+
+    // The recently-used list, newest first.
+    QStringList liste() const { return m_liste; }
+    void setListe(const QStringList &liste) { m_liste = liste; }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+
+private:
+    enum class Art { Zahl, MruText, Memo };
+    GridZellEditor(GridView *view, Art art) : GridDelegate(view), m_art(art) {}
+
+    Art m_art;
+    ZahlEdit::Art m_zahlArt = ZahlEdit::Art::Zahl;
+    int m_anzeige = 2;
+    int m_skala = 2;
+    int m_praezision = Dezimal::GeldPraezision;
+    int m_laenge = 0;
+    mutable QStringList m_liste;
+};

@@ -1,0 +1,181 @@
+#include "records/AuftragUtil.h"
+
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+#include "framework/ShowModal_Util.h"
+#include "output/Beleg_Erstellung_Modal.h"
+#include "output/Data_Drucken.h"
+
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <optional>
+
+namespace {
+
+const QString Ok = QStringLiteral("ok");
+
+// The key a creating task hands back, 0 when the call failed or made nothing.
+int neuerSchluessel(const QString &prozedur, const QString &task, const QString &namen,
+                    const QVariantList &werte) {
+    const std::optional<QVariant> antwort =
+        F_SP_Return(prozedur, task, namen, werte, 0, QStringLiteral("ReturnInt"));
+    return antwort ? VarToIntDef(*antwort, 0) : 0;
+}
+
+// "Rechnung_kann": true on "ok". A refusal is shown as the procedure words it; after a
+// failed call its error box has been shown and nothing more is.
+bool rechnungKann(const QString &namen, const QVariantList &werte) {
+    const std::optional<QVariant> antwort =
+        F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_kann"), namen, werte,
+                    QStringLiteral("SP-Fehler"), QStringLiteral("ReturnStr"));
+    if (!antwort)
+        return false;
+    const QString text = antwort->toString();
+    if (text == Ok)
+        return true;
+    Meldung_Warnung(text);
+    return false;
+}
+
+Dezimal lesen(const QSqlTableModel &m, int zeile, const QString &feld) {
+    return Dezimal::aus(m.data(m.index(zeile, m.record().indexOf(feld)), Qt::EditRole))
+        .value_or(Dezimal());
+}
+
+void schreiben(QSqlTableModel &m, int zeile, const QString &feld, const Dezimal &wert) {
+    m.setData(m.index(zeile, m.record().indexOf(feld)), wert.text(), Qt::EditRole);
+}
+
+bool offen(const QSqlTableModel &m, int zeile) {
+    return zeile >= 0 && zeile < m.rowCount();
+}
+
+QString betragText(const Dezimal &wert) {
+    QString t = wert.text();
+    if (t.startsWith(u'-'))
+        t.remove(0, 1);
+    return t;
+}
+
+} // namespace
+
+bool f_Auftrag_Neu() {
+    const int kunde = ShowModal_Auswahl(tDetailTyp::tdt_kunden);
+    if (kunde == 0)
+        return false;
+    const int beleg = neuerSchluessel(QStringLiteral("SP_Auftrag"), QStringLiteral("new_Auftrag"),
+                                      QStringLiteral("Kunde"), {kunde});
+    if (beleg <= 0)
+        return false;
+    ShowModal_Detail(beleg, tDetailTyp::tdt_Auftrag, QString());
+    return true;
+}
+
+bool f_Rechnung_Neu(int quelle, QChar art, QChar rArt) {
+    int kunde = 0;
+    if (quelle != 0) {
+        if (!rechnungKann(QStringLiteral("AUFLFDNR,Art,RArt"),
+                          {quelle, QString(art), QString(rArt)}))
+            return false;
+    } else {
+        kunde = ShowModal_Auswahl(tDetailTyp::tdt_kunden);
+        if (kunde == 0)
+            return false;
+    }
+    const int rechnung = neuerSchluessel(
+        QStringLiteral("sp_Rechnung"), QStringLiteral("new_Rechnung"),
+        QStringLiteral("Kunde,AUFLFDNR,Art,RArt"), {kunde, quelle, QString(art), QString(rArt)});
+    if (rechnung <= 0)
+        return false;
+    return ShowModal_Detail(rechnung, tDetailTyp::tdt_Rechnung, QStringLiteral("NewRE"));
+}
+
+bool f_Rechnung_Korrektur(int rechnung) {
+    if (rechnung <= 0)
+        return false;
+    if (!rechnungKann(QStringLiteral("RELFDNR,Art"), {rechnung, QStringLiteral("K")}))
+        return false;
+    const int korrektur =
+        neuerSchluessel(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_Korrektur"),
+                        QStringLiteral("RELFDNR"), {rechnung});
+    if (korrektur <= 0)
+        return false;
+    return f_Beleg_Erstellung(korrektur, tDetailTyp::tdt_Rechnung);
+}
+
+bool f_Posi_Neu(int beleg) {
+    const int artikel = ShowModal_Auswahl(tDetailTyp::tdt_Artikel);
+    if (artikel == 0)
+        return false;
+    // A failed call has shown its box; the caller re-reads either way.
+    F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_add_Posi"),
+              QStringLiteral("AUFLFDNR,ARLFDNR"), {beleg, artikel});
+    return true;
+}
+
+Dezimal f_MwSt_Satz(int mwstArt) {
+    if (mwstArt != 1)
+        return Dezimal();
+    const QVariant satz = F_Query_ReturnVar(QStringLiteral("MwstSatz"),
+                                            QStringLiteral("MRV_parameter"), QString(), 0);
+    return Dezimal::aus(satz).value_or(Dezimal());
+}
+
+Dezimal Anteil_Gerundet(const Dezimal &wert, const Dezimal &satz) {
+    // numeric division keeps at least 16 significant digits and the scale of the money
+    // columns (4): only quotients from 10^12 on lose digits, and the server's result
+    // with them.
+    Dezimal quotient = wert * Dezimal::ausText(QStringLiteral("0.01")).value();
+    const QString t = betragText(wert);
+    const int punkt = int(t.indexOf(u'.'));
+    const int stellen = punkt < 0 ? int(t.size()) : punkt; // digits of the integer part
+    if (stellen > 4) {
+        const int gewicht = (stellen - 1) / 4; // in base-10000 digits, as numeric counts
+        const int erste = t.left(stellen - 4 * gewicht).toInt();
+        const int qGewicht = gewicht - (erste <= 100 ? 1 : 0);
+        const int skala = std::max(16 - 4 * qGewicht, Dezimal::GeldSkala);
+        if (skala < quotient.skala())
+            quotient = quotient.gerundet(skala);
+    }
+    return (quotient * satz).gerundet(2);
+}
+
+void Posi_Preis_Berechnen(QSqlTableModel &posi, int zeile, QSqlTableModel &beleg) {
+    if (!offen(posi, zeile) || !offen(beleg, 0))
+        return;
+    const Dezimal ohne =
+        lesen(beleg, 0, QStringLiteral("Summe")) - lesen(posi, zeile, QStringLiteral("gPreis"));
+    const Dezimal neu =
+        (lesen(posi, zeile, QStringLiteral("Menge")) * lesen(posi, zeile, QStringLiteral("Preis")))
+            .gerundet(2);
+    schreiben(posi, zeile, QStringLiteral("gPreis"), neu);
+    schreiben(beleg, 0, QStringLiteral("Summe"), ohne + neu);
+    Beleg_Summen_Berechnen(beleg);
+}
+
+void Beleg_Summen_Berechnen(QSqlTableModel &beleg) {
+    if (!offen(beleg, 0))
+        return;
+    const Dezimal summe = lesen(beleg, 0, QStringLiteral("Summe"));
+    const Dezimal rabattSatz = lesen(beleg, 0, QStringLiteral("Rabatt_Satz"));
+    const Dezimal rabatt = rabattSatz.istNull() ? Dezimal() : Anteil_Gerundet(summe, rabattSatz);
+    // The stored deduction of a final invoice stays deducted, as in the server's recalculation.
+    const Dezimal netto = summe - rabatt - lesen(beleg, 0, QStringLiteral("Abschlag"));
+    const Dezimal mwstSatz = lesen(beleg, 0, QStringLiteral("MwSt_Satz"));
+    const Dezimal mwst = mwstSatz.istNull() ? Dezimal() : Anteil_Gerundet(netto, mwstSatz);
+    schreiben(beleg, 0, QStringLiteral("Rabatt_Wert"), rabatt);
+    schreiben(beleg, 0, QStringLiteral("Netto"), netto);
+    schreiben(beleg, 0, QStringLiteral("MwSt_Wert"), mwst);
+    schreiben(beleg, 0, QStringLiteral("Brutto"), netto + mwst);
+}
+
+bool f_Beleg_Erstellung(int beleg, tDetailTyp typ) {
+    TForm_Beleg_Erstellung_Modal dialog;
+    dialog.datenlesen(typ, beleg);
+    return dialog.exec() == QDialog::Accepted && dialog.ModalResult() == TModalResult::mrOk;
+}
+
+QString f_Druck(int beleg, tDetailTyp /*typ*/, bool entwurf) {
+    TDM_Drucken drucken;
+    return drucken.f_Druck_AGABRE(beleg, entwurf);
+}

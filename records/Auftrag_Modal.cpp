@@ -1,0 +1,669 @@
+#include "records/Auftrag_Modal.h"
+
+#include "core/Data_Lookup.h"
+#include "core/Datenmenge.h"
+#include "core/Fehler.h"
+#include "core/MRU.h"
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+#include "framework/GitterUtil.h"
+#include "platform/DatensatzBindung.h"
+#include "platform/DatumEdit.h"
+#include "platform/Grid.h"
+#include "platform/GridNavigator.h"
+#include "platform/GridView.h"
+#include "platform/GridZellEditor.h"
+#include "platform/LayoutItem.h"
+#include "platform/LookupCombo.h"
+#include "platform/ZahlEdit.h"
+#include "platform/ZeilenBindung.h"
+#include "records/AuftragUtil.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace {
+
+const QString Geld = QStringLiteral(",0.00 €;-,0.00 €");
+const QString EinheitMru = QStringLiteral("Einheit_Artikel");
+
+// Positions in their order on the server, drafts of a number first.
+class PositionsMenge : public TDatenmenge {
+public:
+    explicit PositionsMenge(QObject *parent)
+        : TDatenmenge(QStringLiteral("auftrag_posi"), QStringLiteral("lfdnr"), parent) {}
+
+protected:
+    QString orderByClause() const override {
+        return QStringLiteral("ORDER BY posnr NULLS FIRST, lfdnr");
+    }
+};
+
+// The pending edits of a dataset by row key, to be put back after a rolled-back save.
+struct Aenderung {
+    QVariant schluessel;
+    int spalte;
+    QVariant wert;
+};
+
+QList<Aenderung> offeneAenderungen(const TDatenmenge &m) {
+    QList<Aenderung> liste;
+    const int key = m.fieldIndex(m.Schluessel());
+    for (int z = 0; z < m.rowCount(); ++z)
+        for (int s = 0; s < m.columnCount(); ++s)
+            if (m.isDirty(m.index(z, s)))
+                liste.append({m.data(m.index(z, key)), s, m.data(m.index(z, s), Qt::EditRole)});
+    return liste;
+}
+
+void wiederherstellen(TDatenmenge &m, const QList<Aenderung> &liste) {
+    m.select();
+    const int key = m.fieldIndex(m.Schluessel());
+    for (const Aenderung &a : liste)
+        for (int z = 0; z < m.rowCount(); ++z)
+            if (m.data(m.index(z, key)) == a.schluessel)
+                m.setData(m.index(z, a.spalte), a.wert, Qt::EditRole);
+}
+
+QFrame *trenner() {
+    auto *linie = new QFrame;
+    linie->setFrameShape(QFrame::HLine);
+    linie->setFrameShadow(QFrame::Sunken);
+    return linie;
+}
+
+QLineEdit *textFeld(const QString &name, int laenge) {
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setMaxLength(laenge);
+    return edit;
+}
+
+// A memo that takes no more characters than its column holds.
+QPlainTextEdit *memo(const QString &name, int laenge) {
+    auto *m = new QPlainTextEdit;
+    m->setObjectName(name);
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m, laenge] {
+        const QString text = m->toPlainText();
+        if (text.size() > laenge) {
+            m->setPlainText(text.left(laenge));
+            m->moveCursor(QTextCursor::End);
+        }
+    });
+    return m;
+}
+
+ZahlEdit *betrag(const QString &name, bool nurLesen) {
+    auto *e = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, Dezimal::GeldSkala);
+    e->setObjectName(name);
+    e->setReadOnly(nurLesen);
+    return e;
+}
+
+ZahlEdit *satz(const QString &name) {
+    auto *e = new ZahlEdit(ZahlEdit::Art::Prozent, 1, 1, 5);
+    e->setObjectName(name);
+    return e;
+}
+
+LookupCombo *auswahl(const QString &name, const QString &rep) {
+    auto *c = new LookupCombo;
+    c->setObjectName(name);
+    if (DM_Lookup)
+        c->setListe(DM_Lookup->Rep(rep));
+    return c;
+}
+
+LayoutItem *eintrag(QLayout *in, const QString &name, const QString &caption, QWidget *control,
+                    const QString &hinweis = {}) {
+    auto *item = new LayoutItem(name, caption, control);
+    if (!hinweis.isEmpty())
+        control->setToolTip(hinweis);
+    in->addWidget(item);
+    return item;
+}
+
+QWidget *zeile(QLayout *in, std::initializer_list<LayoutItem *> items) {
+    auto *w = new QWidget;
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    for (LayoutItem *item : items)
+        h->addWidget(item);
+    in->addWidget(w);
+    return w;
+}
+
+} // namespace
+
+TForm_Auftrag_Modal::TForm_Auftrag_Modal(tDetailTyp typ, QWidget *parent)
+    : TForm_Modal_Basis(parent) {
+    const bool rechnung = typ == tDetailTyp::tdt_Rechnung;
+    FormRecord_Modal.DetailTyp = rechnung ? tDetailTyp::tdt_Rechnung : tDetailTyp::tdt_Auftrag;
+    setObjectName(rechnung ? QStringLiteral("Form_Rechnung_Modal")
+                           : QStringLiteral("Form_Auftrag_Modal"));
+    FormRecord_Modal.IconIndex = rechnung ? 16 : 11;
+    resize(1280, 720);
+
+    Q_Auftrag = new TDatenmenge(QStringLiteral("auftrag"), QStringLiteral("lfdnr"), this);
+    Q_Posi = new PositionsMenge(this);
+    ds_Auftrag = new DatensatzBindung(this);
+    ds_Auftrag->setModel(Q_Auftrag);
+    bauen();
+
+    FormRecord_Modal.Status_Bar_ON = true;
+    FormRecord_Modal.Status_Bar_DataSource = ds_Auftrag;
+    FormRecord_Modal.Status_Bar_LFDNR_Field = QStringLiteral("lfdnr");
+    FormCreate();
+    FormRecord_Modal.CloseAction = TCloseAction::caHide;
+
+    li_Art->setVisible(!rechnung);
+    li_Status->setVisible(!rechnung);
+    li_Bemerkung->setVisible(!rechnung);
+    lg_RE->setVisible(rechnung);
+
+    connect(ds_Auftrag, &DatensatzBindung::nachBearbeiten, this,
+            &TForm_Modal_Basis::Q_AfterEdit_Basis);
+    connect(Q_Posi, &QAbstractItemModel::dataChanged, this,
+            &TForm_Auftrag_Modal::View_Posi_EditValueChanged);
+    for (QObject *quelle : std::initializer_list<QObject *>{Edit_Rabatt_Satz, Edit_MwSt_Satz})
+        connect(static_cast<ZahlEdit *>(quelle), &ZahlEdit::wertGeaendert, this,
+                [this, quelle] { EditValue_Changed(quelle); });
+    connect(Edit_MwSt, &LookupCombo::wertGeaendert, this, [this] { EditValue_Changed(Edit_MwSt); });
+}
+
+void TForm_Auftrag_Modal::bauen() {
+    auto *wurzel = new QSplitter(Qt::Horizontal);
+    wurzel->setObjectName(QStringLiteral("Splitter_Root"));
+    lg_Main_Basis->layout()->addWidget(wurzel);
+    auto *links = new QWidget;
+    auto *linksLayout = new QHBoxLayout(links);
+    linksLayout->setContentsMargins(0, 0, 0, 0);
+    wurzel->addWidget(links);
+
+    // Address, project, number and kind.
+    auto *lg_Objekt = new QGroupBox;
+    lg_Objekt->setObjectName(QStringLiteral("lg_Objekt"));
+    lg_Objekt->setFixedWidth(320);
+    auto *objekt = new QVBoxLayout(lg_Objekt);
+    auto *kunde = new QGroupBox(QStringLiteral("Kunde"));
+    kunde->setObjectName(QStringLiteral("lg_Kunde"));
+    auto *k = new QVBoxLayout(kunde);
+    auto *anrede = auswahl(QStringLiteral("Edit_Anrede"), QStringLiteral("Rep_MRV_Anrede"));
+    auto *vorname = textFeld(QStringLiteral("Edit_Vorname"), 100);
+    zeile(k, {new LayoutItem(QStringLiteral("li_Anrede"), QStringLiteral("Anrede"), anrede),
+              new LayoutItem(QStringLiteral("li_Vorname"), QStringLiteral("Vor."), vorname)});
+    auto *name = textFeld(QStringLiteral("Edit_Name"), 100);
+    eintrag(k, QStringLiteral("li_Name"), QStringLiteral("Name"), name);
+    auto *str = textFeld(QStringLiteral("Edit_Str"), 100);
+    eintrag(k, QStringLiteral("li_Str"), QStringLiteral("Str."), str);
+    auto *plz = textFeld(QStringLiteral("Edit_PLZ"), 10);
+    auto *ort = textFeld(QStringLiteral("Edit_Ort"), 100);
+    zeile(k, {new LayoutItem(QStringLiteral("li_PLZ"), QStringLiteral("PLZ"), plz),
+              new LayoutItem(QStringLiteral("li_Ort"), QStringLiteral("Ort"), ort)});
+    auto *land = auswahl(QStringLiteral("Edit_Land"), QStringLiteral("Rep_Land"));
+    eintrag(k, QStringLiteral("li_Land"), QStringLiteral("Land"), land);
+    auto *ust = textFeld(QStringLiteral("Edit_UstNr"), 11);
+    eintrag(k, QStringLiteral("li_UstNr"), QStringLiteral("UstIdNr."), ust);
+    auto *mail = textFeld(QStringLiteral("Edit_Mail"), 100);
+    eintrag(k, QStringLiteral("li_Mail"), QStringLiteral("Mail"), mail);
+    objekt->addWidget(kunde);
+    auto *projekt = memo(QStringLiteral("Memo_Bauvorhaben"), 200);
+    eintrag(objekt, QStringLiteral("li_Projekt"), QStringLiteral("Projekt"), projekt);
+    objekt->addWidget(trenner());
+    auto *nummer = textFeld(QStringLiteral("Edit_Nummer"), 20);
+    nummer->setReadOnly(true);
+    eintrag(objekt, QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), nummer);
+    auto *art = auswahl(QStringLiteral("Edit_Art"), QStringLiteral("Rep_AT_Art"));
+    li_Art = eintrag(objekt, QStringLiteral("li_Art"), QStringLiteral("Art"), art);
+    auto *status = auswahl(QStringLiteral("Edit_Status"), QStringLiteral("Rep_AT_Status"));
+    li_Status = eintrag(objekt, QStringLiteral("li_Status"), QStringLiteral("Status"), status);
+    auto *zahlbed = auswahl(QStringLiteral("Edit_ZahlBed"), QStringLiteral("Rep_ZB"));
+    eintrag(objekt, QStringLiteral("li_ZahlBed"), QStringLiteral("Zahlbed."), zahlbed);
+    auto *belegName = new QComboBox;
+    belegName->setObjectName(QStringLiteral("Edit_BelegName"));
+    belegName->setEditable(true);
+    belegName->setInsertPolicy(QComboBox::NoInsert);
+    belegName->addItems({QStringLiteral("Abschlagsrechnung"), QStringLiteral("Teilrechnung"),
+                         QStringLiteral("Vorkasserechnung"), QStringLiteral("Gutschrift")});
+    belegName->lineEdit()->setMaxLength(50);
+    li_BelegName =
+        eintrag(objekt, QStringLiteral("li_BelegName"), QStringLiteral("Belegname"), belegName);
+    objekt->addWidget(trenner());
+    auto *bemerkung = memo(QStringLiteral("Memo_Bemerkung"), 500);
+    li_Bemerkung = eintrag(objekt, QStringLiteral("li_Bemerkung"),
+                           QStringLiteral("Bemerkung (nur intern)"), bemerkung);
+    linksLayout->addWidget(lg_Objekt);
+
+    // Finance block.
+    auto *lg_Fina = new QGroupBox(QStringLiteral("Finanzdaten"));
+    lg_Fina->setObjectName(QStringLiteral("lg_Fina"));
+    lg_Fina->setFixedWidth(198);
+    auto *fina = new QVBoxLayout(lg_Fina);
+    auto *summe = betrag(QStringLiteral("Edit_Summe"), true);
+    eintrag(fina, QStringLiteral("li_Summe"), QStringLiteral("Summe"), summe);
+    fina->addWidget(trenner());
+    Edit_Rabatt_Satz = satz(QStringLiteral("Edit_Rabatt_Satz"));
+    eintrag(fina, QStringLiteral("li_Rabatt_Satz"), QStringLiteral("Rabatt (%)"), Edit_Rabatt_Satz);
+    auto *rabatt = betrag(QStringLiteral("Edit_Rabatt_Wert"), true);
+    eintrag(fina, QStringLiteral("li_Rabatt_Wert"), QStringLiteral("Rabatt (€)"), rabatt,
+            QStringLiteral("Rabatt\r\n  10,0 €  --> Rabatt\r\n-10,0 €  --> Zuschlag"));
+    fina->addWidget(trenner());
+    auto *abschlag = betrag(QStringLiteral("Edit_Abschlag"), true);
+    eintrag(fina, QStringLiteral("li_Abschlag"), QStringLiteral("Abschlag"), abschlag);
+    auto *netto = betrag(QStringLiteral("Edit_Netto"), true);
+    QFont gross = netto->font();
+    gross.setPointSizeF(gross.pointSizeF() * 1.25);
+    netto->setFont(gross);
+    eintrag(fina, QStringLiteral("li_Netto"), QStringLiteral("Netto"), netto,
+            QStringLiteral("Summe aller Positionen inkl. Rabatt\r\nSumme Positionen - Rabatt = "
+                           "Netto"));
+    fina->addWidget(trenner());
+    Edit_MwSt = auswahl(QStringLiteral("Edit_MwSt"), QStringLiteral("Rep_MwSt"));
+    eintrag(fina, QStringLiteral("li_MwSt"), QStringLiteral("MwSt."), Edit_MwSt);
+    Edit_MwSt_Satz = satz(QStringLiteral("Edit_MwSt_Satz"));
+    eintrag(fina, QStringLiteral("li_MwSt_Satz"), QStringLiteral("MwSt. (%)"), Edit_MwSt_Satz,
+            QStringLiteral("Prozentsatz für volle MwSt."));
+    auto *mwst = betrag(QStringLiteral("Edit_MwSt_Wert"), true);
+    eintrag(fina, QStringLiteral("li_MwSt_Wert"), QStringLiteral("MwSt. (€)"), mwst);
+    fina->addWidget(trenner());
+    auto *brutto = betrag(QStringLiteral("Edit_Brutto"), true);
+    QFont fett = brutto->font();
+    fett.setBold(true);
+    brutto->setFont(fett);
+    eintrag(fina, QStringLiteral("li_Brutto"), QStringLiteral("Brutto"), brutto);
+    lg_RE = new QWidget;
+    lg_RE->setObjectName(QStringLiteral("lg_RE"));
+    auto *re = new QVBoxLayout(lg_RE);
+    re->setContentsMargins(0, 0, 0, 0);
+    re->addWidget(trenner());
+    auto *rDatum = new DatumEdit;
+    rDatum->setObjectName(QStringLiteral("Edit_R_Datum"));
+    eintrag(re, QStringLiteral("li_R_Datum"), QStringLiteral("R-Datum"), rDatum,
+            QStringLiteral("Rechnungsdatum"));
+    auto *lDatum = new DatumEdit;
+    lDatum->setObjectName(QStringLiteral("Edit_R_Leistungsdatum"));
+    eintrag(re, QStringLiteral("li_R_Leistungsdatum"), QStringLiteral("L-Datum"), lDatum,
+            QStringLiteral("Leistungsdatum"));
+    fina->addWidget(lg_RE);
+    fina->addStretch(1);
+    linksLayout->addWidget(lg_Fina);
+
+    // Positions.
+    auto *positionen = new QGroupBox(QStringLiteral("Positionen"));
+    positionen->setObjectName(QStringLiteral("lg_Posi"));
+    gitterBauen(positionen);
+    wurzel->addWidget(positionen);
+    wurzel->setStretchFactor(1, 1);
+
+    const QList<QPair<QWidget *, QString>> felder{{anrede, "Anrede"},
+                                                  {vorname, "Vorname"},
+                                                  {name, "Name"},
+                                                  {str, "Str"},
+                                                  {plz, "PLZ"},
+                                                  {ort, "Ort"},
+                                                  {land, "Land"},
+                                                  {ust, "UstNr"},
+                                                  {mail, "Mail"},
+                                                  {projekt, "Bauvorhaben"},
+                                                  {nummer, "Nummer"},
+                                                  {art, "Art"},
+                                                  {status, "Status"},
+                                                  {zahlbed, "ZahlBed"},
+                                                  {belegName, "BelegName"},
+                                                  {bemerkung, "Bemerkung"},
+                                                  {Edit_Rabatt_Satz, "Rabatt_Satz"},
+                                                  {Edit_MwSt, "MwSt"},
+                                                  {Edit_MwSt_Satz, "MwSt_Satz"},
+                                                  {rDatum, "R_Datum"},
+                                                  {lDatum, "R_Leistungsdatum"}};
+    for (const auto &[w, f] : felder)
+        ds_Auftrag->binde(w, f);
+    m_summen = {{summe, "Summe"}, {rabatt, "Rabatt_Wert"}, {abschlag, "Abschlag"},
+                {netto, "Netto"}, {mwst, "MwSt_Wert"},     {brutto, "Brutto"}};
+
+    Button_BelegErstellen =
+        new QPushButton(TDM_Lookup::ImageList_Basis(23), QStringLiteral("Beleg Erstellen/Entwurf"));
+    Button_BelegErstellen->setObjectName(QStringLiteral("Button_BelegErstellen"));
+    Button_BelegErstellen->setAutoDefault(false);
+    static_cast<QBoxLayout *>(lc_Button_Basis->layout())->insertWidget(1, Button_BelegErstellen);
+    connect(Button_BelegErstellen, &QPushButton::clicked, this,
+            &TForm_Auftrag_Modal::BarButton_Basis_lClick);
+    BarButton_Refresh =
+        new QAction(TDM_Lookup::ImageList_Basis(3), QStringLiteral("Aktualisieren"), this);
+    BarButton_Refresh->setObjectName(QStringLiteral("BarButton_Refresh"));
+    BarButton_Refresh->setToolTip(QStringLiteral("Daten aktualisieren (F5)"));
+    BarButton_Refresh->setShortcut(Qt::Key_F5);
+    Bar_Basis_Modal->addAction(BarButton_Refresh);
+}
+
+void TForm_Auftrag_Modal::gitterBauen(QWidget *eltern) {
+    auto *layout = new QVBoxLayout(eltern);
+    auto *teiler = new QSplitter(Qt::Vertical);
+    teiler->setObjectName(QStringLiteral("Splitter_Posi"));
+    layout->addWidget(teiler);
+    auto *oben = new QWidget;
+    auto *obenLayout = new QVBoxLayout(oben);
+    obenLayout->setContentsMargins(0, 0, 0, 0);
+    Grid_Posi = new Grid;
+    Grid_Posi->setObjectName(QStringLiteral("Grid_Posi"));
+    View_Posi_ = Grid_Posi->addView(new GridView);
+    View_Posi_->setObjectName(QStringLiteral("View_Posi_"));
+    View_Posi_->setTag(-2);
+    const auto mitte = Qt::AlignHCenter | Qt::AlignVCenter;
+    const auto spalte = [this](GridColumn c) { return View_Posi_->addColumn(c); };
+    spalte({.name = "View_Posi_PosNr",
+            .fieldName = "PosNr",
+            .caption = "Pos",
+            .art = GridSpaltenArt::Zahl,
+            .alignment = mitte,
+            .width = 40,
+            .editable = false});
+    const int menge = spalte({.name = "View_Posi_Menge",
+                              .fieldName = "Menge",
+                              .art = GridSpaltenArt::Zahl,
+                              .displayFormat = ",0.00;-,0.00",
+                              .alignment = mitte,
+                              .width = 70});
+    const int einheit = spalte({.name = "View_Posi_Einheit", .fieldName = "Einheit", .width = 70});
+    const int bezeichnung =
+        spalte({.name = "View_Posi_Bezeichnung", .fieldName = "Bezeichnung", .width = 250});
+    const int preis = spalte({.name = "View_Posi_Preis",
+                              .fieldName = "Preis",
+                              .art = GridSpaltenArt::Zahl,
+                              .displayFormat = Geld,
+                              .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                              .width = 90,
+                              .headerHint = "Einzelpreis"});
+    spalte({.name = "View_Posi_Summe",
+            .caption = "Summe",
+            .expression = "Preis*Menge",
+            .art = GridSpaltenArt::Zahl,
+            .displayFormat = Geld,
+            .alignment = Qt::AlignRight | Qt::AlignVCenter,
+            .width = 100,
+            .editable = false,
+            .headerHint = "Positionspreis",
+            .footerSumme = GridSumme::Summe});
+    spalte({.name = "View_Posi_lfdnr",
+            .fieldName = "lfdnr",
+            .art = GridSpaltenArt::Zahl,
+            .visible = false,
+            .editable = false});
+    View_Posi_->setEditable(true);
+    View_Posi_->setColumnSortingEnabled(false);
+    View_Posi_->setHeaderFilterEnabled(false);
+    View_Posi_->setFooterVisible(true);
+    View_Posi_->setSourceModel(Q_Posi);
+    QTreeView *baum = View_Posi_->treeView();
+    baum->setItemDelegateForColumn(menge,
+                                   GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Zahl, 2, 2, 10));
+    m_einheit = GridZellEditor::MruText(View_Posi_, 10);
+    baum->setItemDelegateForColumn(einheit, m_einheit);
+    baum->setItemDelegateForColumn(bezeichnung, GridZellEditor::Memo(View_Posi_));
+    baum->setItemDelegateForColumn(
+        preis, GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Waehrung, 2, 4, 19));
+    View_Posi_->setCustomDraw(
+        [](const GridZelle &z, GridCanvas &c) { Zelle_EditierFarbe(z, c, false, QString()); });
+    connect(View_Posi_, &GridView::cellClicked, this,
+            [this](int, int, const QString &text) { View_Basis_CellClick(text); });
+    connect(Grid_Posi, &Grid::entered, this, [this] { Grid_Basis_Enter(Grid_Posi); });
+    obenLayout->addWidget(Grid_Posi, 1);
+
+    Navigator_Posi = new GridNavigator;
+    Navigator_Posi->setObjectName(QStringLiteral("Navigator_Posi"));
+    Navigator_Posi->knopfHinzufuegen(16, TDM_Lookup::ImageList_Basis(8), QString(),
+                                     QStringLiteral("Position hinzufügen"));
+    Navigator_Posi->knopfHinzufuegen(17, TDM_Lookup::ImageList_Basis(9), QString(),
+                                     QStringLiteral("Position löschen"));
+    Navigator_Posi->trennerHinzufuegen(18);
+    Navigator_Posi->knopfHinzufuegen(19, TDM_Lookup::ImageList_Basis(12), QString(),
+                                     QStringLiteral("Position nach oben"));
+    Navigator_Posi->knopfHinzufuegen(20, TDM_Lookup::ImageList_Basis(13), QString(),
+                                     QStringLiteral("Position nach unten"));
+    Navigator_Posi->setView(View_Posi_);
+    connect(Navigator_Posi, &GridNavigator::knopfGeklickt, this,
+            &TForm_Auftrag_Modal::View_Posi_NavigatorButtonsButtonClick);
+    obenLayout->addWidget(Navigator_Posi);
+    teiler->addWidget(oben);
+
+    Memo_Bezeichnung = new QPlainTextEdit;
+    Memo_Bezeichnung->setObjectName(QStringLiteral("Memo_Bezeichnung"));
+    auto *li = new LayoutItem(QStringLiteral("li_Bezeichnung"), QStringLiteral("Bezeichnung"),
+                              Memo_Bezeichnung, nullptr, Qt::Vertical);
+    teiler->addWidget(li);
+    teiler->setStretchFactor(0, 3);
+    m_bezeichnung =
+        new ZeilenBindung(View_Posi_, Memo_Bezeichnung, QStringLiteral("Bezeichnung"), this);
+}
+
+// ---- loading
+
+QVariant TForm_Auftrag_Modal::feld(const QString &name) const {
+    return ds_Auftrag->wert(name);
+}
+
+void TForm_Auftrag_Modal::datenlesen(int aID, const QString &aTask) {
+    EditChangeON = false;
+    m_einheit->setListe(MRU_Laden(EinheitMru));
+    hasChanges = false;
+    isNewRE = false;
+    My_ID = aID;
+    laden();
+    if (istRechnung())
+        isNewRE = aTask == QStringLiteral("NewRE");
+    EditChangeON = true;
+}
+
+void TForm_Auftrag_Modal::laden() {
+    if (!Q_Auftrag->Oeffnen(My_ID) || !Q_Posi->Oeffnen(QStringLiteral("auflfdnr"), My_ID))
+        throw MerovinFehler(Server_Meldung(Q_Auftrag->lastError().isValid() ? Q_Auftrag->lastError()
+                                                                            : Q_Posi->lastError()));
+    if (Q_Auftrag->rowCount() == 0)
+        throw MerovinFehler(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
+    ds_Auftrag->lesen();
+    summenZeigen();
+    m_bezeichnung->lesen();
+    m_geladenerStatus = feld(QStringLiteral("Status")).toInt();
+    li_BelegName->setVisible(feld(QStringLiteral("Art")).toString() == QStringLiteral("R") &&
+                             feld(QStringLiteral("R_Art")).toString() == QStringLiteral("S"));
+    const QVariant nummer = feld(QStringLiteral("Nummer"));
+    setWindowTitle((istRechnung() ? QStringLiteral("Rechnung: ") : QStringLiteral("Auftrag: ")) +
+                   (nummer.isNull() ? QString() : nummer.toString()));
+}
+
+void TForm_Auftrag_Modal::My_Data_Refresh() {
+    const bool an = EditChangeON;
+    EditChangeON = false;
+    try {
+        laden();
+    } catch (const MerovinFehler &e) {
+        Meldung_Fehler(e.meldung());
+    }
+    EditChangeON = an;
+}
+
+void TForm_Auftrag_Modal::summenZeigen() {
+    for (const auto &[edit, name] : std::as_const(m_summen))
+        edit->setWert(feld(name));
+}
+
+// ---- saving
+
+bool TForm_Auftrag_Modal::rechnungInzwischenErstellt() {
+    if (!istRechnung() || m_geladenerStatus >= 4)
+        return false;
+    const QVariant status = F_Query_ReturnVar(QStringLiteral("Status"), QStringLiteral("Auftrag"),
+                                              QStringLiteral("lfdnr = :lfdnr"), QVariant(),
+                                              {{QStringLiteral("lfdnr"), My_ID}});
+    return status.toInt() >= 4;
+}
+
+bool TForm_Auftrag_Modal::My_Save() {
+    if (rechnungInzwischenErstellt()) {
+        Meldung_Warnung(QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
+                                       "Die Änderungen wurden nicht gespeichert; angezeigt wird "
+                                       "die gespeicherte Rechnung."));
+        Q_Posi->revertAll();
+        Q_Auftrag->revertAll();
+        My_Data_Refresh();
+        return false;
+    }
+    const bool an = EditChangeON;
+    EditChangeON = false;
+    const QList<Aenderung> beleg = offeneAenderungen(*Q_Auftrag);
+    const QList<Aenderung> posi = offeneAenderungen(*Q_Posi);
+    QSqlDatabase db = RGlobal.SQL_Server;
+    bool ok = false;
+    bool belegGeschrieben = false;
+    try {
+        if (!db.transaction())
+            throw MerovinFehler(Server_Meldung(db.lastError()));
+        try {
+            ds_Auftrag->post();
+            Q_BeforePost_Basis(*Q_Auftrag);
+            F_DataSet_Post_Cancel(*Q_Auftrag, false);
+            belegGeschrieben = true;
+            F_DataSet_Post_Cancel(*Q_Posi, false);
+            if (!db.commit())
+                throw MerovinFehler(Server_Meldung(db.lastError()));
+            ok = true;
+        } catch (const MerovinFehler &) {
+            db.rollback();
+            // A written dataset was re-read inside the transaction and holds no edits any
+            // more; one that failed still has them in its cache. Positions written before
+            // the failing one count as written, so they are always read again.
+            if (belegGeschrieben)
+                wiederherstellen(*Q_Auftrag, beleg);
+            wiederherstellen(*Q_Posi, posi);
+            throw;
+        }
+    } catch (const MerovinFehler &e) {
+        Meldung_Fehler(e.meldung());
+    }
+    ds_Auftrag->lesen();
+    summenZeigen();
+    m_bezeichnung->lesen();
+    EditChangeON = an;
+    if (ok)
+        hasChanges = true;
+    return ok;
+}
+
+// ---- edits
+
+void TForm_Auftrag_Modal::View_Posi_EditValueChanged(const QModelIndex &oben,
+                                                     const QModelIndex &unten) {
+    if (!EditChangeON)
+        return;
+    Q_AfterEdit_Basis();
+    const int menge = Q_Posi->fieldIndex(QStringLiteral("menge"));
+    const int preis = Q_Posi->fieldIndex(QStringLiteral("preis"));
+    const bool rechnen = (oben.column() <= menge && menge <= unten.column()) ||
+                         (oben.column() <= preis && preis <= unten.column());
+    if (!rechnen)
+        return;
+    EditChangeON = false;
+    Posi_Preis_Berechnen(*Q_Posi, oben.row(), *Q_Auftrag);
+    summenZeigen();
+    EditChangeON = true;
+}
+
+void TForm_Auftrag_Modal::EditValue_Changed(QObject *sender) {
+    if (!EditChangeON)
+        return;
+    EditChangeON = false;
+    if (sender == Edit_MwSt)
+        ds_Auftrag->setWert(QStringLiteral("MwSt_Satz"),
+                            f_MwSt_Satz(Edit_MwSt->wert().toInt()).text());
+    Beleg_Summen_Berechnen(*Q_Auftrag);
+    summenZeigen();
+    EditChangeON = true;
+}
+
+int TForm_Auftrag_Modal::fokusPosition() const {
+    const int zeile = View_Posi_->currentRecord();
+    if (zeile < 0 || zeile >= Q_Posi->rowCount())
+        return 0;
+    return Q_Posi->data(Q_Posi->index(zeile, Q_Posi->fieldIndex(QStringLiteral("lfdnr")))).toInt();
+}
+
+void TForm_Auftrag_Modal::View_Posi_NavigatorButtonsButtonClick(int nummer) {
+    const int position = fokusPosition();
+    switch (nummer) {
+    case 16:
+        if (!My_Save())
+            return;
+        if (f_Posi_Neu(My_ID)) {
+            My_Data_Refresh();
+            View_Posi_->setCurrentRecord(Q_Posi->rowCount() - 1);
+        }
+        return;
+    case 17:
+        if (position <= 0 || !Frage_Loeschen(QStringLiteral("Position")) || !My_Save())
+            return;
+        F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_delete_Posi"),
+                  QStringLiteral("AUFLFDNR,LFDNR"), {My_ID, position});
+        My_Data_Refresh();
+        View_Posi_->setCurrentRecord(0);
+        return;
+    case 19:
+    case 20:
+        if (position <= 0 || !My_Save())
+            return;
+        F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_Move_Posi"),
+                  QStringLiteral("AUFLFDNR,LFDNR,Step"), {My_ID, position, nummer == 19 ? -1 : 1});
+        My_Data_Refresh();
+        View_SucheUndMarkiere(View_Posi_, QStringLiteral("lfdnr"), position);
+        return;
+    default:
+        return;
+    }
+}
+
+void TForm_Auftrag_Modal::BarButton_Basis_lClick() {
+    if (!My_Save())
+        return;
+    f_Beleg_Erstellung(My_ID, FormRecord_Modal.DetailTyp);
+    My_Data_Refresh();
+    if (!istRechnung())
+        return;
+    if (isNewRE)
+        isNewRE = feld(QStringLiteral("Nummer")).toInt() == 0;
+    if (feld(QStringLiteral("Status")).toInt() > 3)
+        Button_OK->click();
+}
+
+// ---- closing
+
+void TForm_Auftrag_Modal::FormCloseQuery() {
+    const bool speichern = ModalResult() == TModalResult::mrOk;
+    if (!speichern) {
+        Q_Posi->revertAll();
+        Q_Auftrag->revertAll();
+    } else if (!My_Save()) {
+        throw StillerAbbruch();
+    }
+    EditChangeON = false;
+    if (!speichern && isNewRE) {
+        if (Frage_JaNein(QStringLiteral("Rechnungsentwurf löschen?"), false)) {
+            hasChanges = false;
+            F_SP_Exec(QStringLiteral("sp_Rechnung"), QStringLiteral("delete_Rechnung"),
+                      QStringLiteral("RELFDNR"), {My_ID});
+        } else {
+            hasChanges = true;
+        }
+    }
+    if (!speichern && hasChanges)
+        ModalResult_Setzen(TModalResult::mrOk);
+    MRU_Speichern(m_einheit->liste(), EinheitMru);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The one editor of every document: quotes and orders in one cached instance,
+// invoices of every kind in another. Address copy, project, number and kind,
+// the finance block with live totals, the positions grid with its own buttons
+// (positions are added, deleted and moved on the server) and the creation step.
+
+#include "framework/Modal_Form_Basis.h"
+
+#include <QModelIndex>
+#include <QPair>
+
+class QAction;
+class QComboBox;
+class QPlainTextEdit;
+class GridNavigator;
+class GridView;
+class GridZellEditor;
+class ZahlEdit;
+class ZeilenBindung;
+
+class TForm_Auftrag_Modal : public TForm_Modal_Basis {
+    Q_OBJECT
+public:
+    // `typ` tdt_Rechnung gives the invoice instance, anything else the quote and order one.
+    explicit TForm_Auftrag_Modal(tDetailTyp typ, QWidget *parent = nullptr);
+
+    // Loads the document; the task "NewRE" marks a new invoice draft. Throws
+    // MerovinFehler when the document cannot be read.
+    void datenlesen(int aID, const QString &aTask);
+    // Writes the document row and the cached position changes in one transaction;
+    // a failure is shown, undone as a whole and leaves the edits in the editor.
+    virtual bool My_Save();
+    void My_Data_Refresh();
+
+    int My_ID = 0;
+    bool hasChanges = false;
+    bool EditChangeON = false;
+    bool isNewRE = false;
+
+    TDatenmenge *Q_Auftrag;
+    DatensatzBindung *ds_Auftrag;
+    TDatenmenge *Q_Posi;
+    Grid *Grid_Posi;
+    GridView *View_Posi_;
+    GridNavigator *Navigator_Posi;
+    QPlainTextEdit *Memo_Bezeichnung;
+    QPushButton *Button_BelegErstellen;
+    QAction *BarButton_Refresh;
+    LayoutItem *li_Art;
+    LayoutItem *li_Status;
+    LayoutItem *li_Bemerkung;
+    LayoutItem *li_BelegName;
+    QWidget *lg_RE;
+    ZahlEdit *Edit_Rabatt_Satz;
+    ZahlEdit *Edit_MwSt_Satz;
+    LookupCombo *Edit_MwSt;
+
+protected:
+    void FormCloseQuery() override;
+
+private:
+    bool istRechnung() const { return FormRecord_Modal.DetailTyp == tDetailTyp::tdt_Rechnung; }
+    void bauen();
+    void gitterBauen(QWidget *eltern);
+    void laden();
+    void summenZeigen();
+    QVariant feld(const QString &name) const;
+    int fokusPosition() const;
+    bool rechnungInzwischenErstellt();
+    void View_Posi_NavigatorButtonsButtonClick(int nummer);
+    void View_Posi_EditValueChanged(const QModelIndex &oben, const QModelIndex &unten);
+    void EditValue_Changed(QObject *sender);
+    void BarButton_Basis_lClick();
+
+    GridZellEditor *m_einheit = nullptr;
+    ZeilenBindung *m_bezeichnung = nullptr;
+    QList<QPair<ZahlEdit *, QString>> m_summen;
+    int m_geladenerStatus = 0;
+};

@@ -1,0 +1,125 @@
+#include "records/BelegListe.h"
+
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+
+namespace {
+
+const QString Prozent_Format = QStringLiteral(",0.00 %;-,0.00 %");
+const QString Prozent1_Format = QStringLiteral(",0.0 %;-,0.0 %");
+
+GridColumn geld(const QString &feld, const QString &caption, const QString &alternativ,
+                Qt::Alignment ausrichtung, const QString &format, bool summe) {
+    return {.name = QStringLiteral("View_Basis_") + feld,
+            .fieldName = feld,
+            .caption = caption,
+            .art = GridSpaltenArt::Zahl,
+            .displayFormat = format,
+            .alignment = ausrichtung | Qt::AlignVCenter,
+            .width = 120,
+            .headerHint = alternativ,
+            .footerSumme = summe ? GridSumme::Summe : GridSumme::Keine,
+            .groupSumme = summe ? GridSumme::Summe : GridSumme::Keine,
+            .summenFormat = summe ? Euro_Format : QString(),
+            .alternateCaption = alternativ};
+}
+
+QHash<QString, TListenSpalte> spalten() {
+    const Qt::Alignment rechts = Qt::AlignRight, mitte = Qt::AlignHCenter;
+    QHash<QString, TListenSpalte> s;
+    s.insert(QStringLiteral("JM"), {{.name = QStringLiteral("View_Basis_AJM"),
+                                     .fieldName = QStringLiteral("JM"),
+                                     .caption = QStringLiteral("J-M"),
+                                     .alignment = Qt::AlignCenter,
+                                     .width = 50,
+                                     .headerHint = QStringLiteral("Jahr-Monat"),
+                                     .alternateCaption = QStringLiteral("Jahr-Monat (J-M)")}});
+    s.insert(QStringLiteral("Bauvorhaben"), {{.name = QStringLiteral("View_Basis_Bauvorhaben"),
+                                              .fieldName = QStringLiteral("Bauvorhaben"),
+                                              .caption = QStringLiteral("Projekt"),
+                                              .width = 250,
+                                              .filterOperator = GridFilterOperator::Enthaelt},
+                                             67});
+    s.insert(QStringLiteral("Kundenname"), {{.name = QStringLiteral("View_Basis_Kundenname"),
+                                             .fieldName = QStringLiteral("Kundenname"),
+                                             .caption = QStringLiteral("Kunde"),
+                                             .width = 250,
+                                             .filterOperator = GridFilterOperator::Enthaelt},
+                                            2});
+    s.insert(QStringLiteral("Summe"), {geld("Summe", {}, {}, rechts, Euro_Format, true), 94});
+    s.insert(QStringLiteral("Rabatt_Satz"),
+             {geld("Rabatt_Satz", "Rabatt", "Rabatt Satz", mitte, Prozent_Format, false), 117});
+    s.insert(QStringLiteral("Rabatt_Wert"),
+             {geld("Rabatt_Wert", "Rabatt", "Rabatt Wert", rechts, Euro_Format, true), 16});
+    s.insert(QStringLiteral("Netto"), {geld("Netto", {}, {}, rechts, Euro_Format, true), 94});
+    s.insert(QStringLiteral("MwSt_Satz"),
+             {geld("MwSt_Satz", "MwSt", "MwSt Satz", mitte, Prozent1_Format, false), 117});
+    s.insert(QStringLiteral("MWST_Wert"),
+             {geld("MWST_Wert", "MwSt", "MWST Wert", rechts, Euro_Format, true), 16});
+    s.insert(QStringLiteral("Brutto"), {geld("Brutto", {}, {}, rechts, Euro_Format, true), 94});
+    // The alternate caption of the two rates is also their header hint; MwSt's is not.
+    s[QStringLiteral("MwSt_Satz")].spalte.headerHint.clear();
+    s[QStringLiteral("MWST_Wert")].spalte.headerHint.clear();
+    s.insert(QStringLiteral("created_at"), {{.name = QStringLiteral("View_Basis_created_at"),
+                                             .fieldName = QStringLiteral("created_at"),
+                                             .caption = QStringLiteral("Erstellt am"),
+                                             .art = GridSpaltenArt::Datum,
+                                             .alignment = Qt::AlignCenter,
+                                             .width = 80}});
+    s.insert(QStringLiteral("lfdnr"), {{.name = QStringLiteral("View_Basis_lfdnr"),
+                                        .fieldName = QStringLiteral("lfdnr"),
+                                        .art = GridSpaltenArt::Zahl,
+                                        .alignment = Qt::AlignCenter}});
+    return s;
+}
+
+} // namespace
+
+TListenSpalte Beleg_Spalte(const QString &feld, bool sichtbar) {
+    static const QHash<QString, TListenSpalte> tabelle = spalten();
+    TListenSpalte s = tabelle.value(feld);
+    s.spalte.visible = sichtbar;
+    return s;
+}
+
+TListenSpalte Beleg_Betrag(const QString &feld, const QString &caption, int breite, int bild) {
+    TListenSpalte s{geld(feld, caption, {}, Qt::AlignRight, Euro_Format, false), bild};
+    s.spalte.width = breite;
+    return s;
+}
+
+void Beleg_Filter_Beschriften(TForm_Basis_MDI_Grid &liste) {
+    liste.Filter_Beschriften(liste.li_VorFilter_1, {}, -1);
+    liste.Filter_Beschriften(liste.li_FilterText_1_Basis, QStringLiteral("Nummer"), 11);
+    liste.Filter_Beschriften(liste.li_Filtertext_2, QStringLiteral("Projekt"), 67,
+                             QStringLiteral("Bauvorhaben"), true);
+    liste.Filter_Beschriften(liste.li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
+}
+
+void Beleg_Schnellfilter_Setzen(TForm_Basis_MDI_Grid &liste, const QString &alias) {
+    liste.SetzteSchnellFilter(liste.VorFilter_1, {}, {}, u'T', 0);
+    const QString und = QStringLiteral("and ") + alias + u'.';
+    liste.SetzteSchnellFilter(liste.FilterText_1, und + QStringLiteral("Nummer::text ~likeV~ "), {},
+                              u'T', 0);
+    liste.SetzteSchnellFilter(liste.FilterText_2, und + QStringLiteral("Bauvorhaben ~likeV~ "), {},
+                              u'T', 0);
+    liste.SetzteSchnellFilter(liste.FilterText_3, und + QStringLiteral("Kundenname ~likeV~ "), {},
+                              u'T', 0);
+}
+
+bool Beleg_SP_Ok(const QString &prozedur, const QString &task, const QString &namen,
+                 const QVariantList &werte) {
+    const std::optional<QVariant> antwort = F_SP_Return(
+        prozedur, task, namen, werte, QStringLiteral("SP-Fehler"), QStringLiteral("ReturnStr"));
+    if (!antwort)
+        return false;
+    const QString text = antwort->toString();
+    if (text == QStringLiteral("ok"))
+        return true;
+    Meldung_Warnung(text);
+    return false;
+}

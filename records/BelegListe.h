@@ -1,0 +1,28 @@
+#pragma once
+// What the quote/order list and the invoice list share: the columns both
+// views show over v_Auftrag and v_Rechnung, and the procedure check whose
+// refusal text reaches the user as a warning.
+
+#include "framework/Form_MDI_Basis_Grid.h"
+
+#include <QString>
+#include <QVariantList>
+
+inline const QString Euro_Format = QStringLiteral(",0.00 €;-,0.00 €");
+
+// A column both document lists have, by its field: JM, Bauvorhaben, Kundenname, Summe,
+// Rabatt_Satz, Rabatt_Wert, Netto, MwSt_Satz, MWST_Wert, Brutto, created_at, lfdnr.
+TListenSpalte Beleg_Spalte(const QString &feld, bool sichtbar);
+// An amount column in the euro format, without sums.
+TListenSpalte Beleg_Betrag(const QString &feld, const QString &caption, int breite, int bild);
+
+// The filter panel both lists show, and its quick filters on number, project and
+// customer of the list query's `alias`.
+void Beleg_Filter_Beschriften(TForm_Basis_MDI_Grid &liste);
+void Beleg_Schnellfilter_Setzen(TForm_Basis_MDI_Grid &liste, const QString &alias);
+
+// Calls a checking or deleting task (default "SP-Fehler", output "ReturnStr"); true on
+// "ok". Any other answer is shown as a warning; a failed call has shown its own error
+// box and shows nothing more.
+bool Beleg_SP_Ok(const QString &prozedur, const QString &task, const QString &namen,
+                 const QVariantList &werte);

@@ -1,0 +1,198 @@
+#include "records/Rechnung.h"
+
+#include "core/Global.h"
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+#include "framework/GitterUtil.h"
+#include "framework/ShowModal_Util.h"
+#include "output/Dokumente.h"
+#include "platform/GridView.h"
+#include "records/AuftragUtil.h"
+#include "records/BelegListe.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+const QString Q_Form_SQL = QStringLiteral("select r.*\r\nfrom v_Rechnung r\r\nwhere 1 = 1");
+const QString SP_Rechnung = QStringLiteral("sp_Rechnung");
+const QString RELFDNR = QStringLiteral("RELFDNR");
+
+GridColumn haekchen(const QString &feld, const QString &caption, const QString &alternativ,
+                    const QString &hinweis) {
+    return {.name = QStringLiteral("View_Basis_") + feld,
+            .fieldName = feld,
+            .caption = caption,
+            .art = GridSpaltenArt::Bool,
+            .alignment = Qt::AlignCenter,
+            .width = 30,
+            .headerHint = hinweis,
+            .alternateCaption = alternativ};
+}
+
+} // namespace
+
+TForm_Rechnung::TForm_Rechnung(QWidget *parent)
+    : TForm_Basis_MDI_Grid(QStringLiteral("Form_Rechnung"), parent) {
+    setWindowTitle(QStringLiteral("Rechnung"));
+    Ansicht_Setzen(
+        {.Einzelauswahl = true, .Suchfeld = true, .Filterzeile = false, .Fusszeile = true});
+    Spalten_Setzen({
+        {{.name = QStringLiteral("View_Basis_Nummer"),
+          .fieldName = QStringLiteral("Nummer"),
+          .caption = QStringLiteral("Rechnung"),
+          .art = GridSpaltenArt::Zahl,
+          .alignment = Qt::AlignCenter},
+         16},
+        {{.name = QStringLiteral("View_Basis_Datum"),
+          .fieldName = QStringLiteral("R_Datum"),
+          .caption = QStringLiteral("Datum"),
+          .art = GridSpaltenArt::Datum,
+          .alignment = Qt::AlignCenter,
+          .width = 120},
+         79},
+        {haekchen(QStringLiteral("R_Bezahlt"), QStringLiteral("B"), QStringLiteral("Bezahlt"),
+                  QStringLiteral("Bezahlt"))},
+        {haekchen(QStringLiteral("R_Fibu"), QStringLiteral("F"), QStringLiteral("FiBu"),
+                  QStringLiteral("an FiBu übertragen"))},
+        {{.name = QStringLiteral("View_Basis_Status"),
+          .fieldName = QStringLiteral("Status"),
+          .alignment = Qt::AlignCenter,
+          .width = 150,
+          .lookup = Lookup_Texte(QStringLiteral("Rep_RE_Status"))},
+         95},
+        Beleg_Spalte(QStringLiteral("JM"), false),
+        Beleg_Spalte(QStringLiteral("Kundenname"), true),
+        Beleg_Spalte(QStringLiteral("Bauvorhaben"), false),
+        Beleg_Spalte(QStringLiteral("Summe"), false),
+        Beleg_Spalte(QStringLiteral("Rabatt_Satz"), false),
+        Beleg_Spalte(QStringLiteral("Rabatt_Wert"), false),
+        Beleg_Spalte(QStringLiteral("Netto"), true),
+        Beleg_Spalte(QStringLiteral("MwSt_Satz"), false),
+        Beleg_Spalte(QStringLiteral("MWST_Wert"), true),
+        Beleg_Spalte(QStringLiteral("Brutto"), true),
+        {{.name = QStringLiteral("View_Basis_Auftrag"),
+          .fieldName = QStringLiteral("Auftrag"),
+          .alignment = Qt::AlignCenter},
+         11},
+        {{.name = QStringLiteral("View_Basis_Art"),
+          .fieldName = QStringLiteral("R_Art"),
+          .caption = QStringLiteral("Art"),
+          .width = 150,
+          .lookup = Lookup_Texte(QStringLiteral("Rep_RE_Art"))}},
+        Beleg_Spalte(QStringLiteral("created_at"), false),
+        Beleg_Spalte(QStringLiteral("lfdnr"), false),
+    });
+    Beleg_Filter_Beschriften(*this);
+    Filter_Beschriften(li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
+
+    const auto eintrag = [this](const QString &name, const QString &caption, int bild) {
+        return Menue_Eintrag(PopupMenu_BasisGrid, name, caption, bild,
+                             [this](QAction *a) { BarButton_Rechnung_Click(a); });
+    };
+    pm_RE_PDF_open =
+        eintrag(QStringLiteral("pm_RE_PDF_open"), QStringLiteral("Rechnung PDF öffnen"), 20);
+    PopupMenu_BasisGrid->addSeparator();
+    pm_RE_bezahlt =
+        eintrag(QStringLiteral("pm_RE_bezahlt"), QStringLiteral("Rechnung auf bezahlt setzen"), -1);
+    pm_RE_bezahlt_Reset = eintrag(QStringLiteral("pm_RE_bezahlt_Reset"),
+                                  QStringLiteral("Rechnung auf nicht bezahlt setzen"), -1);
+    PopupMenu_BasisGrid->addSeparator();
+    pm_RE_Reset =
+        eintrag(QStringLiteral("pm_RE_Reset"), QStringLiteral("Rechnung zurücksetzen"), -1);
+    pm_RE_Korrektur = eintrag(QStringLiteral("pm_RE_Korrektur"),
+                              QStringLiteral("Rechnung Korrektur erstellen"), -1);
+
+    connect(View_Basis_, &GridView::cellDoubleClicked, this,
+            &TForm_Rechnung::View_Basis_CellDblClick);
+    View_Basis_->setCustomDraw([this](const GridZelle &zelle, GridCanvas &canvas) {
+        View_Basis_CustomDrawCell(zelle, canvas);
+    });
+    FormCreate();
+}
+
+void TForm_Rechnung::FormCreate() {
+    FormRecord.IconIndex = 16;
+    FormRecord.DetailTyp = tDetailTyp::tdt_Rechnung;
+    TForm_Basis_MDI_Grid::FormCreate();
+    BarButton_Delete->setToolTip(QStringLiteral("Löschen"));
+    Knopf_Zeigen(BarButton_Neu, [this] { BarButton_Rechnung_Click(BarButton_Neu); });
+    Knopf_Zeigen(BarButton_Delete, [this] { BarButton_Rechnung_Click(BarButton_Delete); });
+}
+
+void TForm_Rechnung::datenlesen() {
+    FormRecord.SQL_BasisGrid = Q_Form_SQL;
+    // Drafts have no number yet: they follow every numbered invoice.
+    FormRecord.SQL_OrderBy = QStringLiteral("order by r.Nummer desc nulls last, r.lfdnr desc");
+    SetzteVorFilter_Clear(VorFilter_1);
+    SetzteVorFilter(VorFilter_1, QStringLiteral("letzten 12 Monate"),
+                    QStringLiteral("and coalesce(r.R_Datum, current_date) > current_date - 365"));
+    SetzteVorFilter(VorFilter_1, QStringLiteral("Alle"), QStringLiteral(" "));
+    Beleg_Schnellfilter_Setzen(*this, QStringLiteral("r"));
+    Timer_FirstStart->start();
+}
+
+void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
+    if (sender == BarButton_Neu) {
+        if (f_Rechnung_Neu(0, u'R', u'R'))
+            Q_Form_Neu_Lesen();
+        return;
+    }
+    const int key = Q_Form_Schluessel();
+    if (key <= 0)
+        return;
+    const QString nummer = Q_Form_Text(QStringLiteral("Nummer"));
+    if (sender == BarButton_Delete) {
+        if (Frage_Loeschen(QStringLiteral("Rechnung - ") + nummer) &&
+            Beleg_SP_Ok(SP_Rechnung, QStringLiteral("delete_Rechnung"), RELFDNR, {key}))
+            Q_Form_Neu_Lesen();
+    } else if (sender == pm_RE_PDF_open) {
+        Dokument_Export(u'R', key, true);
+    } else if (sender == pm_RE_bezahlt || sender == pm_RE_bezahlt_Reset) {
+        // The procedure changes only invoices that qualify; failures show their own box.
+        F_SP_Exec(SP_Rechnung,
+                  sender == pm_RE_bezahlt ? QStringLiteral("Rechnung_bezahlt")
+                                          : QStringLiteral("Rechnung_bezahlt_Reset"),
+                  RELFDNR, {key});
+        Q_Form_Neu_Lesen();
+    } else if (sender == pm_RE_Reset) {
+        Rechnung_Zuruecksetzen(key, nummer);
+    } else if (sender == pm_RE_Korrektur) {
+        if (!Frage_JaNein(QStringLiteral("Rechnungskorrektur für Rechnung - ") + nummer +
+                              QStringLiteral(" erstellen?"),
+                          false))
+            return;
+        // Re-read whatever the dialog answered: a correction may be stored unfinished.
+        f_Rechnung_Korrektur(key);
+        Q_Form_Neu_Lesen();
+    }
+}
+
+void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
+    if (!Beleg_SP_Ok(SP_Rechnung, QStringLiteral("Rechnung_kann"), RELFDNR + QStringLiteral(",Art"),
+                     {key, QStringLiteral("Z")}))
+        return;
+    if (!Frage_JaNein(QStringLiteral("Rechnung - ") + nummer + QStringLiteral(" zurücksetzen?"),
+                      false))
+        return;
+    F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key});
+    Q_Form_Neu_Lesen();
+}
+
+void TForm_Rechnung::View_Basis_CellDblClick() {
+    const int key = Q_Form_Schluessel();
+    if (key > 0 && Q_Form_Feld(QStringLiteral("Status")).toInt() <= 3 &&
+        ShowModal_Detail(key, tDetailTyp::tdt_Rechnung, {}))
+        MyRefreshForm(false);
+}
+
+void TForm_Rechnung::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {
+    const QString gleich = QStringLiteral("=");
+    Zelle_WertFarbe(zelle, QStringLiteral("R_Bezahlt"), 1, canvas, Farben[4], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("R_Fibu"), 1, canvas, Farben[4], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Status"), 4, canvas, Farben[4], gleich);
+}
