@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 enum class MeldungsArt { Fehler, Warnung, Frage, FrageWarnung, Hinweis };
 
@@ -15,6 +16,14 @@ MeldungsHandler Setze_Meldungs_Handler(MeldungsHandler handler);
 // The same seam for the file-save dialog: returns the chosen path or empty.
 using DateiDialogHandler = std::function<QString(const QString &name, const QString &ordner)>;
 DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler);
+
+// The same seam for input queries: the text entered, or nothing when cancelled.
+// A masked query never hands its text to anything but its caller.
+using EingabeHandler = std::function<std::optional<QString>(
+    const QString &titel, const QString &aufforderung, bool verdeckt)>;
+EingabeHandler Setze_Eingabe_Handler(EingabeHandler handler);
+std::optional<QString> Eingabe_Abfrage(const QString &titel, const QString &aufforderung,
+                                       bool verdeckt);
 
 void Meldung_Fehler(const QString &text);
 void Meldung_Warnung(const QString &text);

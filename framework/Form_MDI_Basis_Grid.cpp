@@ -443,6 +443,25 @@ QVariant TForm_Basis_MDI_Grid::Q_Form_Feld(const QString &feld) const {
     return ds_Form->value(zeile, spalte);
 }
 
+int TForm_Basis_MDI_Grid::Aktueller_Schluessel() const {
+    return Q_Form_Feld(QStringLiteral("lfdnr")).toInt();
+}
+
+void TForm_Basis_MDI_Grid::Satz_Loeschen(const QString &name, const QString &prozedur,
+                                         const QString &task, const QString &schluesselName) {
+    const int schluessel = Aktueller_Schluessel();
+    if (schluessel <= 0 || !Frage_Loeschen(name))
+        return;
+    const auto antwort = F_SP_Return(prozedur, task, schluesselName, {schluessel},
+                                     QStringLiteral("SP-Fehler"), QStringLiteral("ReturnStr"));
+    if (!antwort)
+        return; // the call's error box has been shown
+    if (antwort->toString() == QStringLiteral("ok"))
+        MyRefreshForm(false);
+    else
+        Meldung_Warnung(antwort->toString());
+}
+
 // ---- handlers
 
 void TForm_Basis_MDI_Grid::gridBarKnopf(QAction *knopf) {

@@ -71,11 +71,18 @@ public:
     bool Q_Form_Active() const { return m_offen; }
     // A field of the grid's current record; empty when there is none.
     QVariant Q_Form_Feld(const QString &feld) const;
+    // The key (lfdnr) of the grid's current record; 0 when there is none.
+    int Aktueller_Schluessel() const;
 
 protected:
     TForm_Basis_MDI_Grid(const QString &komponentenName, QWidget *parent);
     void FormCreate();
     void FormCloseQuery() override;
+    // The default delete of the current record: after "<name> löschen?" answered
+    // Yes, the task of the procedure with the key named `schluesselName`; "ok"
+    // refreshes the list, any other answer is shown as a warning.
+    void Satz_Loeschen(const QString &name, const QString &prozedur, const QString &task,
+                       const QString &schluesselName);
 
 private:
     struct Lauf; // the texts and values one filter run collects

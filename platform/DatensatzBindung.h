@@ -23,7 +23,8 @@ public:
     void setModel(QSqlTableModel *model);
     QSqlTableModel *model() const { return m_model; }
 
-    // QLineEdit, ZahlEdit, QPlainTextEdit, QCheckBox (1/0), QSpinBox, LookupCombo or DatumEdit.
+    // QLineEdit, ZahlEdit, QPlainTextEdit, QCheckBox (1/0), QSpinBox, LookupCombo, DatumEdit
+    // or an editable QComboBox (its text).
     void binde(QWidget *editor, const QString &feld);
 
     // Shows the row's values and returns to browsing.

@@ -10,11 +10,18 @@ MessageRecorder::MessageRecorder() {
     m_dialogVorher = Setze_Datei_Dialog_Handler([this](const QString &, const QString &) {
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     });
+    m_eingabeVorher = Setze_Eingabe_Handler(
+        [this](const QString &titel, const QString &aufforderung, bool verdeckt) {
+            queries << titel + QStringLiteral(": ") + aufforderung +
+                           (verdeckt ? QStringLiteral(" (masked)") : QString());
+            return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+        });
 }
 
 MessageRecorder::~MessageRecorder() {
     Setze_Meldungs_Handler(std::move(m_vorher));
     Setze_Datei_Dialog_Handler(std::move(m_dialogVorher));
+    Setze_Eingabe_Handler(std::move(m_eingabeVorher));
 }
 
 QStringList MessageRecorder::texts() const {

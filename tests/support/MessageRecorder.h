@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class MessageRecorder {
 public:
@@ -25,6 +26,10 @@ public:
     QList<bool> answers;
     // Paths the file-save dialog returns in order; empty when used up (cancel).
     QStringList savePaths;
+    // Texts the input queries return in order; nothing (cancel) when used up.
+    QList<std::optional<QString>> inputs;
+    // The input queries asked, as "title: prompt" with "(masked)" when masked.
+    QStringList queries;
 
     QStringList texts() const;
     void clear() { messages.clear(); }
@@ -32,4 +37,5 @@ public:
 private:
     MeldungsHandler m_vorher;
     DateiDialogHandler m_dialogVorher;
+    EingabeHandler m_eingabeVorher;
 };
