@@ -42,8 +42,9 @@ LayoutItem *TForm_Modal_Satz::Feld(const QString &itemName, const QString &capti
     editor->setAccessibleName(caption.trimmed());
     const int laenge = Q_Satz->record().field(feld).length();
     QLineEdit *zeile = qobject_cast<QLineEdit *>(editor);
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        zeile = combo->lineEdit();
+    if (auto *combo = qobject_cast<QComboBox *>(editor);
+        combo && !qobject_cast<LookupCombo *>(combo))
+        zeile = combo->lineEdit(); // a lookup combo shows texts, not the column's values
     if (zeile && !qobject_cast<ZahlEdit *>(editor) && laenge > 0)
         zeile->setMaxLength(laenge);
     ds_Satz->binde(editor, feld);
