@@ -107,11 +107,14 @@ void TForm_Benutzer_Modal::ButtonEdit_PassPropertiesButtonClick() {
 void TForm_Benutzer_Modal::Satz_Pruefen() {
     const QVariant gespeichert = ds_Satz->wert(QStringLiteral("BenutzerName"));
     const QString anmeldung = gespeichert.toString().trimmed();
+    if (!anmeldung.isEmpty() && ds_Satz->wert(QStringLiteral("aktiv")).toInt() == 1)
+        Anmeldung_Pruefen(anmeldung);
     if (!gespeichert.isNull() && anmeldung != gespeichert.toString())
         ds_Satz->setWert(QStringLiteral("BenutzerName"),
                          anmeldung.isEmpty() ? QVariant() : QVariant(anmeldung));
-    if (anmeldung.isEmpty() || ds_Satz->wert(QStringLiteral("aktiv")).toInt() != 1)
-        return;
+}
+
+void TForm_Benutzer_Modal::Anmeldung_Pruefen(const QString &anmeldung) {
     // Compared as the login dialog finds a user.
     const int andere =
         F_Query_ReturnVar(

@@ -22,4 +22,8 @@ public:
 protected:
     // Stores the login name trimmed and refuses one that another active user logs in with.
     void Satz_Pruefen() override;
+
+private:
+    // Refuses a login name that another active user logs in with.
+    void Anmeldung_Pruefen(const QString &anmeldung);
 };
