@@ -4,6 +4,7 @@
 // driven while its modal loop runs.
 
 #include "../gui/ModalFixture.h"
+#include "../support/MessageRecorder.h"
 #include "../support/TestDatabase.h"
 
 #include "core/Data_Lookup.h"
@@ -95,5 +96,36 @@ template <class Editor, class Tun, class Oeffnen> bool imEditor(Oeffnen oeffnen,
     oeffnen();
     return gezeigt && !offenGeblieben;
 }
+
+// What every module test holds: its database, its folder and the main window.
+class Modul {
+public:
+    QTemporaryDir ordner;
+    QSqlDatabase db;
+    std::unique_ptr<TForm_Haupt> haupt;
+
+    bool starten(const QString &name) {
+        db = einrichten(name, ordner);
+        haupt = std::make_unique<TForm_Haupt>();
+        return db.isOpen();
+    }
+    bool sql(const QString &text) { return TestDatabase::runSql(db, text); }
+    // The module's list window through the main window's button, silently loaded.
+    template <class Liste> Liste *liste(const QString &button) {
+        MessageRecorder stumm;
+        return oeffnen<Liste>(*haupt, button);
+    }
+    bool fensterSchliessen() {
+        haupt->MDIManager_Haupt->closeAllSubWindows();
+        return QTest::qWaitFor(
+            [this] { return haupt->MDIManager_Haupt->subWindowList().isEmpty(); });
+    }
+    void beenden(const QString &name, tDetailTyp typ) {
+        haupt.reset();
+        ShowModal_Freigeben(typ);
+        if (TestDatabase::available())
+            TestDatabase::drop(name);
+    }
+};
 
 } // namespace stamm

@@ -17,20 +17,17 @@
 
 class TestArtikel : public QObject {
     Q_OBJECT
-    QTemporaryDir m_ordner;
-    QSqlDatabase m_db;
-    std::unique_ptr<TForm_Haupt> m_haupt;
+    stamm::Modul m_modul;
+    QSqlDatabase &m_db = m_modul.db;
     TForm_Artikel *m_liste = nullptr;
 
-    void sql(const QString &text) { QVERIFY(TestDatabase::runSql(m_db, text)); }
+    void sql(const QString &text) { QVERIFY(m_modul.sql(text)); }
     int artikel() { return stamm::zahl(m_db, "select count(*) from artikel"); }
 
 private slots:
     void initTestCase() {
         TESTDB_REQUIRE();
-        m_db = stamm::einrichten("t_artikel", m_ordner);
-        QVERIFY(m_db.isOpen());
-        m_haupt = std::make_unique<TForm_Haupt>();
+        QVERIFY(m_modul.starten("t_artikel"));
     }
 
     void init() {
@@ -39,8 +36,7 @@ private slots:
               (1, 'Schraube', 'S1', 'Stück', 0.1), (1, 'Öl', 'O1', 'l', 4.5),
               (0, 'Alt', 'A1', 'm', 1), (1, 'Dübel', 'D1', 'Pack', 2.25);
             insert into auftrag_posi (arlfdnr) select lfdnr from artikel where artnr = 'D1';)");
-        MessageRecorder stumm;
-        m_liste = stamm::oeffnen<TForm_Artikel>(*m_haupt, "Button_Artikel");
+        m_liste = m_modul.liste<TForm_Artikel>("Button_Artikel");
         QVERIFY(m_liste);
     }
 
@@ -148,17 +144,11 @@ private slots:
     }
 
     void cleanup() {
-        m_haupt->MDIManager_Haupt->closeAllSubWindows();
-        QTRY_VERIFY(m_haupt->MDIManager_Haupt->subWindowList().isEmpty());
+        QVERIFY(m_modul.fensterSchliessen());
         m_liste = nullptr;
     }
 
-    void cleanupTestCase() {
-        m_haupt.reset();
-        ShowModal_Freigeben(tDetailTyp::tdt_Artikel);
-        if (TestDatabase::available())
-            TestDatabase::drop("t_artikel");
-    }
+    void cleanupTestCase() { m_modul.beenden("t_artikel", tDetailTyp::tdt_Artikel); }
 };
 
 QTEST_MAIN(TestArtikel)

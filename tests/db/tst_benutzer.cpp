@@ -22,15 +22,14 @@ const QString Frage = "Schließen ohne Speichern?";
 
 class TestBenutzer : public QObject {
     Q_OBJECT
-    QTemporaryDir m_ordner;
-    QSqlDatabase m_db;
-    std::unique_ptr<TForm_Haupt> m_haupt;
+    stamm::Modul m_modul;
+    QSqlDatabase &m_db = m_modul.db;
     TForm_Benutzer *m_liste = nullptr;
 
-    void sql(const QString &text) { QVERIFY(TestDatabase::runSql(m_db, text)); }
+    void sql(const QString &text) { QVERIFY(m_modul.sql(text)); }
     int benutzer() { return stamm::zahl(m_db, "select count(*) from benutzer"); }
     void salz(const QString &wert) {
-        QSettings ini(m_ordner.path() + "/Merovin.conf", QSettings::IniFormat);
+        QSettings ini(m_modul.ordner.path() + "/Merovin.conf", QSettings::IniFormat);
         ini.setValue("Passwort/Salz", wert);
         ini.sync();
     }
@@ -57,10 +56,8 @@ class TestBenutzer : public QObject {
 private slots:
     void initTestCase() {
         TESTDB_REQUIRE();
-        qputenv("MEROVIN_SETTINGS", (m_ordner.path() + "/Merovin.conf").toLocal8Bit());
-        m_db = stamm::einrichten("t_benutzer", m_ordner);
-        QVERIFY(m_db.isOpen());
-        m_haupt = std::make_unique<TForm_Haupt>();
+        qputenv("MEROVIN_SETTINGS", (m_modul.ordner.path() + "/Merovin.conf").toLocal8Bit());
+        QVERIFY(m_modul.starten("t_benutzer"));
     }
 
     void init() {
@@ -69,8 +66,7 @@ private slots:
             insert into benutzer (aktiv, name, benutzername, password) values
               (1, 'Meier', 'meier', ''), (1, 'Ärger', 'aerger', ''),
               (0, 'Alt', 'alt', ''), (1, 'Zorn', 'zorn', '');)");
-        MessageRecorder stumm;
-        m_liste = stamm::oeffnen<TForm_Benutzer>(*m_haupt, "Button_Benutzer");
+        m_liste = m_modul.liste<TForm_Benutzer>("Button_Benutzer");
         QVERIFY(m_liste);
     }
 
@@ -200,16 +196,11 @@ private slots:
     }
 
     void cleanup() {
-        m_haupt->MDIManager_Haupt->closeAllSubWindows();
-        QTRY_VERIFY(m_haupt->MDIManager_Haupt->subWindowList().isEmpty());
+        QVERIFY(m_modul.fensterSchliessen());
         m_liste = nullptr;
     }
 
-    void cleanupTestCase() {
-        m_haupt.reset();
-        if (TestDatabase::available())
-            TestDatabase::drop("t_benutzer");
-    }
+    void cleanupTestCase() { m_modul.beenden("t_benutzer", tDetailTyp::tdt_Benutzer); }
 };
 
 QTEST_MAIN(TestBenutzer)

@@ -19,20 +19,17 @@
 
 class TestKunden : public QObject {
     Q_OBJECT
-    QTemporaryDir m_ordner;
-    QSqlDatabase m_db;
-    std::unique_ptr<TForm_Haupt> m_haupt;
+    stamm::Modul m_modul;
+    QSqlDatabase &m_db = m_modul.db;
     TForm_Kunden *m_liste = nullptr;
 
-    void sql(const QString &text) { QVERIFY(TestDatabase::runSql(m_db, text)); }
+    void sql(const QString &text) { QVERIFY(m_modul.sql(text)); }
     int kunden() { return stamm::zahl(m_db, "select count(*) from kunden"); }
 
 private slots:
     void initTestCase() {
         TESTDB_REQUIRE();
-        m_db = stamm::einrichten("t_kunden", m_ordner);
-        QVERIFY(m_db.isOpen());
-        m_haupt = std::make_unique<TForm_Haupt>();
+        QVERIFY(m_modul.starten("t_kunden"));
     }
 
     void init() {
@@ -42,8 +39,7 @@ private slots:
               (1, 'Arzthelfer', 'Ulm', 'DE'), (0, 'Alt', 'Hof', 'DE'),
               (1, 'Zander', 'Jena', 'AT'), (1, null, 'Ohne', 'DE');
             insert into auftrag (kunde) select lfdnr from kunden where name = 'Arzthelfer';)");
-        MessageRecorder stumm;
-        m_liste = stamm::oeffnen<TForm_Kunden>(*m_haupt, "Button_Kunden");
+        m_liste = m_modul.liste<TForm_Kunden>("Button_Kunden");
         QVERIFY(m_liste);
         m_liste->MyRefreshForm(false);
     }
@@ -54,8 +50,8 @@ private slots:
         QVERIFY(m_liste->BarButton_Neu->isVisible() && m_liste->BarButton_Delete->isVisible());
         QCOMPARE(m_liste->VorFilter_1->currentText(), QString("Aktive"));
         // A second click brings the same window to the front.
-        m_haupt->Button("Button_Kunden")->trigger();
-        QCOMPARE(m_haupt->MDIManager_Haupt->subWindowList().size(), 1);
+        m_modul.haupt->Button("Button_Kunden")->trigger();
+        QCOMPARE(m_modul.haupt->MDIManager_Haupt->subWindowList().size(), 1);
     }
 
     void vorfilterUndSortierung() {
@@ -228,17 +224,11 @@ private slots:
     }
 
     void cleanup() {
-        m_haupt->MDIManager_Haupt->closeAllSubWindows();
-        QTRY_VERIFY(m_haupt->MDIManager_Haupt->subWindowList().isEmpty());
+        QVERIFY(m_modul.fensterSchliessen());
         m_liste = nullptr;
     }
 
-    void cleanupTestCase() {
-        m_haupt.reset();
-        ShowModal_Freigeben(tDetailTyp::tdt_kunden);
-        if (TestDatabase::available())
-            TestDatabase::drop("t_kunden");
-    }
+    void cleanupTestCase() { m_modul.beenden("t_kunden", tDetailTyp::tdt_kunden); }
 };
 
 QTEST_MAIN(TestKunden)
