@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -30,6 +32,11 @@ DateiDialogHandler &dateiDialogHandler() {
 
 DateiOeffnenHandler &dateiOeffnenHandler() {
     static DateiOeffnenHandler handler;
+    return handler;
+}
+
+EingabeHandler &eingabeHandler() {
+    static EingabeHandler handler;
     return handler;
 }
 
@@ -99,6 +106,23 @@ DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler) {
 
 DateiOeffnenHandler Setze_Datei_Oeffnen_Handler(DateiOeffnenHandler handler) {
     return std::exchange(dateiOeffnenHandler(), std::move(handler));
+}
+
+EingabeHandler Setze_Eingabe_Handler(EingabeHandler handler) {
+    return std::exchange(eingabeHandler(), std::move(handler));
+}
+
+std::optional<QString> Eingabe_Abfrage(const QString &titel, const QString &aufforderung,
+                                       bool verdeckt) {
+    if (eingabeHandler())
+        return eingabeHandler()(titel, aufforderung, verdeckt);
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), titel, aufforderung,
+                              verdeckt ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 void Meldung_Fehler(const QString &text) {

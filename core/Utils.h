@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 enum class MeldungsArt { Fehler, Warnung, Frage, FrageWarnung, Hinweis };
 
@@ -19,6 +20,14 @@ DateiDialogHandler Setze_Datei_Dialog_Handler(DateiDialogHandler handler);
 // returns the chosen path or empty.
 using DateiOeffnenHandler = std::function<QString(const QString &filter)>;
 DateiOeffnenHandler Setze_Datei_Oeffnen_Handler(DateiOeffnenHandler handler);
+
+// The same seam for input queries: the text entered, or nothing when cancelled.
+// A masked query never hands its text to anything but its caller.
+using EingabeHandler = std::function<std::optional<QString>(
+    const QString &titel, const QString &aufforderung, bool verdeckt)>;
+EingabeHandler Setze_Eingabe_Handler(EingabeHandler handler);
+std::optional<QString> Eingabe_Abfrage(const QString &titel, const QString &aufforderung,
+                                       bool verdeckt);
 
 void Meldung_Fehler(const QString &text);
 void Meldung_Warnung(const QString &text);

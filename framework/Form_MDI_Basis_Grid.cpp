@@ -525,6 +525,21 @@ QHash<QString, QString> TForm_Basis_MDI_Grid::Lookup_Texte(const QString &rep) {
     return texte;
 }
 
+void TForm_Basis_MDI_Grid::Satz_Loeschen(const QString &name, const QString &prozedur,
+                                         const QString &task, const QString &schluesselName) {
+    const int schluessel = Q_Form_Schluessel();
+    if (schluessel <= 0 || !Frage_Loeschen(name))
+        return;
+    const auto antwort = F_SP_Return(prozedur, task, schluesselName, {schluessel},
+                                     QStringLiteral("SP-Fehler"), QStringLiteral("ReturnStr"));
+    if (!antwort)
+        return; // the call's error box has been shown
+    if (antwort->toString() == QStringLiteral("ok"))
+        MyRefreshForm(false);
+    else
+        Meldung_Warnung(antwort->toString());
+}
+
 // ---- handlers
 
 void TForm_Basis_MDI_Grid::gridBarKnopf(QAction *knopf) {

@@ -106,6 +106,11 @@ protected:
     TForm_Basis_MDI_Grid(const QString &komponentenName, QWidget *parent);
     void FormCreate();
     void FormCloseQuery() override;
+    // The default delete of the current record: after "<name> löschen?" answered
+    // Yes, the task of the procedure with the key named `schluesselName`; "ok"
+    // refreshes the list, any other answer is shown as a warning.
+    void Satz_Loeschen(const QString &name, const QString &prozedur, const QString &task,
+                       const QString &schluesselName);
 
     void Ansicht_Setzen(const TListenAnsicht &ansicht);
     void Spalten_Setzen(const QList<TListenSpalte> &spalten);

@@ -46,8 +46,11 @@ void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
         connect(auswahl, &LookupCombo::wertGeaendert, this, melden);
     } else if (auto *datum = qobject_cast<DatumEdit *>(editor)) {
         connect(datum, &DatumEdit::wertGeaendert, this, melden);
-    } else if (auto *frei = qobject_cast<QComboBox *>(editor)) {
-        connect(frei, &QComboBox::currentTextChanged, this,
+    } else if (auto *liste = qobject_cast<QComboBox *>(editor); liste && liste->isEditable()) {
+        // Typing and picking are the user's; filling the drop-down list is not.
+        connect(liste->lineEdit(), &QLineEdit::textEdited, this,
+                [melden](const QString &text) { melden(textWert(text)); });
+        connect(liste, &QComboBox::textActivated, this,
                 [melden](const QString &text) { melden(textWert(text)); });
     }
     zeigen(m_bindungen.last());
@@ -99,8 +102,8 @@ void DatensatzBindung::zeigen(const Bindung &b) {
         auswahl->setWert(w);
     else if (auto *datum = qobject_cast<DatumEdit *>(b.editor))
         datum->setWert(w);
-    else if (auto *frei = qobject_cast<QComboBox *>(b.editor))
-        frei->setCurrentText(w.toString());
+    else if (auto *liste = qobject_cast<QComboBox *>(b.editor))
+        liste->setCurrentText(w.toString());
     m_lesend = false;
 }
 

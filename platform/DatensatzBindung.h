@@ -24,7 +24,7 @@ public:
     QSqlTableModel *model() const { return m_model; }
 
     // QLineEdit, ZahlEdit, QPlainTextEdit, QCheckBox (1/0), QSpinBox, LookupCombo, DatumEdit
-    // or a free-text QComboBox.
+    // or an editable QComboBox (its text).
     void binde(QWidget *editor, const QString &feld);
 
     // Shows the row's values and returns to browsing.

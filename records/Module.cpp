@@ -1,8 +1,13 @@
 #include "records/Module.h"
 
+#include "records/Artikel.h"
+#include "records/Artikel_Modal.h"
 #include "records/Auftrag.h"
 #include "records/Auftrag_Modal.h"
+#include "records/Benutzer.h"
 #include "records/Einstellung_Modal.h"
+#include "records/Kunden.h"
+#include "records/Kunden_Modal.h"
 #include "records/Rechnung.h"
 #include "records/Zahlungsbedinung.h"
 
@@ -14,6 +19,19 @@ TModul liste(const QString &button, const QString &name, TForm_Haupt::Fabrik fab
     modul.Button = button;
     modul.KomponentenName = name;
     modul.Liste = std::move(fabrik);
+    return modul;
+}
+
+// A master-data list with the cached editor of its records, which loads by key alone.
+template <class Editor>
+TModul satzListe(tDetailTyp typ, const QString &button, const QString &name,
+                 TForm_Haupt::Fabrik fabrik) {
+    TModul modul = liste(button, name, std::move(fabrik));
+    modul.DetailTyp = typ;
+    modul.Editor = [] { return new Editor; };
+    modul.Laden = [](TForm_Modal_Basis &editor, int schluessel, const QString &) {
+        static_cast<TForm_Modal_Satz &>(editor).datenlesen(schluessel);
+    };
     return modul;
 }
 
@@ -44,6 +62,15 @@ template <class Form> TModul dialogModul(const QString &button) {
 
 QList<TModul> Module() {
     return {
+        satzListe<TForm_Kunden_Modal>(tDetailTyp::tdt_kunden, QStringLiteral("Button_Kunden"),
+                                      QStringLiteral("Form_Kunden"),
+                                      [] { return new TForm_Kunden; }),
+        satzListe<TForm_Artikel_Modal>(tDetailTyp::tdt_Artikel, QStringLiteral("Button_Artikel"),
+                                       QStringLiteral("Form_Artikel"),
+                                       [] { return new TForm_Artikel; }),
+        // The user list keeps its own editor.
+        liste(QStringLiteral("Button_Benutzer"), QStringLiteral("Form_Benutzer"),
+              [] { return new TForm_Benutzer; }),
         belegListe(tDetailTyp::tdt_Auftrag, QStringLiteral("Button_Auftrag"),
                    QStringLiteral("Form_Auftrag"), [] { return new TForm_Auftrag; }),
         belegListe(tDetailTyp::tdt_Rechnung, QStringLiteral("Button_Rechnung"),

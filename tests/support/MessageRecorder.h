@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class MessageRecorder {
 public:
@@ -27,6 +28,10 @@ public:
     QStringList savePaths;
     // Paths the file-open dialog returns in order; empty when used up (cancel).
     QStringList openPaths;
+    // Texts the input queries return in order; nothing (cancel) when used up.
+    QList<std::optional<QString>> inputs;
+    // The input queries asked, as "title: prompt" with "(masked)" when masked.
+    QStringList queries;
 
     QStringList texts() const;
     void clear() { messages.clear(); }
@@ -35,4 +40,5 @@ private:
     MeldungsHandler m_vorher;
     DateiDialogHandler m_dialogVorher;
     DateiOeffnenHandler m_oeffnenVorher;
+    EingabeHandler m_eingabeVorher;
 };

@@ -1,0 +1,127 @@
+#include "framework/Modal_Form_Satz.h"
+
+#include "core/Data_Lookup.h"
+#include "core/Datenmenge.h"
+#include "core/Fehler.h"
+#include "core/SQL_Utils.h"
+#include "core/Utils.h"
+#include "platform/DatensatzBindung.h"
+#include "platform/LayoutItem.h"
+#include "platform/LookupCombo.h"
+#include "platform/ZahlEdit.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+const QString Prozedur = QStringLiteral("SP_Stammdaten");
+
+} // namespace
+
+TForm_Modal_Satz::TForm_Modal_Satz(const TSatzArt &art, QWidget *parent)
+    : TForm_Modal_Basis(parent), m_art(art) {
+    Q_Satz = new TDatenmenge(art.Tabelle, QStringLiteral("lfdnr"), this);
+    ds_Satz = new DatensatzBindung(this);
+    connect(ds_Satz, &DatensatzBindung::nachBearbeiten, this, [this] { Q_AfterEdit_Basis(); });
+    connect(ds_Satz, &DatensatzBindung::vorDemSpeichern, this,
+            [this] { Q_BeforePost_Basis(*Q_Satz); });
+    FormRecord_Modal.Status_Bar_ON = true;
+    FormRecord_Modal.Status_Bar_DataSource = ds_Satz;
+}
+
+LayoutItem *TForm_Modal_Satz::Feld(const QString &itemName, const QString &caption, QWidget *editor,
+                                   const QString &feld, Qt::Orientation richtung) {
+    auto *item = new LayoutItem(itemName, caption, editor, nullptr, richtung);
+    editor->setAccessibleName(caption.trimmed());
+    const int laenge = Q_Satz->record().field(feld).length();
+    QLineEdit *zeile = qobject_cast<QLineEdit *>(editor);
+    if (auto *combo = qobject_cast<QComboBox *>(editor);
+        combo && !qobject_cast<LookupCombo *>(combo))
+        zeile = combo->lineEdit(); // a lookup combo shows texts, not the column's values
+    if (zeile && !qobject_cast<ZahlEdit *>(editor) && laenge > 0)
+        zeile->setMaxLength(laenge);
+    ds_Satz->binde(editor, feld);
+    m_felder.append({caption.trimmed(), feld});
+    return item;
+}
+
+void TForm_Modal_Satz::Zeile(const QList<QWidget *> &items, QGroupBox *gruppe) {
+    auto *reihe = new QHBoxLayout;
+    for (QWidget *item : items)
+        reihe->addWidget(item, 1);
+    static_cast<QBoxLayout *>((gruppe ? gruppe : lg_Main_Basis)->layout())->addLayout(reihe);
+}
+
+void TForm_Modal_Satz::Trenner(QGroupBox *gruppe) {
+    auto *linie = new QFrame;
+    linie->setFrameShape(QFrame::HLine);
+    linie->setFrameShadow(QFrame::Sunken);
+    (gruppe ? gruppe : lg_Main_Basis)->layout()->addWidget(linie);
+}
+
+QLineEdit *TForm_Modal_Satz::Textfeld(const QString &name) {
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    return edit;
+}
+
+LookupCombo *TForm_Modal_Satz::Auswahlfeld(const QString &name, const QString &rep) {
+    auto *combo = new LookupCombo;
+    combo->setObjectName(name);
+    if (DM_Lookup)
+        combo->setListe(DM_Lookup->Rep(rep));
+    return combo;
+}
+
+void TForm_Modal_Satz::datenlesen(int schluessel) {
+    m_schluessel = schluessel;
+    m_neu = schluessel == 0;
+    if (m_neu) {
+        const auto neu =
+            F_SP_Return(Prozedur, m_art.TaskNeu, {}, {}, 0, QStringLiteral("ReturnInt"));
+        m_schluessel = neu ? neu->toInt() : 0;
+    }
+    if (!Q_Satz->Oeffnen(m_schluessel))
+        throw MerovinFehler(Server_Meldung(Q_Satz->lastError()));
+    ds_Satz->setModel(Q_Satz);
+    setWindowTitle(m_art.Titel + ds_Satz->wert(m_art.TitelFeld).toString());
+    BarButton_Change->setEnabled(m_neu);
+    Speicherbutton_OnOff(m_neu ? QStringLiteral("ON") : QStringLiteral("OFF"));
+}
+
+void TForm_Modal_Satz::Laengen_Pruefen() const {
+    // Memos have no length limit of their own; the server would refuse the whole row.
+    for (const TFeld &f : m_felder) {
+        const int laenge = Q_Satz->record().field(f.feld).length();
+        const QVariant wert = ds_Satz->wert(f.feld);
+        if (laenge > 0 && wert.typeId() == QMetaType::QString && wert.toString().size() > laenge) {
+            Meldung_Warnung(QStringLiteral("„%1“ ist zu lang: höchstens %2 Zeichen.")
+                                .arg(f.caption)
+                                .arg(laenge));
+            throw StillerAbbruch();
+        }
+    }
+}
+
+void TForm_Modal_Satz::FormCloseQuery() {
+    TForm_Modal_Basis::FormCloseQuery();
+    if (ModalResult() == TModalResult::mrOk) {
+        Satz_Pruefen();
+        Laengen_Pruefen();
+        ds_Satz->post();
+        F_DataSet_Post_Cancel(*Q_Satz, false);
+    } else {
+        ds_Satz->abbrechen();
+        if (m_neu)
+            F_SP_Exec(Prozedur, m_art.TaskLoeschen, m_art.SchluesselName, {m_schluessel});
+    }
+    ds_Satz->setModel(nullptr);
+    Satz_Geschlossen();
+}

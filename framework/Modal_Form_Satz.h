@@ -1,0 +1,68 @@
+#pragma once
+// The editor of one master-data record (customer, article, user) on the modal
+// base: the record's row bound to the editor's fields, created through
+// SP_Stammdaten when the editor opens for key 0, posted on OK and, when it was
+// created for this editor, deleted again on a confirmed cancel.
+
+#include "framework/Modal_Form_Basis.h"
+
+#include <QList>
+#include <QString>
+
+struct TSatzArt {
+    QString Tabelle;        // lower case; keyed by lfdnr
+    QString TaskNeu;        // creates the row and answers its key in ReturnInt
+    QString TaskLoeschen;   // removes a created row again
+    QString SchluesselName; // the procedure's parameter that names the row
+    QString Titel;          // the caption, followed by the loaded value of TitelFeld
+    QString TitelFeld;
+};
+
+class TForm_Modal_Satz : public TForm_Modal_Basis {
+    Q_OBJECT
+public:
+    // Loads the record of the key; 0 creates a new record first. A failed
+    // creation leaves key 0, which shows no row.
+    virtual void datenlesen(int schluessel);
+
+    int Satz_Schluessel() const { return m_schluessel; }
+    bool isNew() const { return m_neu; }
+
+    TDatenmenge *Q_Satz;
+    DatensatzBindung *ds_Satz;
+
+protected:
+    // Sets the record status bar on; the descendant builds its fields, then calls FormCreate().
+    TForm_Modal_Satz(const TSatzArt &art, QWidget *parent);
+
+    // A field of the record: the editor bound to the column, named by its caption
+    // for assistive tools, a line's length limited to the column's.
+    LayoutItem *Feld(const QString &itemName, const QString &caption, QWidget *editor,
+                     const QString &feld, Qt::Orientation richtung = Qt::Horizontal);
+    // A row of items in a group (lg_Main_Basis when none is given), and a separator line.
+    void Zeile(const QList<QWidget *> &items, QGroupBox *gruppe = nullptr);
+    void Trenner(QGroupBox *gruppe = nullptr);
+    // Editors by name: a text line, a combo over a lookup list of DM_Lookup.
+    static QLineEdit *Textfeld(const QString &name);
+    static LookupCombo *Auswahlfeld(const QString &name, const QString &rep);
+
+    // The base's question, then: OK posts the record; anything else drops the
+    // edits and deletes a record created for this editor.
+    void FormCloseQuery() override;
+    // Checks before the record is posted; throwing keeps the editor open.
+    virtual void Satz_Pruefen() {}
+    // After the record was posted or dropped.
+    virtual void Satz_Geschlossen() {}
+
+private:
+    struct TFeld {
+        QString caption;
+        QString feld;
+    };
+    void Laengen_Pruefen() const;
+
+    TSatzArt m_art;
+    QList<TFeld> m_felder;
+    int m_schluessel = 0;
+    bool m_neu = false;
+};

@@ -1,0 +1,155 @@
+// The article module through the main window's button: the new article's
+// defaults, delete of an article in use, the pre-filters, the unit list shared
+// through MRV_MRU and the exact price edit.
+
+#include "../support/MessageRecorder.h"
+#include "StammFixture.h"
+
+#include "core/MRU.h"
+#include "platform/ZahlEdit.h"
+#include "records/Artikel.h"
+#include "records/Artikel_Modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+class TestArtikel : public QObject {
+    Q_OBJECT
+    stamm::Modul m_modul;
+    QSqlDatabase &m_db = m_modul.db;
+    TForm_Artikel *m_liste = nullptr;
+
+    void sql(const QString &text) { QVERIFY(m_modul.sql(text)); }
+    int artikel() { return stamm::zahl(m_db, "select count(*) from artikel"); }
+
+private slots:
+    void initTestCase() {
+        TESTDB_REQUIRE();
+        QVERIFY(m_modul.starten("t_artikel"));
+    }
+
+    void init() {
+        sql(R"(delete from auftrag_posi; delete from artikel; delete from mrv_mru;
+            insert into artikel (aktiv, bezeichnung, artnr, einheit, preisvk) values
+              (1, 'Schraube', 'S1', 'Stück', 0.1), (1, 'Öl', 'O1', 'l', 4.5),
+              (0, 'Alt', 'A1', 'm', 1), (1, 'Dübel', 'D1', 'Pack', 2.25);
+            insert into auftrag_posi (arlfdnr) select lfdnr from artikel where artnr = 'D1';)");
+        m_liste = m_modul.liste<TForm_Artikel>("Button_Artikel");
+        QVERIFY(m_liste);
+    }
+
+    void vorfilter() {
+        QCOMPARE(stamm::werte(*m_liste, "bezeichnung"), (QStringList{"Dübel", "Öl", "Schraube"}));
+        m_liste->VorFilter_1->setCurrentText("Alle");
+        QCOMPARE(stamm::werte(*m_liste, "bezeichnung"),
+                 (QStringList{"Alt", "Dübel", "Öl", "Schraube"}));
+    }
+
+    void neu_data() {
+        QTest::addColumn<bool>("speichern");
+        QTest::addColumn<int>("neueZeilen");
+        QTest::newRow("Abbrechen, Ja") << false << 0;
+        QTest::newRow("Speichern unverändert") << true << 1;
+    }
+    void neu() {
+        QFETCH(bool, speichern);
+        QFETCH(int, neueZeilen);
+        const int vorher = artikel();
+        MessageRecorder boxen;
+        boxen.answers = {true};
+        QVERIFY(stamm::imEditor<TForm_Artikel_Modal>(
+            [this] { m_liste->BarButton_Neu->trigger(); },
+            [&](TForm_Artikel_Modal *e) {
+                QCOMPARE(e->windowTitle(), QString("Artikel: NEU"));
+                QCOMPARE(e->Memo_Bezeichnung->toPlainText(), QString("Neuer Artikel"));
+                QCOMPARE(e->Edit_MRU_Einheit->currentText(), QString("Stück"));
+                QCOMPARE(e->Edit_PreisVK->wert().toString(), QString("0.0000"));
+                QVERIFY(e->Edit_aktiv->isChecked());
+                (speichern ? e->Button_OK : e->Button_Cancel)->click();
+            }));
+        QCOMPARE(boxen.texts(),
+                 speichern ? QStringList{} : QStringList{"Schließen ohne Speichern?"});
+        QCOMPARE(artikel(), vorher + neueZeilen);
+        if (speichern)
+            QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'NEU' and "
+                                       "bezeichnung = 'Neuer Artikel' and einheit = 'Stück' and "
+                                       "preisvk = 0 and aktiv = 1"),
+                     1);
+    }
+
+    // A unit typed in the editor is offered the next time, also after a cancel;
+    // a price holds four places at most and no letters.
+    void einheitUndPreis() {
+        MessageRecorder boxen;
+        QVERIFY(stamm::waehlen(*m_liste, "artnr", "S1"));
+        QVERIFY(stamm::imEditor<TForm_Artikel_Modal>(
+            [this] { stamm::doppelklick(*m_liste); },
+            [&](TForm_Artikel_Modal *e) {
+                QCOMPARE(e->windowTitle(), QString("Artikel: S1"));
+                QCOMPARE(e->Edit_MRU_Einheit->accessibleName(), QString("Einheit"));
+                e->Edit_MRU_Einheit->lineEdit()->selectAll();
+                stamm::tippen(e->Edit_MRU_Einheit->lineEdit(), "Rolle");
+                e->Edit_PreisVK->setFocus();
+                e->Edit_PreisVK->selectAll();
+                stamm::tippen(e->Edit_PreisVK, "1,23456x");
+                QCOMPARE(e->Edit_PreisVK->wert().toString(), QString("1.2345"));
+                e->Button_OK->click();
+            }));
+        QCOMPARE(boxen.texts(), QStringList());
+        QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'S1' and "
+                                   "einheit = 'Rolle' and preisvk = 1.2345"),
+                 1);
+        QCOMPARE(MRU_Laden("Einheit_Artikel"), QStringList{"Rolle"});
+
+        QVERIFY(stamm::waehlen(*m_liste, "artnr", "O1"));
+        QVERIFY(stamm::imEditor<TForm_Artikel_Modal>(
+            [this] { stamm::doppelklick(*m_liste); },
+            [&](TForm_Artikel_Modal *e) {
+                QCOMPARE(e->Edit_MRU_Einheit->itemText(0), QString("Rolle"));
+                e->Edit_MRU_Einheit->lineEdit()->selectAll();
+                stamm::tippen(e->Edit_MRU_Einheit->lineEdit(), "Sack");
+                emit e->Edit_MRU_Einheit->lineEdit()->editingFinished();
+                boxen.answers = {true};
+                e->Button_Cancel->click();
+            }));
+        QCOMPARE(MRU_Laden("Einheit_Artikel"), (QStringList{"Sack", "Rolle"}));
+        QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'O1' and "
+                                   "einheit = 'l'"),
+                 1);
+    }
+
+    void loeschen_data() {
+        QTest::addColumn<QString>("artNr");
+        QTest::addColumn<QStringList>("boxen");
+        QTest::addColumn<bool>("bleibt");
+        QTest::newRow("unbenutzt") << "S1" << QStringList{"Artikel löschen?"} << false;
+        QTest::newRow("in einer Position")
+            << "D1"
+            << QStringList{"Artikel löschen?",
+                           "Artikel wird bereits verwendet. Löschen nicht mehr möglich!"}
+            << true;
+    }
+    void loeschen() {
+        QFETCH(QString, artNr);
+        QFETCH(QStringList, boxen);
+        QFETCH(bool, bleibt);
+        MessageRecorder rec;
+        rec.answers = {true};
+        QVERIFY(stamm::waehlen(*m_liste, "artnr", artNr));
+        m_liste->BarButton_Delete->trigger();
+        QCOMPARE(rec.texts(), boxen);
+        QCOMPARE(stamm::werte(*m_liste, "artnr").contains(artNr), bleibt);
+    }
+
+    void cleanup() {
+        QVERIFY(m_modul.fensterSchliessen());
+        m_liste = nullptr;
+    }
+
+    void cleanupTestCase() { m_modul.beenden("t_artikel", tDetailTyp::tdt_Artikel); }
+};
+
+QTEST_MAIN(TestArtikel)
+#include "tst_artikel.moc"
