@@ -3,7 +3,7 @@
 Every wait polls until its timeout (MEROVIN_E2E_TIMEOUT seconds, 30 unless set);
 nothing here sleeps for a fixed time. Roles are the AT-SPI role names as pyatspi
 spells them: "push button", "text", "password text", "menu item", "page tab",
-"table", "tree table", "alert" (a message box), "dialog", "frame", "label".
+"tree" (a grid; see table()), "alert" (a message box), "dialog", "frame", "label".
 A name is matched exactly when it is a string and in full when it is a compiled
 regular expression.
 
@@ -201,16 +201,22 @@ def key(key_name, node=None):
 
 
 def table(node):
-    """The column headers and the rows of a table or grid as the cells show them."""
+    """The column headers and the rows of a table or grid (a grid is a "tree")
+    as a person sees them: the shown columns in their order on the screen, each
+    cell's text. Qt keeps hidden columns in the table, in the model's order; a
+    hidden column's header has no place on the screen."""
     grid = _safe(lambda: node.queryTable())
     if grid is None:
         raise NotFound("%s is no table" % describe(role(node), name(node)))
-    headers = []
+    shown = []
     for c in range(grid.nColumns):
         header = _safe(lambda: grid.getColumnHeader(c))
-        headers.append(name(header) if header is not None else grid.getColumnDescription(c))
-    rows = [[text(grid.getAccessibleAt(r, c)) for c in range(grid.nColumns)]
-            for r in range(grid.nRows)]
+        place = _safe(lambda: header.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        if place is not None and place.width > 0:
+            shown.append((place.x, c, name(header)))
+    shown.sort()
+    headers = [title for _, _, title in shown]
+    rows = [[text(grid.getAccessibleAt(r, c)) for _, c, _ in shown] for r in range(grid.nRows)]
     return headers, rows
 
 
