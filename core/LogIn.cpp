@@ -43,11 +43,17 @@ TForm_LogIn::TForm_LogIn(QWidget *parent)
     But_OK->setObjectName(QStringLiteral("But_OK"));
     But_OK->setDefault(true); // Enter anywhere logs in
 
+    // Each caption names its field, also for the accessibility tree.
+    auto *benutzername = new QLabel(QStringLiteral("Benutzername"), this);
+    benutzername->setBuddy(Edit_User);
+    auto *passwort = new QLabel(QStringLiteral("Passwort"), this);
+    passwort->setBuddy(Edit_Password);
+
     auto *raster = new QGridLayout(this);
     raster->addWidget(logo, 0, 0, 4, 1);
-    raster->addWidget(new QLabel(QStringLiteral("Benutzername"), this), 0, 1);
+    raster->addWidget(benutzername, 0, 1);
     raster->addWidget(Edit_User, 1, 1);
-    raster->addWidget(new QLabel(QStringLiteral("Passwort"), this), 2, 1);
+    raster->addWidget(passwort, 2, 1);
     raster->addWidget(Edit_Password, 3, 1);
     raster->addWidget(But_OK, 4, 0, 1, 2);
     setTabOrder(Edit_Password, But_OK);

@@ -37,6 +37,7 @@ template <typename Schritt> bool versuche(Schritt schritt, const QString &fehler
 TForm_MerovinStartModal::TForm_MerovinStartModal(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Form_MerovinStartModal"));
+    setWindowTitle(QStringLiteral("Merovin")); // no border shows it; it names the window
     setFixedSize(307, 94);
     setAutoFillBackground(true);
     QPalette farbe = palette();
@@ -83,6 +84,7 @@ void TForm_MerovinStartModal::showEvent(QShowEvent *event) {
 void TForm_MerovinStartModal::Setze_Fortschritt(int position, const QString &text) {
     PBar_Label->setValue(position);
     PBar_Label->setFormat(text);
+    PBar_Label->setAccessibleName(text);
     repaint();
     pause(250);
 }

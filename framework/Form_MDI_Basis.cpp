@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "platform/Grid.h"
 #include "platform/IniDatei.h"
+#include "platform/Zugang.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -137,6 +138,7 @@ void TForm_Basis_MDI::FormCreate() {
         }
     }
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    Zugang_Benennen(this);
 }
 
 void TForm_Basis_MDI::showEvent(QShowEvent *e) {

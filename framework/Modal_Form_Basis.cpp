@@ -11,6 +11,7 @@
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
+#include "platform/Zugang.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -212,6 +213,10 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
     Edit_LCB_updated_by_Basis = new LookupCombo(StatusBar_Basis);
     Edit_LCB_updated_by_Basis->setObjectName(QStringLiteral("Edit_LCB_updated_by_Basis"));
     Edit_LCB_updated_by_Basis->setFixedWidth(250);
+    // Named after their fields: the status bar shows them without captions.
+    Edit_LFDNR_Basis->setAccessibleName(QStringLiteral("LFDNR"));
+    DateEdit_updated_at_Basis->setAccessibleName(QStringLiteral("updated_at"));
+    Edit_LCB_updated_by_Basis->setAccessibleName(QStringLiteral("updated_by"));
     Edit_LFDNR_Basis->setReadOnly(true);
     DateEdit_updated_at_Basis->setReadOnly(true);
     for (QWidget *w : std::initializer_list<QWidget *>{Edit_LFDNR_Basis, DateEdit_updated_at_Basis,
@@ -273,6 +278,7 @@ void TForm_Modal_Basis::FormCreate() {
         p.Status_Bar_DataSource->binde(Edit_LCB_updated_by_Basis, QStringLiteral("updated_by"));
     }
     PflichtfelderSetzen();
+    Zugang_Benennen(this);
 }
 
 void TForm_Modal_Basis::FormDestroy() {

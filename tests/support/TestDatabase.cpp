@@ -97,6 +97,10 @@ bool available() {
     return !qEnvironmentVariable("PGHOST").isEmpty();
 }
 
+bool withoutOnPurpose() {
+    return qEnvironmentVariable("MEROVIN_OHNE_DATENBANK") == QStringLiteral("1");
+}
+
 bool runSql(QSqlDatabase db, const QString &sql, QString *error) {
     QSqlQuery query(db);
     if (query.exec(sql))

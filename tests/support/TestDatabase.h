@@ -14,6 +14,8 @@ enum class Level {
 };
 
 bool available();
+// MEROVIN_OHNE_DATENBANK=1: the run has no cluster on purpose.
+bool withoutOnPurpose();
 
 // Drops and creates database `name` (lower case, unique per test program),
 // brings it to `level` and opens it as the application's connection
@@ -30,8 +32,15 @@ bool runSql(QSqlDatabase db, const QString &sql, QString *error = nullptr);
 
 } // namespace TestDatabase
 
+// Without a cluster a database test fails: a test that did not run never
+// counts as passed. MEROVIN_OHNE_DATENBANK=1 says on purpose that there is
+// none, and the test is skipped.
 #define TESTDB_REQUIRE()                                                                           \
     do {                                                                                           \
-        if (!TestDatabase::available())                                                            \
-            QSKIP("no test database cluster (run through scripts/test)");                          \
+        if (!TestDatabase::available()) {                                                          \
+            if (TestDatabase::withoutOnPurpose())                                                  \
+                QSKIP("no test database cluster (MEROVIN_OHNE_DATENBANK=1)");                      \
+            QFAIL("no test database cluster: run through scripts/test "                            \
+                  "(MEROVIN_OHNE_DATENBANK=1 skips on purpose)");                                  \
+        }                                                                                          \
     } while (false)

@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Start-up times of the built program as a person meets them, on a database
+with no upgrade pending:
+
+  - from the process start to the login dialog shown,
+  - from "Anmelden" to the main window shown,
+
+each over several runs (minimum, median, maximum), and each also less the
+start sequence's fixed pauses. Runs the program under Xvfb and watches it
+through the accessibility tree, as the end-to-end scenarios do.
+
+    bench/bench_start.py [--runs N] [--program build/Merovin]
+
+Uses the cluster named by PGHOST (as scripts/test exports it), else starts a
+private one with scripts/pg_cluster on MEROVIN_BENCH_PORT (5498) and stops it.
+"""
+
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+# Outside development mode: 250 ms when the start dialog is made, its first
+# tick 1000 ms after it shows, 500 ms at "Starten", 250 ms after each of the
+# steps 25, 35, 50, 75 and 90. Nothing pauses between "Anmelden" and the main
+# window.
+PAUSES_TO_LOGIN = 0.250 + 1.000 + 0.500 + 5 * 0.250
+PAUSES_TO_MAIN = 0.0
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt")) as f:
+        return re.search(r"project\(Merovin VERSION ([0-9.]+)", f.read()).group(1)
+
+
+def private_cluster():
+    folder = tempfile.mkdtemp(prefix="merovin-bench-")
+    os.chmod(folder, 0o755)
+    port = os.environ.get("MEROVIN_BENCH_PORT", "5498")
+    lines = subprocess.run([os.path.join(ROOT, "scripts", "pg_cluster"), "start", folder, port],
+                           check=True, capture_output=True, text=True).stdout
+    for line in lines.splitlines():
+        name, value = line[len("export "):].split("=", 1)
+        os.environ[name] = value
+    return folder
+
+
+def one_run(session, a11y, steps):
+    began = time.monotonic()
+    program = session.start()
+    dialog = steps.login_dialog(program, session.version)
+    to_login = time.monotonic() - began
+    login, password = session.first_user()
+    a11y.set_text(a11y.find(dialog, "text", "Benutzername"), login)
+    a11y.set_text(a11y.find(dialog, "password text", "Passwort"), password)
+    button = a11y.find(dialog, "push button", "Anmelden")
+    began = time.monotonic()
+    a11y.press(button)
+    program.ui.wait_window("Merovin", "frame")
+    to_main = time.monotonic() - began
+    steps.quit_program(program)
+    return to_login, to_main
+
+
+def line(label, values, pauses):
+    low, mid, high = min(values), statistics.median(values), max(values)
+    return ("%-36s median %6.3f s  (min %.3f, max %.3f);  less %.3f s of pauses: %6.3f s" %
+            (label, mid, low, high, pauses, mid - pauses))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--program", default=os.path.join(ROOT, "build", "Merovin"))
+    args = parser.parse_args()
+
+    cluster = None if os.environ.get("PGHOST") else private_cluster()
+    try:
+        from merovin_e2e.session import Session
+        with Session("bench_start", os.path.abspath(args.program), project_version(),
+                     tempfile.gettempdir()) as session:
+            from merovin_e2e import a11y, steps
+            a11y.POLL = 0.01
+            one_run(session, a11y, steps)  # brings the structure up to date
+            runs = [one_run(session, a11y, steps) for _ in range(args.runs)]
+    finally:
+        if cluster:
+            subprocess.run([os.path.join(ROOT, "scripts", "pg_cluster"), "stop", cluster])
+            subprocess.run(["rm", "-rf", cluster])
+    print("%d runs after one warm-up that upgraded the database" % args.runs)
+    print(line("process start -> login dialog shown", [r[0] for r in runs], PAUSES_TO_LOGIN))
+    print(line("\"Anmelden\" -> main window shown", [r[1] for r in runs], PAUSES_TO_MAIN))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

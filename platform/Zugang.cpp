@@ -1,0 +1,57 @@
+#include "platform/Zugang.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QString hinweis(const QWidget *control) {
+    QString text = control->toolTip().trimmed();
+    if (const auto *feld = qobject_cast<const QLineEdit *>(control); feld && text.isEmpty())
+        text = feld->placeholderText().trimmed();
+    return text;
+}
+
+// Buttons with a text and fields with a label (a buddy) are named by Qt
+// itself; a combo box's own field goes with the combo box. Other controls
+// (combo boxes: their hint may hold data) are left as they are.
+bool vonQtBenannt(const QWidget *control) {
+    if (const auto *knopf = qobject_cast<const QAbstractButton *>(control))
+        return !knopf->text().isEmpty();
+    const QWidget *eltern = control->parentWidget();
+    if (!qobject_cast<const QLineEdit *>(control) || !eltern ||
+        qobject_cast<const QComboBox *>(eltern))
+        return true;
+    for (const QLabel *label : eltern->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == control && !label->text().isEmpty())
+            return true;
+    return false;
+}
+
+class HinweisFolger : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            if (auto *control = qobject_cast<QWidget *>(watched))
+                control->setAccessibleName(hinweis(control));
+        return false;
+    }
+};
+
+} // namespace
+
+void Zugang_Benennen(QWidget *fenster) {
+    auto *folger = new HinweisFolger(fenster);
+    for (QWidget *control : fenster->findChildren<QWidget *>()) {
+        if (!control->accessibleName().isEmpty() || vonQtBenannt(control))
+            continue;
+        control->setAccessibleName(hinweis(control));
+        control->installEventFilter(folger);
+    }
+}

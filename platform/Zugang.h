@@ -1,0 +1,10 @@
+#pragma once
+// Names for the accessibility tree. A control that shows no caption of its own
+// (an icon-only button, a field without a label) is known by what a person
+// reads at it: its hint, else a field's placeholder text.
+
+class QWidget;
+
+// Names every such control of the window that has no name yet and follows
+// later changes of its hint. The window's own widgets must exist already.
+void Zugang_Benennen(QWidget *fenster);
