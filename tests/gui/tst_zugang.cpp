@@ -45,6 +45,7 @@ public:
         BarButton_Delete->setVisible(true);
         FormCreate();
     }
+    void datenlesen() override {}
 };
 
 std::unique_ptr<QWidget> fenster(const QString &art) {
