@@ -37,7 +37,7 @@ public:
         View_Basis_->addColumn({.name = "View_Basis_Name", .fieldName = "name", .caption = "Name"});
         View_Basis_->addColumn({.name = "View_Basis_Ort", .fieldName = "ort", .caption = "Ort"});
         ds_Form->setRows({"name", "ort"}, {{"Müller", "Bonn"}, {"Meier", "Köln"}});
-        li_VorFilter_1->captionLabel()->setText("Auswahl");
+        li_VorFilter_1->setCaption("Auswahl");
         for (LayoutItem *item : {li_VorFilter_1, li_FilterText_1_Basis, li_Filtertext_2})
             item->show();
         li_VorFilter_1->captionLabel()->show();
