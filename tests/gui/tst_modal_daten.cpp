@@ -127,21 +127,21 @@ private slots:
         DatensatzBindung daten;
         QComboBox combo;
         combo.setEditable(true);
-        combo.addItems({"Bonn", "Ulm"});
+        combo.addItems({"Schulz", "Meier"});
         QLineEdit zeile;
         QWidget *editor = liste ? static_cast<QWidget *>(&combo) : &zeile;
-        daten.binde(editor, "Ort");
+        daten.binde(editor, "Name");
         daten.setModel(&model);
         QVERIFY(!daten.istImEdit());
         QLineEdit *feld = liste ? combo.lineEdit() : &zeile;
-        QCOMPARE(feld->text(), QString("Ulm"));
+        QCOMPARE(feld->text(), QString("Meier"));
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(feld);
         QVERIFY(a && a->editableTextInterface());
-        a->editableTextInterface()->replaceText(0, feld->text().size(), "Köln");
+        a->editableTextInterface()->replaceText(0, feld->text().size(), "Müller & Söhne");
         QVERIFY(daten.istImEdit());
-        QCOMPARE(daten.wert("ort").toString(), QString("Köln"));
+        QCOMPARE(daten.wert("name").toString(), QString("Müller & Söhne"));
         daten.abbrechen();
-        QCOMPARE(feld->text(), QString("Ulm"));
+        QCOMPARE(feld->text(), QString("Meier"));
         QVERIFY(!daten.istImEdit());
     }
 
