@@ -216,8 +216,9 @@ private slots:
     }
 
     // The grid is a table: the headers of its shown columns are the captions
-    // and its cells read as the grid shows them. A hidden column stays in the
-    // table with no width, as Qt's item views expose every model column.
+    // and its cells read as the grid shows them, a ticked box as "Ja". A hidden
+    // column stays in the table with no width, as Qt's item views expose every
+    // model column.
     void gitterIstTabelle() {
         GridFixture f;
         Grid grid;
@@ -245,7 +246,7 @@ private slots:
             ersteZeile << tabelle->cellAt(0, c)->text(QAccessible::Name);
         }
         QCOMPARE(koepfe, QStringList({"Datum", "Kunde", "Art", "Netto", "B"}));
-        QCOMPARE(ersteZeile, QStringList({"15.01.2026", "Müller", "Angebot", "100,50 €", ""}));
+        QCOMPARE(ersteZeile, QStringList({"15.01.2026", "Müller", "Angebot", "100,50 €", "Ja"}));
     }
 };
 
