@@ -3,7 +3,8 @@ opened from them."""
 
 import pyatspi
 
-from .a11y import find_all, table, wait_until
+from .a11y import find, find_all, press, table, wait_until
+from .steps import start_and_log_in
 
 
 def rows_when(grid, test, what):
@@ -34,3 +35,14 @@ def labelled(root, caption):
         return None
 
     return wait_until("the control labelled %r" % caption, target)
+
+
+def new_record(session, menu_path, title):
+    """Logs in, opens a list window through the menu bar and, with its "Neu",
+    the editor of a new record; gives the program, the main window, the list's
+    grid and the editor titled title."""
+    program, window = start_and_log_in(session)
+    program.ui.menu(window, *menu_path)
+    grid = find(window, "tree")
+    press(find(window, "push button", "Neu"))
+    return program, window, grid, program.ui.wait_window(title, "dialog")

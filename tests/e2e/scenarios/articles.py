@@ -2,16 +2,12 @@
 saved, listed with the price as the list formats it, and stored exactly."""
 
 from merovin_e2e.a11y import find, press, set_text
-from merovin_e2e.records import labelled, rows_when
-from merovin_e2e.steps import quit_program, start_and_log_in
+from merovin_e2e.records import labelled, new_record, rows_when
+from merovin_e2e.steps import quit_program
 
 
 def scenario_new_article_is_saved_and_listed(s):
-    program, window = start_and_log_in(s)
-    program.ui.menu(window, "Artikel")
-    grid = find(window, "tree")
-    press(find(window, "push button", "Neu"))
-    editor = program.ui.wait_window("Artikel: NEU", "dialog")
+    program, _, grid, editor = new_record(s, ("Artikel",), "Artikel: NEU")
     set_text(find(editor, "text", "Bezeichnung"), "Fliese 30×30")
     set_text(find(editor, "text", "Art.-Nr."), "FL-3030")
     set_text(find(labelled(editor, "Einheit"), "text"), "m²")

@@ -4,8 +4,8 @@ refused."""
 
 from merovin_e2e.a11y import (find, find_all, name, press, set_text, showing, type_text,
                               wait_until)
-from merovin_e2e.records import rows_when
-from merovin_e2e.steps import VERSION_TITLE, log_in, login_dialog, quit_program, start_and_log_in
+from merovin_e2e.records import new_record, rows_when
+from merovin_e2e.steps import VERSION_TITLE, log_in, login_dialog, quit_program
 
 LOGIN, PASSWORD = "jschaefer", "Sommer 2026!"
 
@@ -21,11 +21,7 @@ def answer_password_query(program, prompt, typed):
 
 
 def scenario_new_user_logs_in(s):
-    program, window = start_and_log_in(s)
-    program.ui.menu(window, "Admin", "Benutzer")
-    grid = find(window, "tree")
-    press(find(window, "push button", "Neu"))
-    editor = program.ui.wait_window("Benutzer: Neuer Benutzer", "dialog")
+    program, _, grid, editor = new_record(s, ("Admin", "Benutzer"), "Benutzer: Neuer Benutzer")
     set_text(find(editor, "text", "Name"), "Schäfer")
     set_text(find(editor, "text", "Vorname"), "Jürgen")
     set_text(find(editor, "text", "Benutzername"), LOGIN)
