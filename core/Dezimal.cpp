@@ -234,6 +234,15 @@ QString Dezimal::deutsch(int dezimalen) const {
 }
 
 double Dezimal::alsDouble() const {
+    // A mantissa below 2^53 and a power of ten up to 10^22 are exact doubles,
+    // and one division of exact doubles rounds correctly, as reading the text does.
+    constexpr __int128 Exakt = __int128(1) << 53;
+    if (m_mantisse > -Exakt && m_mantisse < Exakt && m_skala <= 22) {
+        static constexpr double Zehner[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        return double(qint64(m_mantisse)) / Zehner[m_skala];
+    }
     return text().toDouble();
 }
 
