@@ -8,6 +8,7 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include "core/Anwendung.h"
 #include "core/Global.h"
 #include "framework/Form_MDI_Basis_Grid.h"
 #include "platform/Grid.h"
@@ -295,6 +296,7 @@ void datenbank(const std::vector<int> &groessen, int laeufe) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    TAnwendung::Zeitzone_Festlegen(); // as the program starts
     QApplication app(argc, argv);
     Farben_Init();
     QTemporaryDir iniOrdner;

@@ -5,6 +5,11 @@
 
 #include <exception>
 
+void TAnwendung::Zeitzone_Festlegen() {
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 bool TAnwendung::notify(QObject *empfaenger, QEvent *ereignis) {
     try {
         return QApplication::notify(empfaenger, ereignis);

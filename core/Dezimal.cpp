@@ -66,20 +66,43 @@ Dezimal Dezimal::ausGanzzahl(qint64 wert) {
 }
 
 std::optional<Dezimal> Dezimal::ausText(const QString &maschinenText) {
-    const QString t = maschinenText.trimmed();
+    const QStringView t = QStringView(maschinenText).trimmed();
     qsizetype i = 0;
     bool negativ = false;
     if (!t.isEmpty() && (t[0] == u'-' || t[0] == u'+')) {
         negativ = t[0] == u'-';
         ++i;
     }
+    // Digits gather in 64 bits and join the mantissa 18 at a time: a list
+    // parses every amount of a column when it sums or sorts it.
+    static constexpr quint64 Zehner[] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL,
+                                         1000000000000000000ULL};
     __int128 mantisse = 0;
+    quint64 teil = 0;
+    int teilStellen = 0;
     int skala = 0;
     int gezaehlt = 0;
     bool punkt = false;
     bool ziffer = false;
     for (; i < t.size(); ++i) {
-        const QChar c = t[i];
+        const char16_t c = t[i].unicode();
         if (c == u'.' && !punkt) {
             punkt = true;
             continue;
@@ -89,16 +112,22 @@ std::optional<Dezimal> Dezimal::ausText(const QString &maschinenText) {
         ziffer = true;
         if (punkt && skala >= MaxSkala)
             continue; // digits beyond the scale limit are dropped
-        if (mantisse != 0 || c != u'0')
+        if (gezaehlt > 0 || c != u'0')
             ++gezaehlt;
         if (gezaehlt > MaxZiffern)
             return std::nullopt;
-        mantisse = mantisse * 10 + (c.unicode() - u'0');
+        teil = teil * 10 + (c - u'0');
+        if (++teilStellen == 18) {
+            mantisse = mantisse * __int128(Zehner[18]) + teil;
+            teil = 0;
+            teilStellen = 0;
+        }
         if (punkt)
             ++skala;
     }
     if (!ziffer)
         return std::nullopt;
+    mantisse = mantisse * __int128(Zehner[teilStellen]) + teil;
     return Dezimal(negativ ? -mantisse : mantisse, skala);
 }
 
@@ -140,6 +169,7 @@ std::optional<Dezimal> Dezimal::aus(const QVariant &wert) {
         return ausText(QString::number(d, 'f', 10));
     }
     case QMetaType::QString:
+        return ausText(*static_cast<const QString *>(wert.constData()));
     case QMetaType::QByteArray:
         return ausText(wert.toString());
     default:
@@ -204,6 +234,15 @@ QString Dezimal::deutsch(int dezimalen) const {
 }
 
 double Dezimal::alsDouble() const {
+    // A mantissa below 2^53 and a power of ten up to 10^22 are exact doubles,
+    // and one division of exact doubles rounds correctly, as reading the text does.
+    constexpr __int128 Exakt = __int128(1) << 53;
+    if (m_mantisse > -Exakt && m_mantisse < Exakt && m_skala <= 22) {
+        static constexpr double Zehner[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        return double(qint64(m_mantisse)) / Zehner[m_skala];
+    }
     return text().toDouble();
 }
 

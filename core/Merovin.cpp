@@ -12,6 +12,7 @@
 #include <exception>
 
 int main(int argc, char *argv[]) {
+    TAnwendung::Zeitzone_Festlegen();
     TAnwendung app(argc, argv);
     RGlobal.DevelopmentMode = Laeuft_Im_Debugger();
     QApplication::setApplicationName(RGlobal.DevelopmentMode ? QStringLiteral("Merovin_Debug")

@@ -396,13 +396,15 @@ void TForm_Basis_MDI_Grid::Filtern() {
 void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
     Q_Form = QSqlQuery(RGlobal.SQL_Server);
     Q_Form.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    Q_Form.setForwardOnly(true);
+    // Scrollable: the whole result arrives at once and the grid reads it from libpq.
+    Q_Form.setForwardOnly(false);
     bool ok = Q_Form.prepare(m_sql);
     for (const auto &[name, wert] : std::as_const(m_parameter))
         Q_Form.bindValue(name, wert);
     ok = ok && Q_Form.exec();
     if (ok) {
         ds_Form->fill(Q_Form);
+        Q_Form.finish(); // the grid holds the rows; the driver's copy can go
         m_offen = true;
         Q_Basis_AfterOpen();
     } else {

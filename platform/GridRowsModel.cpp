@@ -1,5 +1,7 @@
 #include "platform/GridRowsModel.h"
 
+#include "platform/GridPgErgebnis.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -8,6 +10,10 @@ void GridRowsModel::fill(QSqlQuery &query) {
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
+    if (auto rows = gridPgZeilen(query)) {
+        setRows(fields, std::move(*rows));
+        return;
+    }
     QVector<QVector<QVariant>> rows;
     if (query.size() > 0)
         rows.reserve(query.size());

@@ -15,6 +15,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // Reads all rows of an executed query; the field names come from its record.
+    // A scrollable PostgreSQL query is read from its libpq result at once.
     void fill(QSqlQuery &query);
     void setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows);
     void clear();

@@ -85,6 +85,46 @@ private slots:
         const auto zahl = Dezimal::ausDeutsch(german);
         QCOMPARE(zahl ? zahl->text() : QString(), machine);
     }
+
+    // The driver's machine text read back with its scale, and as the double
+    // that reading the text gives.
+    void ausText_data() {
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("text"); // empty: not a number
+        QTest::newRow("amount") << "-1234.5000"
+                                << "-1234.5000";
+        QTest::newRow("blanks and plus") << " +12.5 "
+                                         << "12.5";
+        QTest::newRow("leading zeros") << "000123.0450"
+                                       << "123.0450";
+        QTest::newRow("18 digits") << "123456789012345678"
+                                   << "123456789012345678";
+        QTest::newRow("19 digits") << "1234567890123456789"
+                                   << "1234567890123456789";
+        QTest::newRow("38 digits") << "12345678901234567890123456789.012345678"
+                                   << "12345678901234567890123456789.012345678";
+        QTest::newRow("39 digits") << "123456789012345678901234567890123456789"
+                                   << "";
+        QTest::newRow("beyond 2^53") << "9007199254740993"
+                                     << "9007199254740993";
+        QTest::newRow("decimals beyond 18 dropped") << "0.12345678901234567891"
+                                                    << "0.123456789012345678";
+        QTest::newRow("small") << "-0.0001"
+                               << "-0.0001";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "";
+        QTest::newRow("point only") << "."
+                                    << "";
+    }
+
+    void ausText() {
+        QFETCH(QString, machine);
+        QFETCH(QString, text);
+        const auto zahl = Dezimal::ausText(machine);
+        QCOMPARE(zahl ? zahl->text() : QString(), text);
+        if (zahl)
+            QVERIFY(zahl->alsDouble() == text.toDouble()); // exactly, not fuzzily
+    }
 };
 
 QTEST_MAIN(TestFormat)
