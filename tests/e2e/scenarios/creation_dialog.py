@@ -1,0 +1,51 @@
+"""The creation dialog: an order confirmation made from the document editor is
+stored as a PDF and handed to the mail client with its subject and attachment."""
+
+import os
+
+from merovin_e2e.a11y import find, press
+from merovin_e2e.documents import (create, insert_order, mail_call, open_list, pdf_info, pdf_text,
+                                   row_of, shown, stored_document)
+from merovin_e2e.a11y import cell, click
+from merovin_e2e.steps import quit_program, start_and_log_in
+
+
+def scenario_order_confirmation_is_stored_and_mailed(s):
+    program, window = start_and_log_in(s)
+    order, number = insert_order(s)
+    page, orders = open_list(program, window, "Auftrag", "Aufträge")
+    click(cell(orders, row_of(orders, "Nummer", number), "Nummer"), double=True)
+    editor = program.ui.wait_window("Auftrag: " + number, "dialog")
+    press(find(editor, "push button", "Beleg Erstellen/Entwurf"))
+    dialog = program.ui.wait_window("Beleg Erstellung: Auftrag", "dialog")
+    assert shown(dialog, "Nummer") == number
+    assert shown(dialog, "Kunde") == "Muster"
+    assert shown(dialog, "Netto") == "553,30 €"
+    assert shown(dialog, "Brutto") == "658,43 €"
+    assert shown(dialog, "Mail vom Kunden") == "erika.muster@example.org"
+    create(program, "Auftrag")
+
+    name, data = stored_document(s, "A", order)
+    assert name == "AB_%s.pdf" % number
+    assert data.startswith(b"%PDF-")
+    path = os.path.join(s.dir, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    assert int(pdf_info(path)["Pages"]) >= 1
+    content = pdf_text(path)
+    assert number in content and "Fliesen verlegen" in content and "658,43" in content, content
+    assert s.sql("SELECT ab_erstellt = current_date FROM auftrag WHERE lfdnr = %d" % order) == \
+        [["t"]]
+
+    mail = mail_call(s, "Auftragsbestätigung AB-" + number)
+    assert mail.args[-1] == "erika.muster@example.org", mail.args
+    attached = mail.args[mail.args.index("--attach") + 1]
+    assert os.path.basename(attached) == name, mail.args
+    with open(mail.files[name], "rb") as f:
+        assert f.read() == data, "the attachment is not the stored PDF"
+
+    # The editor stays open with the refreshed order.
+    assert program.ui.wait_window("Auftrag: " + number, "dialog")
+    press(find(editor, "push button", "Abbrechen"))
+    program.ui.wait_window_gone("Auftrag: " + number)
+    quit_program(program)
