@@ -247,6 +247,8 @@ def table(node):
     shown = []
     for c in range(grid.nColumns):
         header = _safe(lambda: grid.getColumnHeader(c))
+        if header is None:  # the grid is being rebuilt
+            continue
         place = _safe(lambda: header.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
         if place is not None and place.width > 0:
             shown.append((place.x, c, name(header)))
@@ -336,14 +338,27 @@ class App:
     def context_menu(self, node, *path):
         """Right-clicks node (a grid cell) and picks the command of its context
         menu by its path ("Auftrag", "Rechnung/Schlussrechnung erstellen"): a
-        sub-menu opens with its own action, the last entry runs."""
-        click(node, button=3)
-        for step in path:
-            item = wait_until(
-                "menu entry %r (shown: %s)" % (step, self.window_titles()),
-                lambda: next((i for w in self.windows() if role(w) == "popup menu"
-                              for i in find_all(w, "menu item", step)), None))
+        sub-menu opens with its own action, the last entry runs. A popup menu is
+        no child of the application in the tree; it is found, as a screen reader
+        finds it, by the event that tells it is shown."""
+        opened = []
+
+        def on_showing(event):
+            if event.detail1 and role(event.source) == "popup menu":
+                opened.append(event.source)
+
+        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+        try:
+            click(node)  # the row first, as a person picks it
+            click(node, button=3)
+            where = wait_until("the context menu to open", lambda: opened and opened[-1])
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+        for step in path[:-1]:
+            item = find(where, "menu item", step)
             press(item)
+            where = find(item, "popup menu")
+        press(find(where, "menu item", path[-1]))
 
     def message_box(self, timeout=None):
         """The shown message box and its text (the non-empty labels, one a line)."""

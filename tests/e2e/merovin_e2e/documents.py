@@ -5,7 +5,9 @@ it, the pickers, the document editor, the creation dialog and the PDFs."""
 import re
 import subprocess
 
-from .a11y import cell, click, find, find_all, key, press, table, text, wait_until
+import pyatspi
+
+from .a11y import cell, click, find, key, press, table, text, wait_until
 
 CUSTOMER = ("Frau", "Erika", "Muster", "Lindenstr. 5", "10115", "Berlin",
             "erika.muster@example.org")
@@ -74,6 +76,8 @@ def row_of(grid, header, value):
     """The index of the first row of a grid whose cell under header shows value."""
     def find_row():
         headers, rows = table(grid)
+        if header not in headers:  # the grid is still being built
+            return None
         place = headers.index(header)
         return next((str(i) for i, r in enumerate(rows) if r[place] == value), None)
     return int(wait_until("a row with %s %r" % (header, value), find_row))
@@ -109,7 +113,6 @@ def edit_cell(grid, row, header, value):
         key("BackSpace")
     for _ in range(len(before) + 8):
         key("Delete")
-    import pyatspi
     pyatspi.Registry.generateKeyboardEvent(0, value, pyatspi.KEY_STRING)
     key("Enter")
 
@@ -125,11 +128,10 @@ def create(program, kind):
 
 def stored_document(s, kind, key):
     """Name and bytes of the stored document (kind, key) in Dokumente."""
-    rows = s.sql("SELECT name, encode(daten, 'base64') FROM dokumente "
+    rows = s.sql("SELECT name, encode(daten, 'hex') FROM dokumente "
                  "WHERE objektart = '%s' AND objektid = %d" % (kind, key))
     assert len(rows) == 1, "stored documents (%s, %d): %s" % (kind, key, [r[0] for r in rows])
-    import base64
-    return rows[0][0], base64.b64decode(rows[0][1])
+    return rows[0][0], bytes.fromhex(rows[0][1])
 
 
 def pdf_info(path):
@@ -154,7 +156,3 @@ def visible_rows(grid):
     headers, rows = table(grid)
     return [dict(zip(headers, r)) for r in rows]
 
-
-__all__ = ["ARTICLES", "CUSTOMER", "create", "edit_cell", "find_all", "insert_customer_and_articles",
-           "insert_order", "mail_call", "open_list", "pdf_info", "pdf_text", "pick", "row_of",
-           "server_totals", "shown", "stored_document", "totals", "visible_rows"]

@@ -3,17 +3,16 @@ stored as a PDF and handed to the mail client with its subject and attachment.""
 
 import os
 
-from merovin_e2e.a11y import find, press
+from merovin_e2e.a11y import cell, click, find, press
 from merovin_e2e.documents import (create, insert_order, mail_call, open_list, pdf_info, pdf_text,
                                    row_of, shown, stored_document)
-from merovin_e2e.a11y import cell, click
 from merovin_e2e.steps import quit_program, start_and_log_in
 
 
 def scenario_order_confirmation_is_stored_and_mailed(s):
     program, window = start_and_log_in(s)
     order, number = insert_order(s)
-    page, orders = open_list(program, window, "Auftrag", "Aufträge")
+    _, orders = open_list(program, window, "Auftrag", "Aufträge")
     click(cell(orders, row_of(orders, "Nummer", number), "Nummer"), double=True)
     editor = program.ui.wait_window("Auftrag: " + number, "dialog")
     press(find(editor, "push button", "Beleg Erstellen/Entwurf"))

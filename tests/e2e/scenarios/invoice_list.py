@@ -2,8 +2,6 @@
 shown, the flag stored), a correction of it made and created from the list with
 every amount negated."""
 
-import re
-
 from merovin_e2e.a11y import cell, checked, colour, wait_until
 from merovin_e2e.documents import (create, insert_invoice, open_list, row_of, stored_document,
                                    totals, visible_rows)
@@ -12,10 +10,15 @@ from merovin_e2e.steps import quit_program, start_and_log_in
 PALE_GREEN = (152, 251, 152)
 
 
+def near(shown, wanted):
+    # The style tints a cell's background a little on the selected row.
+    return all(abs(a - b) <= 16 for a, b in zip(shown, wanted))
+
+
 def scenario_paid_and_correction(s):
     program, window = start_and_log_in(s)
     invoice, number = insert_invoice(s)
-    page, invoices = open_list(program, window, "Rechnung", "Rechnung")
+    _, invoices = open_list(program, window, "Rechnung", "Rechnung")
     row = row_of(invoices, "Rechnung", number)
     paid = cell(invoices, row, "B")
     assert not checked(paid)
@@ -23,13 +26,14 @@ def scenario_paid_and_correction(s):
     wait_until("the paid tick", lambda: checked(cell(invoices, row_of(invoices, "Rechnung", number),
                                                      "B")))
     row = row_of(invoices, "Rechnung", number)
-    assert colour(cell(invoices, row, "B")) == PALE_GREEN
+    wait_until("the paid cell painted pale green (it is %s)" % (colour(cell(invoices, row, "B")),),
+               lambda: near(colour(cell(invoices, row, "B")), PALE_GREEN))
+    assert not near(colour(cell(invoices, row, "F")), PALE_GREEN), "not sent to accounting"
     assert s.sql("SELECT r_bezahlt FROM auftrag WHERE lfdnr = %d" % invoice) == [["1"]]
 
     program.ui.context_menu(cell(invoices, row, "Kunde"), "Rechnung Korrektur erstellen")
     program.ui.answer("Ja", "Rechnungskorrektur für Rechnung - %s erstellen?" % number)
-    dialog = program.ui.wait_window("Beleg Erstellung: Rechnungskorrektur", "dialog")
-    assert dialog
+    program.ui.wait_window("Beleg Erstellung: Rechnungskorrektur", "dialog")
     create(program, "Rechnung")
 
     correction, correction_number, status, kind, base = s.sql(
@@ -47,5 +51,5 @@ def scenario_paid_and_correction(s):
     shown = wait_until("the correction in the list", shown_correction)
     assert (shown["Netto"], shown["MwSt"], shown["Brutto"]) == ("-553,30 €", "-105,13 €",
                                                                 "-658,43 €"), shown
-    assert re.fullmatch("Korrektur", shown["Art"]), shown
+    assert shown["Art"] == "Korrektur", shown
     quit_program(program)

@@ -14,7 +14,7 @@ from merovin_e2e.steps import quit_program, start_and_log_in
 def scenario_final_invoice_from_the_order(s):
     program, window = start_and_log_in(s)
     order, number = insert_order(s)
-    page, orders = open_list(program, window, "Auftrag", "Aufträge")
+    _, orders = open_list(program, window, "Auftrag", "Aufträge")
     program.ui.context_menu(cell(orders, row_of(orders, "Nummer", number), "Nummer"),
                             "Auftrag", "Rechnung/Schlussrechnung erstellen")
 
@@ -25,7 +25,7 @@ def scenario_final_invoice_from_the_order(s):
     assert shown(editor, "Netto") == "553,30 €"
     press(find(editor, "push button", "Beleg Erstellen/Entwurf"))
     dialog = program.ui.wait_window("Beleg Erstellung: Rechnung", "dialog")
-    assert shown(dialog, "Nummer") == ""
+    assert shown(dialog, "Nummer") == "", shown(dialog, "Nummer")
     create(program, "Rechnung")
     # Finalised: the editor closes by itself and asks nothing about the draft.
     program.ui.wait_window_gone(re.compile("Rechnung: .*"))
