@@ -9,10 +9,14 @@
 #include "core/Merovin_Start_Modal.h"
 #include "core/Start_Close.h"
 #include "framework/Form_MDI_Basis_Grid.h"
+#include "output/Beleg_Erstellung_Modal.h"
 #include "platform/Grid.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
+#include "records/Auftrag.h"
+#include "records/Auftrag_Modal.h"
+#include "records/Rechnung.h"
 #include "tests/gui/GridFixture.h"
 #include "tests/gui/ModalFixture.h"
 
@@ -57,6 +61,16 @@ std::unique_ptr<QWidget> fenster(const QString &art) {
         return std::make_unique<TForm_Haupt>();
     if (art == "Editor")
         return std::make_unique<TestEditor>(TestEditorArt{.mitGitter = true, .statusBar = true});
+    if (art == "Auftragseditor")
+        return std::make_unique<TForm_Auftrag_Modal>(tDetailTyp::tdt_Auftrag);
+    if (art == "Rechnungseditor")
+        return std::make_unique<TForm_Auftrag_Modal>(tDetailTyp::tdt_Rechnung);
+    if (art == "Belegerstellung")
+        return std::make_unique<TForm_Beleg_Erstellung_Modal>();
+    if (art == "Auftragsliste")
+        return std::make_unique<TForm_Auftrag>();
+    if (art == "Rechnungsliste")
+        return std::make_unique<TForm_Rechnung>();
     return std::make_unique<ProbeListe>();
 }
 
@@ -112,7 +126,9 @@ private slots:
 
     void allesBenannt_data() {
         QTest::addColumn<QString>("art");
-        for (const char *art : {"Startdialog", "Anmeldung", "Hauptfenster", "Editor", "Liste"})
+        for (const char *art :
+             {"Startdialog", "Anmeldung", "Hauptfenster", "Editor", "Liste", "Auftragseditor",
+              "Rechnungseditor", "Belegerstellung", "Auftragsliste", "Rechnungsliste"})
             QTest::newRow(art) << QString(art);
     }
     void allesBenannt() {
