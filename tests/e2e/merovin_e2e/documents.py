@@ -7,7 +7,7 @@ import subprocess
 
 import pyatspi
 
-from .a11y import cell, click, find, key, press, table, text, wait_until
+from .a11y import cell, click, find, focus, key, length, press, table, text, type_text, wait_until
 
 CUSTOMER = ("Frau", "Erika", "Muster", "Lindenstr. 5", "10115", "Berlin",
             "erika.muster@example.org")
@@ -115,6 +115,16 @@ def edit_cell(grid, row, header, value):
         key("Delete")
     pyatspi.Registry.generateKeyboardEvent(0, value, pyatspi.KEY_STRING)
     key("Enter")
+
+
+def retype(field, value):
+    """Replaces a field's text key by key, as a person does (so that the field
+    reports the edit)."""
+    focus(field)
+    key("End")
+    while length(field):
+        key("BackSpace")
+    type_text(field, value)
 
 
 def create(program, kind):

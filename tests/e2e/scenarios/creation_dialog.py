@@ -1,11 +1,14 @@
 """The creation dialog: an order confirmation made from the document editor is
-stored as a PDF and handed to the mail client with its subject and attachment."""
+stored as a PDF and handed to the mail client with its subject and attachment;
+the VAT rate and the closing text of the settings reach the next invoice's PDF."""
 
 import os
+import re
 
-from merovin_e2e.a11y import cell, click, find, press
-from merovin_e2e.documents import (create, insert_order, mail_call, open_list, pdf_info, pdf_text,
-                                   row_of, shown, stored_document)
+from merovin_e2e.a11y import cell, click, find, press, type_text, wait_until
+from merovin_e2e.documents import (create, insert_customer_and_articles, insert_order, mail_call,
+                                   open_list, pdf_info, pdf_text, pick, retype, row_of, shown,
+                                   stored_document)
 from merovin_e2e.steps import quit_program, start_and_log_in
 
 
@@ -47,4 +50,42 @@ def scenario_order_confirmation_is_stored_and_mailed(s):
     assert program.ui.wait_window("Auftrag: " + number, "dialog")
     press(find(editor, "push button", "Abbrechen"))
     program.ui.wait_window_gone("Auftrag: " + number)
+    quit_program(program)
+
+
+def scenario_settings_reach_the_next_invoice(s):
+    program, window = start_and_log_in(s)
+    insert_customer_and_articles(s)
+    program.ui.menu(window, "Admin", "Einstellungen (Allgemein)")
+    settings = program.ui.wait_window("Einstellung", "dialog")
+    press(find(settings, "page tab", "Parameter"))
+    retype(find(settings, "text", "MwSt. Satz"), "7")
+    press(find(settings, "page tab", "Druck"))
+    closing = "Zahlbar innerhalb von 10 Tagen ohne Abzug."
+    type_text(find(settings, "text", "Nachtext für Rechnung"), closing)
+    press(find(settings, "push button", "Speichern"))
+    program.ui.wait_window_gone("Einstellung")
+    assert s.sql("SELECT mwstsatz, nachtext_re FROM mrv_parameter") == [["7.0", closing]]
+
+    _, invoices = open_list(program, window, "Rechnung", "Rechnung")
+    press(find(find(window, "frame", "Rechnung"), "push button", "Neu"))
+    pick(program, "Kundenauswahl", "Name", "Muster")
+    editor = program.ui.wait_window("Rechnung: ", "dialog")
+    press(find(editor, "push button", "Position hinzufügen"))
+    pick(program, "Artikelauswahl", "Bezeichnung", "Fliesen verlegen")
+    wait_until("the position's totals", lambda: shown(editor, "Brutto") == "45,48 €")
+    assert shown(editor, "MwSt. (%)") == "7,0 %"
+    assert shown(editor, "MwSt. (€)") == "2,98 €"
+    press(find(editor, "push button", "Beleg Erstellen/Entwurf"))
+    create(program, "Rechnung")
+    program.ui.wait_window_gone(re.compile("Rechnung: .*"))
+
+    key, number = s.sql("SELECT lfdnr, nummer FROM auftrag WHERE art = 'R'")[0]
+    name, data = stored_document(s, "R", int(key))
+    path = os.path.join(s.dir, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    content = " ".join(pdf_text(path).split())
+    assert number in content and closing in content, content
+    assert "7,0" in content and "2,98" in content and "45,48" in content, content
     quit_program(program)
