@@ -33,7 +33,9 @@ void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
     if (auto *zahlEdit = qobject_cast<ZahlEdit *>(editor)) {
         connect(zahlEdit, &ZahlEdit::wertGeaendert, this, melden);
     } else if (auto *zeile = qobject_cast<QLineEdit *>(editor)) {
-        connect(zeile, &QLineEdit::textEdited, this,
+        // textChanged, not textEdited: a text set through the accessibility
+        // interface is the user's too; what zeigen() shows is filtered out there.
+        connect(zeile, &QLineEdit::textChanged, this,
                 [melden](const QString &text) { melden(textWert(text)); });
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
         connect(memo, &QPlainTextEdit::textChanged, this,
@@ -47,8 +49,10 @@ void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
     } else if (auto *datum = qobject_cast<DatumEdit *>(editor)) {
         connect(datum, &DatumEdit::wertGeaendert, this, melden);
     } else if (auto *liste = qobject_cast<QComboBox *>(editor); liste && liste->isEditable()) {
-        // Typing and picking are the user's; filling the drop-down list is not.
-        connect(liste->lineEdit(), &QLineEdit::textEdited, this,
+        // Typing, setting through the accessibility interface and picking are
+        // the user's; whoever fills or reorders the drop-down list keeps the
+        // line edit's signals blocked meanwhile.
+        connect(liste->lineEdit(), &QLineEdit::textChanged, this,
                 [melden](const QString &text) { melden(textWert(text)); });
         connect(liste, &QComboBox::textActivated, this,
                 [melden](const QString &text) { melden(textWert(text)); });

@@ -423,6 +423,10 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
         return s.art == GridSpaltenArt::Bool && !s.isLookup()
                    ? QVariant()
                    : QVariant(displayText(zeile, index.column()));
+    case Qt::AccessibleTextRole: // a ticked box reads "Ja", an empty one "Nein"
+        return s.art == GridSpaltenArt::Bool && !s.isLookup()
+                   ? QVariant(displayText(zeile, index.column()))
+                   : QVariant();
     case Qt::EditRole:
     case GridRolle::Wert:
         return value(zeile, index.column());

@@ -30,6 +30,10 @@ QString LayoutItem::caption() const {
 }
 
 void LayoutItem::setCaption(const QString &caption) {
+    // The caption sits beside its image, not beside the control, so Qt's buddy
+    // lookup does not find it: the control's name follows the caption itself.
+    if (m_control->accessibleName() == m_caption->text())
+        m_control->setAccessibleName(caption);
     m_caption->setText(caption);
     m_kopf->setVisible(!caption.isEmpty() || !m_bild->isHidden());
 }

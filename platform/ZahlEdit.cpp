@@ -12,7 +12,11 @@ ZahlEdit::ZahlEdit(Art art, int anzeigeDezimalen, int skala, int praezision, QWi
         skala > 0 ? QStringLiteral("^-?\\d{0,%1}(,\\d{0,%2})?$").arg(praezision - skala).arg(skala)
                   : QStringLiteral("^-?\\d{0,%1}$").arg(praezision);
     setValidator(new QRegularExpressionValidator(QRegularExpression(muster), this));
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+    // Not textEdited: a text set through the accessibility interface (a screen
+    // reader, dictation) is the user's input too, and only textChanged reports it.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_zeigend)
+            return;
         m_zahl = text == QStringLiteral("-") ? std::nullopt : Dezimal::ausDeutsch(text);
         emit wertGeaendert(wert());
     });
@@ -56,7 +60,9 @@ QString ZahlEdit::eingabeText() const {
 }
 
 void ZahlEdit::zeigen() {
+    m_zeigend = true;
     setText(hasFocus() ? eingabeText() : anzeige(m_zahl));
+    m_zeigend = false;
 }
 
 void ZahlEdit::focusInEvent(QFocusEvent *event) {

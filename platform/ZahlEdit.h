@@ -27,7 +27,8 @@ public:
     QString anzeige(const std::optional<Dezimal> &zahl) const;
 
 signals:
-    // Only for changes made by the user, at every keystroke.
+    // Only for changes made by the user (typed, pasted or set through the
+    // accessibility interface), at every keystroke.
     void wertGeaendert(const QVariant &wert);
 
 protected:
@@ -42,4 +43,5 @@ private:
     int m_anzeigeDezimalen;
     int m_skala;
     std::optional<Dezimal> m_zahl;
+    bool m_zeigend = false; // the edit itself shows its value
 };

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace {
@@ -74,6 +75,8 @@ void TForm_Artikel_Modal::Einheit_Merken() {
     if (einheit.isEmpty() || Edit_MRU_Einheit->itemText(0) == einheit)
         return;
     const QString text = Edit_MRU_Einheit->currentText();
+    // Reordering the list is no change of the article's unit.
+    const QSignalBlocker still(Edit_MRU_Einheit->lineEdit());
     if (const int alt = Edit_MRU_Einheit->findText(einheit); alt >= 0)
         Edit_MRU_Einheit->removeItem(alt);
     Edit_MRU_Einheit->insertItem(0, einheit);

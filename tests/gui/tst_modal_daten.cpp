@@ -11,6 +11,8 @@
 #include "platform/DatensatzBindung.h"
 
 #include "core/Datenmenge.h"
+#include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +137,38 @@ private slots:
         QCOMPARE(name.text(), QString("Meier"));
         QVERIFY(!daten.istImEdit());
         QVERIFY(!model.isDirty());
+    }
+
+    // A text set through the accessibility interface (a screen reader,
+    // dictation) is stored like a typed one, umlauts and all.
+    void vomVorleser_data() {
+        QTest::addColumn<bool>("liste");
+        QTest::newRow("Zeile") << false;
+        QTest::newRow("Liste mit Eingabe") << true;
+    }
+    void vomVorleser() {
+        QFETCH(bool, liste);
+        TDatenmenge model("kunden");
+        QVERIFY(model.Oeffnen(900));
+        DatensatzBindung daten;
+        QComboBox combo;
+        combo.setEditable(true);
+        combo.addItems({"Schulz", "Meier"});
+        QLineEdit zeile;
+        QWidget *editor = liste ? static_cast<QWidget *>(&combo) : &zeile;
+        daten.binde(editor, "Name");
+        daten.setModel(&model);
+        QVERIFY(!daten.istImEdit());
+        QLineEdit *feld = liste ? combo.lineEdit() : &zeile;
+        QCOMPARE(feld->text(), QString("Meier"));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(feld);
+        QVERIFY(a && a->editableTextInterface());
+        a->editableTextInterface()->replaceText(0, feld->text().size(), "Müller & Söhne");
+        QVERIFY(daten.istImEdit());
+        QCOMPARE(daten.wert("name").toString(), QString("Müller & Söhne"));
+        daten.abbrechen();
+        QCOMPARE(feld->text(), QString("Meier"));
+        QVERIFY(!daten.istImEdit());
     }
 
     void cleanupTestCase() {

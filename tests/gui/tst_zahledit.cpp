@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "platform/ZahlEdit.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,6 +40,20 @@ private slots:
         QCOMPARE(edit.text(), feld);
         QCOMPARE(edit.wert(), wert);
         QVERIFY(!geaendert.isEmpty());
+    }
+
+    // A screen reader or dictation sets the whole text through the accessibility
+    // interface: that is input too. The edit showing its own value is not.
+    void vomVorleser() {
+        ZahlEdit edit(ZahlEdit::Art::Waehrung, 2, 4);
+        QSignalSpy geaendert(&edit, &ZahlEdit::wertGeaendert);
+        edit.setWert(QVariant("3.5"));
+        QVERIFY(geaendert.isEmpty());
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&edit);
+        QVERIFY(a && a->editableTextInterface());
+        a->editableTextInterface()->replaceText(0, edit.text().size(), "12,50");
+        QCOMPARE(edit.wert(), QVariant("12.50"));
+        QCOMPARE(geaendert.size(), 1);
     }
 
     void anzeige_data() {

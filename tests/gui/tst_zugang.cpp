@@ -14,9 +14,18 @@
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
+#include "records/Artikel.h"
+#include "records/Artikel_Modal.h"
 #include "records/Auftrag.h"
 #include "records/Auftrag_Modal.h"
+#include "records/Benutzer.h"
+#include "records/Benutzer_Modal.h"
+#include "records/Einstellung_Modal.h"
+#include "records/Kunden.h"
+#include "records/Kunden_Modal.h"
 #include "records/Rechnung.h"
+#include "records/Zahlungsbedinung.h"
+#include "tests/db/StammFixture.h"
 #include "tests/gui/GridFixture.h"
 #include "tests/gui/ModalFixture.h"
 
@@ -41,7 +50,7 @@ public:
         View_Basis_->addColumn({.name = "View_Basis_Name", .fieldName = "name", .caption = "Name"});
         View_Basis_->addColumn({.name = "View_Basis_Ort", .fieldName = "ort", .caption = "Ort"});
         ds_Form->setRows({"name", "ort"}, {{"Müller", "Bonn"}, {"Meier", "Köln"}});
-        li_VorFilter_1->captionLabel()->setText("Auswahl");
+        li_VorFilter_1->setCaption("Auswahl");
         for (LayoutItem *item : {li_VorFilter_1, li_FilterText_1_Basis, li_Filtertext_2})
             item->show();
         li_VorFilter_1->captionLabel()->show();
@@ -74,6 +83,33 @@ std::unique_ptr<QWidget> fenster(const QString &art) {
     return std::make_unique<ProbeListe>();
 }
 
+// The master-data windows on a database; an editor loaded with a new record.
+std::unique_ptr<QWidget> stammFenster(const QString &art) {
+    const auto editor = [](auto *e) {
+        e->datenlesen(0);
+        return std::unique_ptr<QWidget>(e);
+    };
+    const auto liste = [](TForm_Stammliste *l) {
+        l->datenlesen(); // fills the pre-filter as the main window has it done
+        return std::unique_ptr<QWidget>(l);
+    };
+    if (art == "Kunden")
+        return liste(new TForm_Kunden);
+    if (art == "Artikel")
+        return liste(new TForm_Artikel);
+    if (art == "Benutzer")
+        return liste(new TForm_Benutzer);
+    if (art == "Kunde")
+        return editor(new TForm_Kunden_Modal);
+    if (art == "Artikeleditor")
+        return editor(new TForm_Artikel_Modal);
+    if (art == "Benutzereditor")
+        return editor(new TForm_Benutzer_Modal);
+    if (art == "Zahlungsbedingung")
+        return std::make_unique<TForm_Zahlunsbedingung>();
+    return std::make_unique<TForm_Einstellungen>();
+}
+
 bool zuBenennen(QAccessibleInterface *a) {
     switch (a->role()) {
     case QAccessible::PushButton:
@@ -104,7 +140,19 @@ void ohneNamen(QAccessibleInterface *a, QStringList &gefunden) {
     const bool qtEigen = a->object() && a->object()->objectName().startsWith("qt_");
     const bool gezeigt = !a->state().invisible;
     const bool pruefen = (a->role() == QAccessible::MenuItem) || (gezeigt && zuBenennen(a));
-    if (!qtEigen && pruefen && a->text(QAccessible::Name).trimmed().isEmpty())
+    // On Linux Qt names a combo box by its current text; its caption is the
+    // label whose buddy it is, which a screen reader follows.
+    const auto beschriftet = [o = a->object()] {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w)
+            return false;
+        const QList<QLabel *> labels = w->window()->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [w](QLabel *l) {
+            return l->buddy() == w && !l->text().trimmed().isEmpty();
+        });
+    };
+    const bool benannt = !a->text(QAccessible::Name).trimmed().isEmpty() || beschriftet();
+    if (!qtEigen && pruefen && !benannt)
         gefunden << beschreibung(a);
     for (int i = 0; i < a->childCount(); ++i)
         if (QAccessibleInterface *kind = a->child(i))
@@ -123,6 +171,10 @@ private slots:
         RGlobal.DevelopmentMode = true; // no pauses in the start dialog
         Programm_Start();
     }
+    void cleanupTestCase() {
+        if (TestDatabase::available())
+            TestDatabase::drop("t_zugang");
+    }
 
     void allesBenannt_data() {
         QTest::addColumn<QString>("art");
@@ -139,6 +191,26 @@ private slots:
         QStringList gefunden;
         ohneNamen(QAccessible::queryAccessibleInterface(w.get()), gefunden);
         QVERIFY2(gefunden.isEmpty(), qPrintable("without a name: " + gefunden.join("; ")));
+    }
+
+    void stammdatenBenannt_data() {
+        QTest::addColumn<QString>("art");
+        for (const char *art : {"Kunden", "Artikel", "Benutzer", "Kunde", "Artikeleditor",
+                                "Benutzereditor", "Zahlungsbedingung", "Einstellung"})
+            QTest::newRow(art) << QString(art);
+    }
+    void stammdatenBenannt() {
+        QFETCH(QString, art);
+        TESTDB_REQUIRE();
+        static const QSqlDatabase db = stamm::einrichten("t_zugang", m_home);
+        QVERIFY(db.isOpen());
+        MessageRecorder rec;
+        std::unique_ptr<QWidget> w = stammFenster(art);
+        w->show();
+        QStringList gefunden;
+        ohneNamen(QAccessible::queryAccessibleInterface(w.get()), gefunden);
+        QVERIFY2(gefunden.isEmpty(), qPrintable("without a name: " + gefunden.join("; ")));
+        QVERIFY2(rec.messages.isEmpty(), qPrintable(rec.texts().join("; ")));
     }
 
     void namenFolgenDemHinweis() {
@@ -160,8 +232,9 @@ private slots:
     }
 
     // The grid is a table: the headers of its shown columns are the captions
-    // and its cells read as the grid shows them. A hidden column stays in the
-    // table with no width, as Qt's item views expose every model column.
+    // and its cells read as the grid shows them, a ticked box as "Ja". A hidden
+    // column stays in the table with no width, as Qt's item views expose every
+    // model column.
     void gitterIstTabelle() {
         GridFixture f;
         Grid grid;
@@ -189,7 +262,7 @@ private slots:
             ersteZeile << tabelle->cellAt(0, c)->text(QAccessible::Name);
         }
         QCOMPARE(koepfe, QStringList({"Datum", "Kunde", "Art", "Netto", "B"}));
-        QCOMPARE(ersteZeile, QStringList({"15.01.2026", "Müller", "Angebot", "100,50 €", ""}));
+        QCOMPARE(ersteZeile, QStringList({"15.01.2026", "Müller", "Angebot", "100,50 €", "Ja"}));
     }
 };
 

@@ -247,9 +247,9 @@ def table(node):
     shown = []
     for c in range(grid.nColumns):
         header = _safe(lambda: grid.getColumnHeader(c))
-        if header is None:  # the grid is being rebuilt
-            continue
-        place = _safe(lambda: header.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        # A grid that reads its rows again can lose its headers for a moment.
+        place = header and _safe(lambda: header.queryComponent().getExtents(
+            pyatspi.DESKTOP_COORDS))
         if place is not None and place.width > 0:
             shown.append((place.x, c, name(header)))
     shown.sort()

@@ -1,0 +1,43 @@
+"""The payment-terms dialog: a new term is added and made the default; the
+database then holds exactly one default, and the grid ticks it."""
+
+from merovin_e2e.a11y import find, press, set_text, wait_until
+from merovin_e2e.records import column, rows_when
+from merovin_e2e.steps import quit_program, start_and_log_in
+
+
+def set_number(field, value):
+    """Sets a number field as its accessible value."""
+    field.queryValue().currentValue = value
+
+
+def scenario_new_term_becomes_the_default(s):
+    program, window = start_and_log_in(s)
+    program.ui.menu(window, "Admin", "Zahlungsbedingung")
+    dialog = program.ui.wait_window("Zahlungsbedingung", "dialog")
+    grid = find(dialog, "tree")
+    before = int(s.sql("SELECT count(*) FROM zahlungsbedingung")[0][0])
+
+    press(find(dialog, "push button", "Neu"))
+    set_text(find(dialog, "text", "Anzeigename"), "30 Tage 2 % Skonto 10 Tage")
+    set_number(find(dialog, "spin button", "Netto - Tage"), 30)
+    set_number(find(dialog, "spin button", "Skonto - Tage"), 10)
+    set_text(find(dialog, "text", "Skonto - Satz"), "2,00")
+    press(find(dialog, "push button", "Übernehmen"))
+    rows_when(grid, lambda rows: len(rows) == before + 1, "the new term listed")
+    assert s.sql("SELECT tagenetto, tageskonto, skonto, aktiv, standard FROM zahlungsbedingung "
+                 "WHERE anzeigename = '30 Tage 2 % Skonto 10 Tage'") == [
+        ["30", "10", "2.00", "1", "0"]]
+    press(find(dialog, "push button", "Als Standard setzen"))
+    press(find(dialog, "push button", "Übernehmen"))
+
+    wait_until("the new default in the database", lambda: s.sql(
+        "SELECT anzeigename FROM zahlungsbedingung WHERE standard = 1") == [
+        ["30 Tage 2 % Skonto 10 Tage"]])
+    headers, rows = rows_when(grid, lambda rows: len(rows) == before + 1, "the grid read again")
+    names, ticks = column(headers, rows, "Anzeigename im MRV"), column(headers, rows, "Std.")
+    assert [n for n, t in zip(names, ticks) if t == "Ja"] == ["30 Tage 2 % Skonto 10 Tage"], rows
+    assert set(ticks) <= {"Ja", "Nein"}, rows
+    press(find(dialog, "push button", "Schließen"))
+    program.ui.wait_window_gone("Zahlungsbedingung")
+    quit_program(program)
