@@ -215,6 +215,8 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     VorFilter_1->setObjectName(QStringLiteral("VorFilter_1"));
     VorFilter_1->setEditable(false);
     VorFilter_1->setMaxVisibleItems(20);
+    // It has no caption; without a name a screen reader reads only the chosen entry, or nothing.
+    VorFilter_1->setAccessibleName(QStringLiteral("Vorfilter"));
     li_VorFilter_1 =
         new LayoutItem(QStringLiteral("li_VorFilter_1"), {}, VorFilter_1, lc_BasisFilter);
     FilterText_1 = buttonEdit(QStringLiteral("FilterText_1"), nullptr);

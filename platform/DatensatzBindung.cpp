@@ -95,7 +95,7 @@ void DatensatzBindung::zeigen(const Bindung &b) {
     if (auto *zahlEdit = qobject_cast<ZahlEdit *>(b.editor))
         zahlEdit->setWert(w);
     else if (auto *zeile = qobject_cast<QLineEdit *>(b.editor))
-        zeile->setText(w.toString());
+        zeile->setText(w.isNull() ? QString() : w.toString()); // a NULL number is no 0
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(b.editor))
         memo->setPlainText(w.toString());
     else if (auto *haken = qobject_cast<QCheckBox *>(b.editor))

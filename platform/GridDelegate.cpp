@@ -52,6 +52,7 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     QStyle *style = widget ? widget->style() : QApplication::style();
     if (daten && s->art == GridSpaltenArt::Bool && !s->isLookup()) {
         opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator; // drawn centred below
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         QStyleOptionViewItem check = opt;
         check.features |= QStyleOptionViewItem::HasCheckIndicator;

@@ -430,6 +430,11 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
     case Qt::EditRole:
     case GridRolle::Wert:
         return value(zeile, index.column());
+    case Qt::CheckStateRole:
+        // The painted tick, told to a screen reader as the cell's checked state.
+        return s.art == GridSpaltenArt::Bool && !s.isLookup()
+                   ? QVariant(gridWahr(value(zeile, index.column())) ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
     default:
         return {};
     }

@@ -10,6 +10,7 @@
 #include "platform/GridHeaderFilterPopup.h"
 #include "platform/GridTree.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -41,6 +42,7 @@ private slots:
     void footerFollowsColumns();
     void columnChooserHidesColumn();
     void editableSourceUpdatesSums();
+    void tickReadByScreenReader();
 };
 
 void TstGrid::findPanel_data() {
@@ -355,6 +357,21 @@ void TstGrid::editableSourceUpdatesSums() {
     QVERIFY(p->setData(p->index(0, menge), "3.0000"));
     QCOMPARE(p->footerText(summe), QString("35,00 €"));
     QCOMPARE(p->index(0, summe).data().toString(), QString("30,00 €"));
+}
+
+// A tick box cell shows no text: a screen reader learns the tick from the cell's
+// checked state too; an empty value reads unticked.
+void TstGrid::tickReadByScreenReader() {
+    GridFixture f;
+    f.view.show();
+    QAccessibleInterface *tabelle = QAccessible::queryAccessibleInterface(f.view.treeView());
+    QVERIFY(tabelle && tabelle->tableInterface());
+    const QList<bool> erwartet{true, false, false, true, false};
+    for (int zeile = 0; zeile < erwartet.size(); ++zeile) {
+        QAccessibleInterface *zelle = tabelle->tableInterface()->cellAt(zeile, f.bezahlt);
+        QVERIFY(zelle);
+        QCOMPARE(bool(zelle->state().checked), erwartet[zeile]);
+    }
 }
 
 QTEST_MAIN(TstGrid)

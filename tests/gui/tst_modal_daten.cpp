@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -97,6 +98,31 @@ private slots:
     }
 
     // Cancelling drops the cached change and shows the stored value again.
+    void zahlfeldZeigen_data() {
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<QString>("gezeigt");
+        QTest::newRow("NULL bleibt leer") << "NULL"
+                                          << "";
+        QTest::newRow("0") << "0"
+                           << "0";
+        QTest::newRow("Zahl") << "7"
+                              << "7";
+    }
+    void zahlfeldZeigen() {
+        QFETCH(QString, wert);
+        QFETCH(QString, gezeigt);
+        QVERIFY(TestDatabase::runSql(m_db,
+                                     "update kunden set zahlbed = " + wert + " where lfdnr = 900"));
+        TDatenmenge model("kunden", "lfdnr");
+        model.setFilter("lfdnr = 900");
+        QVERIFY(model.select());
+        DatensatzBindung daten;
+        QLineEdit feld;
+        daten.binde(&feld, "zahlbed");
+        daten.setModel(&model);
+        QCOMPARE(feld.text(), gezeigt);
+    }
+
     void abbrechen() {
         TDatenmenge model("kunden");
         QVERIFY(model.Oeffnen(900));

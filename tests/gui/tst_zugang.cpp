@@ -9,17 +9,21 @@
 #include "core/Merovin_Start_Modal.h"
 #include "core/Start_Close.h"
 #include "framework/Form_MDI_Basis_Grid.h"
+#include "output/Beleg_Erstellung_Modal.h"
 #include "platform/Grid.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
 #include "records/Artikel.h"
 #include "records/Artikel_Modal.h"
+#include "records/Auftrag.h"
+#include "records/Auftrag_Modal.h"
 #include "records/Benutzer.h"
 #include "records/Benutzer_Modal.h"
 #include "records/Einstellung_Modal.h"
 #include "records/Kunden.h"
 #include "records/Kunden_Modal.h"
+#include "records/Rechnung.h"
 #include "records/Zahlungsbedinung.h"
 #include "tests/db/StammFixture.h"
 #include "tests/gui/GridFixture.h"
@@ -66,6 +70,16 @@ std::unique_ptr<QWidget> fenster(const QString &art) {
         return std::make_unique<TForm_Haupt>();
     if (art == "Editor")
         return std::make_unique<TestEditor>(TestEditorArt{.mitGitter = true, .statusBar = true});
+    if (art == "Auftragseditor")
+        return std::make_unique<TForm_Auftrag_Modal>(tDetailTyp::tdt_Auftrag);
+    if (art == "Rechnungseditor")
+        return std::make_unique<TForm_Auftrag_Modal>(tDetailTyp::tdt_Rechnung);
+    if (art == "Belegerstellung")
+        return std::make_unique<TForm_Beleg_Erstellung_Modal>();
+    if (art == "Auftragsliste")
+        return std::make_unique<TForm_Auftrag>();
+    if (art == "Rechnungsliste")
+        return std::make_unique<TForm_Rechnung>();
     return std::make_unique<ProbeListe>();
 }
 
@@ -164,7 +178,9 @@ private slots:
 
     void allesBenannt_data() {
         QTest::addColumn<QString>("art");
-        for (const char *art : {"Startdialog", "Anmeldung", "Hauptfenster", "Editor", "Liste"})
+        for (const char *art :
+             {"Startdialog", "Anmeldung", "Hauptfenster", "Editor", "Liste", "Auftragseditor",
+              "Rechnungseditor", "Belegerstellung", "Auftragsliste", "Rechnungsliste"})
             QTest::newRow(art) << QString(art);
     }
     void allesBenannt() {

@@ -21,7 +21,8 @@ from gi.repository import Atspi, GLib
 TIMEOUT = float(os.environ.get("MEROVIN_E2E_TIMEOUT", "30"))
 POLL = 0.1
 
-KEYS = {"Enter": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "F5": 0xFFC2, "Delete": 0xFFFF}
+KEYS = {"Enter": 0xFF0D, "Escape": 0xFF1B, "Tab": 0xFF09, "F5": 0xFFC2, "Delete": 0xFFFF,
+        "BackSpace": 0xFF08, "End": 0xFF57, "Home": 0xFF50}
 
 
 class NotFound(AssertionError):
@@ -193,6 +194,41 @@ def type_text(node, value):
                lambda: length(node) >= before + len(value))
 
 
+def checked(node):
+    return has_state(node, pyatspi.STATE_CHECKED)
+
+
+def extents(node):
+    """The node's place on the screen: x, y, width, height."""
+    place = _safe(lambda: node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+    if place is None or place.width <= 0 or place.height <= 0:
+        raise NotFound("%s has no place on the screen" % describe(role(node), name(node)))
+    return place.x, place.y, place.width, place.height
+
+
+def click(node, button=1, double=False):
+    """Clicks the middle of the node with the mouse, as a person does where a
+    control offers no action of its own (a grid cell, its context menu)."""
+    x, y, width, height = extents(node)
+    pyatspi.Registry.generateMouseEvent(x + width // 2, y + height // 2,
+                                        "b%d%s" % (button, "d" if double else "c"))
+
+
+def colour(node):
+    """The colour (red, green, blue) shown a few pixels inside the node's left
+    edge, half way down: a cell's background beside its text."""
+    from Xlib import X, display
+    x, y, width, height = extents(node)
+    screen = display.Display(os.environ["DISPLAY"])
+    try:
+        image = screen.screen().root.get_image(x + 3, y + height // 2, 1, 1, X.ZPixmap,
+                                               0xFFFFFFFF)
+        blue, green, red = image.data[0], image.data[1], image.data[2]
+        return red, green, blue
+    finally:
+        screen.close()
+
+
 def key(key_name, node=None):
     """Presses one key (a name of KEYS), in node when given, else where the focus is."""
     if node is not None:
@@ -220,6 +256,20 @@ def table(node):
     headers = [title for _, _, title in shown]
     rows = [[text(grid.getAccessibleAt(r, c)) for _, c, _ in shown] for r in range(grid.nRows)]
     return headers, rows
+
+
+def column(node, header):
+    """The index of the shown column with that header in a table or grid."""
+    grid = node.queryTable()
+    for c in range(grid.nColumns):
+        if name(_safe(lambda: grid.getColumnHeader(c))) == header:
+            return c
+    raise NotFound("no column %r in %s" % (header, describe(role(node), name(node))))
+
+
+def cell(node, row, header):
+    """The cell of a table or grid in that row under that column header."""
+    return node.queryTable().getAccessibleAt(row, column(node, header))
 
 
 def menu_items(menu):
@@ -284,6 +334,31 @@ class App:
         if opened:
             press(opened[0])  # the menu bar's entry closes its menus again
         press(command)
+
+    def context_menu(self, node, *path):
+        """Right-clicks node (a grid cell) and picks the command of its context
+        menu by its path ("Auftrag", "Rechnung/Schlussrechnung erstellen"): a
+        sub-menu opens with its own action, the last entry runs. A popup menu is
+        no child of the application in the tree; it is found, as a screen reader
+        finds it, by the event that tells it is shown."""
+        opened = []
+
+        def on_showing(event):
+            if event.detail1 and role(event.source) == "popup menu":
+                opened.append(event.source)
+
+        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+        try:
+            click(node)  # the row first, as a person picks it
+            click(node, button=3)
+            where = wait_until("the context menu to open", lambda: opened and opened[-1])
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+        for step in path[:-1]:
+            item = find(where, "menu item", step)
+            press(item)
+            where = find(item, "popup menu")
+        press(find(where, "menu item", path[-1]))
 
     def message_box(self, timeout=None):
         """The shown message box and its text (the non-empty labels, one a line)."""
