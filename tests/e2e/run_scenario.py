@@ -61,9 +61,9 @@ def main():
     try:
         with Session(name, os.path.abspath(args.program), args.version,
                      args.evidence) as session:
-            spec = importlib.util.spec_from_file_location("scenario_" + window, args.file)
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            modul_quelle = importlib.util.spec_from_file_location("scenario_" + window, args.file)
+            module = importlib.util.module_from_spec(modul_quelle)
+            modul_quelle.loader.exec_module(module)
             getattr(module, args.function)(session)
     except Exception:
         traceback.print_exc(file=sys.stdout)
