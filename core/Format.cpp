@@ -41,10 +41,6 @@ QString Zahl(const QString &maschinenText, int dezimalen) {
     return zahl ? zahl->deutsch(dezimalen) : QString();
 }
 
-QString Zahl(qint64 ganzzahl) {
-    return Zahl(QString::number(ganzzahl), 0);
-}
-
 QString Waehrung(const Dezimal &betrag) {
     return betrag.deutsch(WaehrungDezimalen) + u' ' + Waehrungssymbol();
 }

@@ -26,7 +26,6 @@ QString DatumZeit(const QDateTime &wert); // short date, blank, long time
 // A decimal number given as machine text ("-1234.5") with thousands grouping
 // and the given number of decimals, halves rounded away from zero.
 QString Zahl(const QString &maschinenText, int dezimalen);
-QString Zahl(qint64 ganzzahl);
 
 // Currency format 3 ("1.234,5000 €") and negative format 8 ("-1.234,5000 €").
 QString Waehrung(const Dezimal &betrag);

@@ -39,7 +39,6 @@ TForm_Modal_Satz::TForm_Modal_Satz(const TSatzArt &art, QWidget *parent)
 LayoutItem *TForm_Modal_Satz::Feld(const QString &itemName, const QString &caption, QWidget *editor,
                                    const QString &feld, Qt::Orientation richtung) {
     auto *item = new LayoutItem(itemName, caption, editor, nullptr, richtung);
-    editor->setAccessibleName(caption.trimmed());
     const int laenge = Q_Satz->record().field(feld).length();
     QLineEdit *zeile = qobject_cast<QLineEdit *>(editor);
     if (auto *combo = qobject_cast<QComboBox *>(editor);

@@ -418,21 +418,18 @@ QVariant GridProxy::data(const QModelIndex &index, int role) const {
         return role == Qt::DisplayRole ? QVariant(groupFooterText(index, index.column()))
                                        : QVariant();
     const int zeile = sourceRow(index);
+    const bool haken = s.art == GridSpaltenArt::Bool && !s.isLookup(); // painted as a tick box
     switch (role) {
     case Qt::DisplayRole:
-        return s.art == GridSpaltenArt::Bool && !s.isLookup()
-                   ? QVariant()
-                   : QVariant(displayText(zeile, index.column()));
+        return haken ? QVariant() : QVariant(displayText(zeile, index.column()));
     case Qt::AccessibleTextRole: // a ticked box reads "Ja", an empty one "Nein"
-        return s.art == GridSpaltenArt::Bool && !s.isLookup()
-                   ? QVariant(displayText(zeile, index.column()))
-                   : QVariant();
+        return haken ? QVariant(displayText(zeile, index.column())) : QVariant();
     case Qt::EditRole:
     case GridRolle::Wert:
         return value(zeile, index.column());
     case Qt::CheckStateRole:
         // The painted tick, told to a screen reader as the cell's checked state.
-        return s.art == GridSpaltenArt::Bool && !s.isLookup()
+        return haken
                    ? QVariant(gridWahr(value(zeile, index.column())) ? Qt::Checked : Qt::Unchecked)
                    : QVariant();
     default:

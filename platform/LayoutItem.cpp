@@ -21,7 +21,7 @@ LayoutItem::LayoutItem(const QString &name, const QString &caption, QWidget *con
     m_layout->addWidget(m_control, 1);
     m_caption->setBuddy(m_control);
     if (m_control->accessibleName().isEmpty())
-        m_control->setAccessibleName(caption);
+        m_control->setAccessibleName(caption.trimmed());
     m_kopf->setVisible(!caption.isEmpty());
 }
 
@@ -32,8 +32,8 @@ QString LayoutItem::caption() const {
 void LayoutItem::setCaption(const QString &caption) {
     // The caption sits beside its image, not beside the control, so Qt's buddy
     // lookup does not find it: the control's name follows the caption itself.
-    if (m_control->accessibleName() == m_caption->text())
-        m_control->setAccessibleName(caption);
+    if (m_control->accessibleName() == m_caption->text().trimmed())
+        m_control->setAccessibleName(caption.trimmed());
     m_caption->setText(caption);
     m_kopf->setVisible(!caption.isEmpty() || !m_bild->isHidden());
 }

@@ -92,7 +92,6 @@ QWidget *neueSeite(QTabWidget *tabs, const QString &name, const QString &titel) 
 LayoutItem *neuesItem(QWidget *seite, const Feld &feld, QWidget *control,
                       Qt::Orientation richtung = Qt::Horizontal, int dehnung = 0) {
     control->setObjectName(QStringLiteral("Edit_") + feld.spalte);
-    control->setAccessibleName(feld.caption);
     auto *item = new LayoutItem(QStringLiteral("li_") + feld.spalte, feld.caption, control, nullptr,
                                 richtung);
     static_cast<QBoxLayout *>(seite->layout())->addWidget(item, dehnung);

@@ -93,11 +93,6 @@ const QString SQL_Sperren =
 const QString SQL_Standard_Aus =
     QStringLiteral("UPDATE zahlungsbedingung SET standard = 0 WHERE lfdnr <> :lfdnr");
 
-LayoutItem *item(const QString &name, const QString &caption, QWidget *control) {
-    control->setAccessibleName(caption);
-    return new LayoutItem(name, caption, control);
-}
-
 QSpinBox *tageFeld(const QString &name, int bis) {
     auto *feld = new QSpinBox;
     feld->setObjectName(name);
@@ -184,18 +179,20 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     // A rate from 0 to 100 with two places, as the edit offers it.
     Edit_Skonto->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^(100(,0{0,2})?|\\d{0,2}(,\\d{0,2})?)$")), Edit_Skonto));
-    edit->addWidget(
-        item(QStringLiteral("li_Anzeigename"), QStringLiteral("Anzeigename"), Edit_Anzeigename), 0,
-        0);
-    edit->addWidget(item(QStringLiteral("li_cb_aktiv"), QString(), CheckBox_Aktiv), 0, 1);
+    edit->addWidget(new LayoutItem(QStringLiteral("li_Anzeigename"), QStringLiteral("Anzeigename"),
+                                   Edit_Anzeigename),
+                    0, 0);
+    edit->addWidget(new LayoutItem(QStringLiteral("li_cb_aktiv"), QString(), CheckBox_Aktiv), 0, 1);
     CheckBox_Aktiv->setAccessibleName(QStringLiteral("Aktiv"));
+    edit->addWidget(new LayoutItem(QStringLiteral("li_TageNetto"), QStringLiteral("Netto - Tage"),
+                                   Edit_TageNetto),
+                    1, 0);
+    edit->addWidget(new LayoutItem(QStringLiteral("li_TageSkonto"), QStringLiteral("Skonto - Tage"),
+                                   Edit_TageSkonto),
+                    2, 0);
     edit->addWidget(
-        item(QStringLiteral("li_TageNetto"), QStringLiteral("Netto - Tage"), Edit_TageNetto), 1, 0);
-    edit->addWidget(
-        item(QStringLiteral("li_TageSkonto"), QStringLiteral("Skonto - Tage"), Edit_TageSkonto), 2,
-        0);
-    edit->addWidget(item(QStringLiteral("li_Skonto"), QStringLiteral("Skonto - Satz"), Edit_Skonto),
-                    2, 1);
+        new LayoutItem(QStringLiteral("li_Skonto"), QStringLiteral("Skonto - Satz"), Edit_Skonto),
+        2, 1);
     Button_Edit_Save = knopf(QStringLiteral("Button_Edit_Save"), QStringLiteral("Übernehmen"), 40);
     Button_Edit_Canel = knopf(QStringLiteral("Button_Edit_Canel"), QStringLiteral("Verwerfen"), 1);
     li_Edit_ButSave =

@@ -2,6 +2,7 @@
 // what changed (the structure version and snapshot stay), the close question,
 // the VAT rate read by the next lookup, and a logo and text in the next PDF.
 
+#include "../db/DbTest.h"
 #include "../support/MessageRecorder.h"
 #include "../support/TestDatabase.h"
 #include "ModalFixture.h"
@@ -48,10 +49,6 @@ class TestEinstellungen : public QObject {
     QSqlDatabase m_db;
     QTemporaryDir m_ordner;
 
-    void sql(const QString &text) {
-        QSqlQuery q(m_db);
-        QVERIFY2(q.exec(text), qPrintable(text + ": " + q.lastError().text()));
-    }
     QVariant wert(const QString &ausdruck) {
         QSqlQuery q(m_db);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -78,8 +75,10 @@ private slots:
             TestDatabase::drop(kDb);
     }
     void init() {
-        sql("DELETE FROM mrv_parameter");
-        sql("INSERT INTO mrv_parameter (Firma, MRV_Version, Struktur_JSON, PLZ, Ort, IBAN, "
+        dbtest::run(m_db, "DELETE FROM mrv_parameter");
+        dbtest::run(
+            m_db,
+            "INSERT INTO mrv_parameter (Firma, MRV_Version, Struktur_JSON, PLZ, Ort, IBAN, "
             "MwstSatz, Vortext_RE) VALUES ('Muster Bau GmbH', '1.0.0.1', '{\"v\":1}', '12345', "
             "'Ulm', 'DE02120300000000202051', 19, 'Wir berechnen:')");
     }
@@ -169,7 +168,8 @@ private slots:
         MessageRecorder rec;
         TForm_Einstellungen d;
         d.show();
-        sql("UPDATE mrv_parameter SET MRV_Version = '1.0.0.2', Struktur_JSON = '{\"v\":2}'");
+        dbtest::run(
+            m_db, "UPDATE mrv_parameter SET MRV_Version = '1.0.0.2', Struktur_JSON = '{\"v\":2}'");
         tippen(feld(d, "Firma"), "Muster Bau AG");
         tippen(feld(d, "Ort"), "Neu-Ulm");
         d.Button_OK->click();
@@ -216,8 +216,8 @@ private slots:
         QSqlQuery q = SQL_Abfrage("SELECT MwstSatz FROM MRV_parameter");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QString("16.5"));
-        sql("INSERT INTO kunden (lfdnr, aktiv, name, mwst) OVERRIDING SYSTEM VALUE "
-            "VALUES (700, 1, 'Meier', 1)");
+        dbtest::run(m_db, "INSERT INTO kunden (lfdnr, aktiv, name, mwst) OVERRIDING SYSTEM VALUE "
+                          "VALUES (700, 1, 'Meier', 1)");
         q = SQL_Abfrage("SELECT ReturnInt FROM sp_auftrag(task => 'new_Auftrag', kunde => 700)");
         QVERIFY(q.next());
         QCOMPARE(wert("(SELECT MwSt_Satz::text FROM auftrag WHERE lfdnr = " +

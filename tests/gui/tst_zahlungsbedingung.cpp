@@ -2,6 +2,7 @@
 // default term whatever the workstations do, edits by key, and failures that
 // roll back and keep the input.
 
+#include "../db/DbTest.h"
 #include "../support/MessageRecorder.h"
 #include "../support/TestDatabase.h"
 #include "ModalFixture.h"
@@ -53,10 +54,6 @@ class TestZahlungsbedingung : public QObject {
     QSqlDatabase m_db;
     QTemporaryDir m_ordner;
 
-    void sql(const QString &text) {
-        QSqlQuery q(m_db);
-        QVERIFY2(q.exec(text), qPrintable(text + ": " + q.lastError().text()));
-    }
     // "lfdnr:standard" of every term, null standard as "-".
     QStringList standards() {
         QSqlQuery q(m_db);
@@ -93,8 +90,10 @@ private slots:
     }
     // 1 the default, 2 without a default flag, 3 not default, 4 inactive.
     void init() {
-        sql("TRUNCATE zahlungsbedingung RESTART IDENTITY");
-        sql("INSERT INTO zahlungsbedingung (Anzeigename, TageNetto, Skonto, TageSkonto, aktiv, "
+        dbtest::run(m_db, "TRUNCATE zahlungsbedingung RESTART IDENTITY");
+        dbtest::run(
+            m_db,
+            "INSERT INTO zahlungsbedingung (Anzeigename, TageNetto, Skonto, TageSkonto, aktiv, "
             "Standard) VALUES ('14 Tage netto', 14, 0, 0, 1, 1), "
             "('30 Tage, 10 Tage 2 %', 30, 2, 10, 1, NULL), ('Sofort', 1, 0, 0, 1, 0), "
             "('Alt', 60, 0, 0, 0, NULL)");
@@ -277,7 +276,7 @@ private slots:
     }
 
     void leereListe() {
-        sql("TRUNCATE zahlungsbedingung RESTART IDENTITY");
+        dbtest::run(m_db, "TRUNCATE zahlungsbedingung RESTART IDENTITY");
         MessageRecorder rec;
         TForm_Zahlunsbedingung d;
         d.show();
@@ -338,7 +337,7 @@ private slots:
         knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
         tippen(d.Edit_Anzeigename, name);
         if (loeschen)
-            sql("DELETE FROM zahlungsbedingung WHERE lfdnr = 2");
+            dbtest::run(m_db, "DELETE FROM zahlungsbedingung WHERE lfdnr = 2");
         d.Button_Edit_Save->click();
         QCOMPARE(rec.messages.size(), 1);
         QCOMPARE(rec.messages[0].art, MeldungsArt::Fehler);
