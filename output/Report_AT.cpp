@@ -146,8 +146,10 @@ Band spaltenKopf() {
     return band;
 }
 
+// A row stays whole, so no line of it stands under the repeated header
+// without its number; only a row taller than a page is split.
 Band position(const QSqlRecord &zeile) {
-    Band band = neuesBand(6.0, true, true);
+    Band band = neuesBand(6.0, true, false);
     for (const Spalte &spalte : Spalten) {
         TextBox box = text(spalte.left, 1.0, spalte.width, 5.0,
                            feld(zeile, QString::fromLatin1(spalte.feld)), 13, spalte.ausrichtung);
@@ -179,8 +181,9 @@ Band summen(const QSqlRecord &kopf) {
     return band;
 }
 
+// Kept whole like a row: it follows the sums when it fits below them.
 Band schluss(const QSqlRecord &kopf) {
-    Band band = neuesBand(9.0, true, true);
+    Band band = neuesBand(9.0, true, false);
     // No font of its own: the report's default, 10 pt.
     TextBox nachtext =
         text(10.0, 3.0, 180.0, 5.0, feld(kopf, QStringLiteral("Nachtext")), 40.0 / 3.0);

@@ -332,6 +332,12 @@ qreal Paginator::bottom() const {
     return setup.paper.height() - setup.margins.bottom() - (m_footer ? m_footer->height : 0);
 }
 
+qreal Paginator::pageRoom() const {
+    const qreal headers =
+        (m_pageHeader ? m_pageHeader->height : 0) + (m_repeated ? m_repeated->height : 0);
+    return bottom() - m_document.m_setup.margins.top() - headers;
+}
+
 void Paginator::newPage() {
     m_document.m_pages.emplace_back();
     m_y = m_document.m_setup.margins.top();
@@ -384,8 +390,8 @@ void Paginator::add(const Band &design) {
             return;
         }
         // A band that must stay whole starts a new page, unless even a new
-        // page cannot hold it.
-        if (!design.canSplit && !m_fresh) {
+        // page cannot hold it: then it is split here, as it would be there.
+        if (!design.canSplit && !m_fresh && band.height <= pageRoom() + Epsilon) {
             newPage();
             continue;
         }

@@ -159,6 +159,8 @@ private:
     void placeOn(Page &page, const PreparedBand &band, qreal y) const;
     void placeRepeatedHeader();
     qreal bottom() const;
+    // Height a band finds on a new page below its headers.
+    qreal pageRoom() const;
 
     Document m_document;
     std::unique_ptr<PreparedBand> m_footer;
