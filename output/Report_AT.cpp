@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 
 using Report::Band;
 using Report::Stretch;
@@ -177,6 +179,13 @@ Band summen(const QSqlRecord &kopf) {
         text(170.0, 8.0, 29.0, 5.0, feld(kopf, QStringLiteral("BlockSummeWert_1")), 13, Rechts));
     text1.frame.top = true;
     wert1.frame.top = true;
+    // A label too long for its column (the deduction's) widens the column to
+    // the left: a wrapped label would stand a line off its value.
+    const qreal breite =
+        std::ceil(std::max({text0.rect.width(), Report::naturalWidth(text0.text, text0.font),
+                            Report::naturalWidth(text1.text, text1.font)}));
+    for (TextBox *box : {&text0, &text1})
+        box->rect.setLeft(box->rect.right() - breite);
     band.texts = {text0, wert0, text1, wert1};
     return band;
 }

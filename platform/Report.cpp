@@ -264,6 +264,22 @@ QFont font(qreal pixels, bool bold) {
     return f;
 }
 
+qreal naturalWidth(const QString &text, const QFont &font) {
+    QTextLayout layout(plainText(text).text, font, layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6); // lays the line out; a page is far narrower
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return widest * MmPerDot + 2 * GapX;
+}
+
 void PreparedText::layOut(const QString &text) {
     const MarkedText marked = box.markup ? parseMarkup(text) : plainText(text);
     layout = std::make_unique<QTextLayout>(marked.text, box.font, layoutDevice());

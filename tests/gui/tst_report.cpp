@@ -356,6 +356,40 @@ private slots:
         QCOMPARE(rectOf(without, 0, vortext).top(),
                  rectOf(with, 0, vortext).top() - project.height());
     }
+    // Each sum label stands on the line of its value: a label too long for
+    // the column widens it to the left instead of wrapping.
+    void sumLabelsKeepToTheirValues_data() {
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("werte");
+        QTest::addColumn<bool>("breiter");
+        QTest::newRow("discount, as designed")
+            << QStringList{"Summe", "Rabatt 10,00 %", "Netto", "zzgl. MwSt. 19,00 %"}
+            << QStringList{"1.000,00 €", "-100,00 €", "900,00 €", "171,00 €"} << false;
+        QTest::newRow("deduction")
+            << QStringList{"Summe", "Rabatt 10,00 %", "abzgl. Abschlagszahlungen", "Netto",
+                           "zzgl. MwSt. 19,00 %"}
+            << QStringList{"6.278,87 €", "-627,89 €", "-5.000,00 €", "650,98 €", "123,69 €"}
+            << true;
+    }
+
+    void sumLabelsKeepToTheirValues() {
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, werte);
+        QFETCH(bool, breiter);
+        QSqlRecord kopf = ReportFixture::kopf();
+        kopf.setValue("blocksummetext_0", labels.join("\r\n"));
+        kopf.setValue("blocksummewert_0", werte.join("\r\n"));
+        const Document doc = Report_AT_Vorbereiten(kopf, ReportFixture::positionen(2));
+        const QRectF label = rectOf(doc, 0, labels.join('\n'));
+        const QRectF wert = rectOf(doc, 0, werte.join('\n'));
+        QVERIFY(!label.isEmpty());
+        QCOMPARE(label.top(), wert.top());
+        QCOMPARE(label.height(), wert.height());
+        QCOMPARE(label.right(), wert.left());
+        QCOMPARE(label.left() < 5 + 134.0 - 0.01, breiter);
+        QCOMPARE(rectOf(doc, 0, "Gesamtbetrag").left(), label.left());
+    }
+
     // A row or the closing text stays whole unless it is taller than a page;
     // the closing text follows the sums when it fits below them. "At the foot"
     // adds positions until the part no longer fits below them although its
