@@ -47,19 +47,21 @@ bool BenchDb::run(const QString &sql) {
     return false;
 }
 
-double BenchDb::rawFetch(const QString &sql, const QStringList &values, int *rows) {
+PGresult *BenchDb::exec(const QString &sql, const QStringList &values) {
     std::vector<QByteArray> texts;
     for (const QString &value : values)
         texts.push_back(value.toUtf8());
     std::vector<const char *> params;
     for (const QByteArray &text : texts)
         params.push_back(text.constData());
-    const QByteArray statement = sql.toUtf8();
+    return PQexecParams(m_raw, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(),
+                        nullptr, nullptr, 0);
+}
 
+double BenchDb::rawFetch(const QString &sql, const QStringList &values, int *rows) {
     QElapsedTimer timer;
     timer.start();
-    PGresult *result = PQexecParams(m_raw, statement.constData(), int(params.size()), nullptr,
-                                    params.data(), nullptr, nullptr, 0);
+    PGresult *result = exec(sql, values);
     const int count = PQntuples(result);
     const int fields = PQnfields(result);
     qint64 length = 0;
@@ -77,17 +79,40 @@ double BenchDb::rawFetch(const QString &sql, const QStringList &values, int *row
     return elapsed;
 }
 
-double BenchDb::rawFetch(const TForm_Basis_MDI_Grid &window, int *rows) {
-    // The window binds by name (":fp1"); libpq numbers its parameters.
+namespace {
+
+// The window binds by name (":fp1"); libpq numbers its parameters.
+QString numbered(const TForm_Basis_MDI_Grid &window, QStringList &values) {
     QString sql = window.Q_Form_Statement();
-    QStringList values;
     for (const auto &[name, value] : window.Q_Form_Parameter()) {
         values << value;
         sql.replace(
             QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("(?!\\w)")),
             QStringLiteral("$%1").arg(values.size()));
     }
+    return sql;
+}
+
+} // namespace
+
+double BenchDb::rawFetch(const TForm_Basis_MDI_Grid &window, int *rows) {
+    QStringList values;
+    const QString sql = numbered(window, values);
     return rawFetch(sql, values, rows);
+}
+
+double BenchDb::serverTime(const TForm_Basis_MDI_Grid &window) {
+    QStringList values;
+    const QString sql = numbered(window, values);
+    PGresult *result = exec(QStringLiteral("explain (analyze, timing off) ") + sql, values);
+    double time = -1;
+    for (int r = 0; r < PQntuples(result); ++r) {
+        const QString line = QString::fromUtf8(PQgetvalue(result, r, 0));
+        if (line.startsWith(QStringLiteral("Execution Time:")))
+            time = line.section(' ', 2, 2).toDouble();
+    }
+    PQclear(result);
+    return time;
 }
 
 namespace Bench {

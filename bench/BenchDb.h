@@ -13,6 +13,7 @@
 
 class TForm_Basis_MDI_Grid;
 struct pg_conn;
+struct pg_result;
 
 class BenchDb {
 public:
@@ -33,8 +34,11 @@ public:
     double rawFetch(const QString &sql, const QStringList &values = {}, int *rows = nullptr);
     // The same for the statement of a list window's last filter run.
     double rawFetch(const TForm_Basis_MDI_Grid &window, int *rows = nullptr);
+    // The execution time the server reports for that statement (EXPLAIN ANALYZE).
+    double serverTime(const TForm_Basis_MDI_Grid &window);
 
 private:
+    pg_result *exec(const QString &sql, const QStringList &values);
     QString m_name;
     QSqlDatabase m_db;
     pg_conn *m_raw = nullptr;
