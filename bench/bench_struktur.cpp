@@ -26,7 +26,7 @@
 namespace {
 
 const QString Datenbank = QStringLiteral("b_struktur");
-constexpr int Laeufe = 3;
+constexpr int Laeufe = 5;
 constexpr int Spalten = 36;
 
 // `anzahl` tables of the size of the larger ones of the system: a key, two indexes,
@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
                 Laeufe);
     bool gut = true;
     QList<double> leer;
-    for (int extra : {0, 10, 30}) {
+    for (int extra : {0, 10, 30, 90}) {
         // The snapshot: the sources and the extra tables, exported by the program.
         if (!TestDatabase::create(Datenbank, TestDatabase::Level::Sources).isOpen() ||
             !TestDatabase::runSql(
