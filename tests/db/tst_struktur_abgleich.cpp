@@ -327,6 +327,13 @@ private slots:
                " name = ' ' || upper(name) || ' ', tablename = upper(tablename) || ' ',"
                " type = btrim(type) WHERE tablename = 'fx' OR name = 'v_fx'"
             << QStringList() << "SELECT true";
+        QTest::newRow("Tabellenname in anderer Schreibung als live")
+            << "CREATE TABLE \"Fx\" (a integer, b integer)"
+            << "ALTER TABLE \"Fx\" DROP COLUMN b"
+            << "UPDATE mrv_struktur SET tablename = 'FX' WHERE tablename = 'Fx'"
+            << QStringList{"N C FX.b"}
+            << "SELECT count(*) = 2 FROM pg_attribute WHERE attrelid = '\"Fx\"'::regclass "
+               "AND attnum > 0 AND NOT attisdropped";
         QTest::newRow("NOT NULL mit Default in Tabelle mit Zeilen")
             << "CREATE TABLE fx (a integer, b integer NOT NULL DEFAULT 4)"
             << "ALTER TABLE fx DROP COLUMN b; INSERT INTO fx (a) VALUES (1)"
