@@ -247,7 +247,7 @@ double rohAbruf(PGconn *verbindung, const QByteArray &sql, int *zeilen) {
     return zeit;
 }
 
-void datenbank(const std::vector<int> &groessen, int laeufe) {
+void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &laeufe) {
     const QString name = QStringLiteral("b_grid");
     QSqlDatabase db = TestDatabase::create(name);
     if (!db.isValid()) {
@@ -273,7 +273,7 @@ void datenbank(const std::vector<int> &groessen, int laeufe) {
         fenster.show();
         std::vector<double> filtern, roh;
         int zeilen = 0;
-        for (int i = 0; i < laeufe; ++i) {
+        for (int i = 0; i < laeufe(n); ++i) {
             roh.push_back(rohAbruf(verbindung, sql, &zeilen));
             QElapsedTimer uhr;
             uhr.start();
@@ -282,8 +282,9 @@ void datenbank(const std::vector<int> &groessen, int laeufe) {
             filtern.push_back(ms(uhr));
         }
         const double f = median(filtern), r = median(roh);
-        std::printf("%-34s %10d %14.0f %14.0f %7.2fx  (grid shows %d rows)\n", "Filtern / raw",
-                    zeilen, f, r, f / r, fenster.View_Basis_->recordCount());
+        std::printf("%-34s %10d %14.0f %14.0f %7.2fx  (median of %d; grid shows %d rows)\n",
+                    "Filtern / raw", zeilen, f, r, f / r, laeufe(n),
+                    fenster.View_Basis_->recordCount());
         std::fflush(stdout);
     }
     PQfinish(verbindung);
@@ -307,6 +308,8 @@ int main(int argc, char **argv) {
         groessen.push_back(QString::fromLocal8Bit(argv[i]).toInt());
     if (groessen.empty())
         groessen = {10000, 100000, 1000000};
+    // A million rows once (three times through the database): the whole run
+    // stays within a few minutes on a loaded machine.
     const auto laeufe = [](int n) { return n > 100000 ? 1 : 5; };
 
     std::map<int, std::vector<double>> mediane;
@@ -338,7 +341,7 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
 
     if (TestDatabase::available())
-        datenbank(groessen, 5);
+        datenbank(groessen, [](int n) { return n > 100000 ? 3 : 5; });
     else
         std::printf("\nno test database cluster: the fill through the database is left out\n");
     return 0;
