@@ -22,6 +22,16 @@ void anhaengen(QString &aus, char32_t c) {
     }
 }
 
+// Two cells holding one shared string (same characters in memory): the same
+// text without comparing it.
+bool gleicherText(const QVariant &a, const QVariant &b) {
+    if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)
+        return false;
+    const auto *x = static_cast<const QString *>(a.constData());
+    const auto *y = static_cast<const QString *>(b.constData());
+    return x->constData() == y->constData() && x->size() == y->size();
+}
+
 char16_t faltenBmp(char16_t c) {
     if (c < 0x80)
         return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
@@ -183,6 +193,10 @@ const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
                 continue;
             }
             const Wert w = zelle(r, spalteNr);
+            if (r > 0 && gleicherText(*w, *zelle(r - 1, spalteNr))) {
+                zahlen[size_t(r)] = zahlen[size_t(r - 1)]; // the fill shares repeated texts
+                continue;
+            }
             zahlen[size_t(r)] = GridZahl::aus(*w);
             alle = alle && (zahlen[size_t(r)] || w->isNull() || !w->isValid());
         }
