@@ -4,6 +4,7 @@
 // whose version is already recorded (no DDL). Needs the test cluster's environment
 // (scripts/pg_cluster).
 
+#include "bench/BenchDb.h"
 #include "core/Global.h"
 #include "core/Struktur.h"
 #include "core/Utils.h"
@@ -20,8 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -107,16 +108,10 @@ bool speichern(const QString &dokument) {
     return q.exec() && q.numRowsAffected() == 1;
 }
 
-double median(QList<double> zeiten) {
-    std::sort(zeiten.begin(), zeiten.end());
-    return zeiten.isEmpty() ? 0 : zeiten.at(zeiten.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::offscreen();
     QApplication app(argc, argv);
     if (!TestDatabase::available()) {
         std::printf("no test cluster (PGHOST)\n");
@@ -137,7 +132,7 @@ int main(int argc, char **argv) {
                 "replaying the same DDL in one transaction (goal: ratio at most 3)\n",
                 Laeufe);
     bool gut = true;
-    QList<double> leer;
+    std::vector<double> leer;
     for (int extra : {0, 10, 30, 90}) {
         // The snapshot: the sources and the extra tables, exported by the program.
         if (!TestDatabase::create(Datenbank, TestDatabase::Level::Sources).isOpen() ||
@@ -154,7 +149,7 @@ int main(int argc, char **argv) {
                                       .toArray()
                                       .size();
 
-        QList<double> upgrade, replay;
+        std::vector<double> upgrade, replay;
         for (int i = 0; i < Laeufe && gut; ++i) {
             if (!TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen())
                 return 1;
@@ -163,29 +158,29 @@ int main(int argc, char **argv) {
             if (extra == 0) {
                 // The shipped snapshot through the real first start.
                 Struktur_Abgleich(false);
-                upgrade << timer.nsecsElapsed() / 1e6;
+                upgrade.push_back(Bench::ms(timer));
                 timer.restart();
                 Struktur_Abgleich(false);
-                leer << timer.nsecsElapsed() / 1e6;
+                leer.push_back(Bench::ms(timer));
             } else {
                 gut = speichern(dokument);
                 timer.restart();
                 Struktur_Anwenden();
-                upgrade << timer.nsecsElapsed() / 1e6;
+                upgrade.push_back(Bench::ms(timer));
             }
 
             const QSqlDatabase db = TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap);
             const double ms = psqlZeit(replaySkript(db, extraTabellen(extra)), skriptDatei);
             gut = gut && ms >= 0;
-            replay << ms;
+            replay.push_back(ms);
         }
-        const double u = median(upgrade);
-        const double r = median(replay);
+        const double u = Bench::median(upgrade);
+        const double r = Bench::median(replay);
         std::printf("%2d extra tables (%5lld objects): upgrade %8.1f ms  psql %8.1f ms  "
                     "ratio %5.2f\n",
                     extra, static_cast<long long>(objekte), u, r, r > 0 ? u / r : 0.0);
     }
-    std::printf("start with the version already recorded: median %8.1f ms\n", median(leer));
+    std::printf("start with the version already recorded: median %8.1f ms\n", Bench::median(leer));
     RGlobal.SQL_Server.close();
     TestDatabase::drop(Datenbank);
     return gut && boxen == 0 ? 0 : 1;
