@@ -1,5 +1,7 @@
-// Timings of sp_auftrag: recalculating a document of 1,000 positions, and new orders
-// from 8 parallel connections. Needs the test cluster's environment (scripts/pg_cluster).
+// Timings of sp_auftrag: recalculating a document of 1,000 positions, and numbers drawn
+// from 8 parallel connections (new orders, finalised invoices) at several fill levels of
+// the year, each beside the empty year of the same run. Needs the test cluster's
+// environment (scripts/pg_cluster).
 
 #include "tests/db/ProcCall.h"
 #include "tests/support/TestDatabase.h"
@@ -12,14 +14,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 
 namespace {
 
 const QString kDatenbank = QStringLiteral("b_sp_auftrag");
 
-bool exec(const QSqlDatabase &db, const QString &sql) {
+bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {}) {
     bool ok = false;
-    sqlValue(db, sql, {}, &ok);
+    sqlValue(db, sql, binds, &ok);
     return ok;
 }
 
@@ -55,6 +59,122 @@ void report(const char *what, QList<double> times) {
                 sum / times.size());
 }
 
+constexpr int kVerbindungen = 8;
+// The year's last range of 1,000 numbers holds only 999 of them.
+constexpr int kJeVerbindung = 120;
+constexpr int kLaeufe = 3;
+
+struct Lauf {
+    double proSekunde = 0;
+    int fehler = 0;
+    int doppelt = 0;
+};
+
+// Empties the year of `jahr` and fills both families with `belegt` numbers, and
+// `entwuerfe` invoice drafts without one.
+bool jahrFuellen(const QSqlDatabase &db, int jahr, int belegt, int entwuerfe) {
+    return exec(db, "DELETE FROM auftrag WHERE jahr = ?", {jahr}) &&
+           exec(db,
+                "INSERT INTO auftrag (art, r_art, status, jahr, subnr, nummer, kunde) "
+                "SELECT f.art, f.r_art, f.status, ?, n, ? * 10 + f.familie * 10000 + n, 1 "
+                "FROM generate_series(1, ?) n, "
+                "(VALUES ('A', NULL, 1, 1), ('R', 'R', 4, 3)) f(art, r_art, status, familie)",
+                {jahr, (jahr - 2000) * 10000, belegt}) &&
+           exec(db,
+                "INSERT INTO auftrag (art, r_art, status, jahr, kunde) "
+                "SELECT 'R', 'R', 1, ?, 1 FROM generate_series(1, ?)",
+                {jahr, entwuerfe}) &&
+           exec(db, "ANALYZE auftrag");
+}
+
+// `aufrufe(i)` gives the calls of connection i; each returns true on success.
+template <typename Aufrufe> Lauf parallel(const Aufrufe &aufrufe) {
+    QElapsedTimer wall;
+    wall.start();
+    QThreadPool pool;
+    pool.setMaxThreadCount(kVerbindungen);
+    QList<QFuture<QPair<int, int>>> runs;
+    for (int i = 0; i < kVerbindungen; ++i) {
+        runs << QtConcurrent::run(&pool, [i, &aufrufe] {
+            const QString name = QStringLiteral("bench_%1").arg(i);
+            QPair<int, int> zahl{0, 0};
+            {
+                const QSqlDatabase own = TestDatabase::connect(kDatenbank, name);
+                for (const auto &aufruf : aufrufe(i)) {
+                    const ProcResult result = aufruf(own);
+                    ++(result.ok ? zahl.first : zahl.second);
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+            return zahl;
+        });
+    }
+    Lauf lauf;
+    int gut = 0;
+    for (auto &run : runs) {
+        gut += run.result().first;
+        lauf.fehler += run.result().second;
+    }
+    lauf.proSekunde = gut / (wall.nsecsElapsed() / 1e9);
+    return lauf;
+}
+
+int doppelte(const QSqlDatabase &db, int jahr, const QString &arten) {
+    return sqlValue(db,
+                    "SELECT count(nummer) - count(DISTINCT nummer) FROM auftrag "
+                    "WHERE jahr = ? AND strpos(?, art) > 0",
+                    {jahr, arten})
+        .toInt();
+}
+
+// One fill level: new orders, then the invoice drafts finalised.
+QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
+    constexpr int anzahl = kVerbindungen * kJeVerbindung;
+    if (!jahrFuellen(db, jahr, belegt, anzahl))
+        return {};
+    using Aufruf = std::function<ProcResult(const QSqlDatabase &)>;
+    Lauf auftraege = parallel([](int) {
+        const Aufruf neu = [](const QSqlDatabase &own) {
+            return procCall(own, "sp_auftrag", "new_Auftrag", {{"kunde", 1}, {"codeid", 1}});
+        };
+        return QList<Aufruf>(kJeVerbindung, neu);
+    });
+    auftraege.doppelt = doppelte(db, jahr, "QA");
+
+    QList<int> entwuerfe;
+    QSqlQuery q(db);
+    q.prepare("SELECT lfdnr FROM auftrag WHERE jahr = ? AND art = 'R' AND status = 1 "
+              "ORDER BY lfdnr");
+    q.addBindValue(jahr);
+    q.exec();
+    while (q.next())
+        entwuerfe << q.value(0).toInt();
+    Lauf rechnungen = parallel([&entwuerfe](int i) {
+        QList<Aufruf> liste;
+        for (int n = i; n < entwuerfe.size(); n += kVerbindungen) {
+            const int beleg = entwuerfe.at(n);
+            liste << [beleg](const QSqlDatabase &own) {
+                return procCall(own, "sp_rechnung", "Rechnung_erstellen",
+                                {{"relfdnr", beleg}, {"codeid", 1}});
+            };
+        }
+        return liste;
+    });
+    rechnungen.doppelt = doppelte(db, jahr, "R");
+    return {auftraege, rechnungen};
+}
+
+Lauf median(QList<Lauf> laeufe) {
+    std::sort(laeufe.begin(), laeufe.end(),
+              [](const Lauf &a, const Lauf &b) { return a.proSekunde < b.proSekunde; });
+    Lauf m = laeufe.at(laeufe.size() / 2);
+    for (const Lauf &l : laeufe) {
+        m.fehler = std::max(m.fehler, l.fehler);
+        m.doppelt = std::max(m.doppelt, l.doppelt);
+    }
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -64,8 +184,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     const QSqlDatabase db = TestDatabase::create(kDatenbank);
-    if (!db.isOpen() ||
-        !exec(db, "INSERT INTO mrv_parameter (firma, mwstsatz) VALUES ('Bench', 19.0)") ||
+    if (!db.isOpen() || !exec(db, "UPDATE mrv_parameter SET mwstsatz = 19.0") ||
         !exec(db, "INSERT INTO kunden (name, mwst) VALUES ('Kunde', 1)") ||
         !exec(db, "INSERT INTO artikel (bezeichnung, preisvk) VALUES ('Artikel', 12.3456)") ||
         !exec(db, "INSERT INTO auftrag (art, rabatt_satz, mwst_satz) VALUES ('A', 3.5, 19.0)") ||
@@ -85,33 +204,38 @@ int main(int argc, char **argv) {
     report("Auftrag_Move_Posi, 1,000 positions",
            timeTask(db, "Auftrag_Move_Posi", {{"auflfdnr", 1}, {"lfdnr", 500}, {"step", -1}}, 50));
 
-    constexpr int connections = 8;
-    constexpr int perConnection = 250;
-    QElapsedTimer wall;
-    wall.start();
-    QThreadPool pool;
-    pool.setMaxThreadCount(connections);
-    QList<QFuture<QList<double>>> runs;
-    for (int i = 0; i < connections; ++i) {
-        runs << QtConcurrent::run(&pool, [i] {
-            const QString name = QStringLiteral("bench_%1").arg(i);
-            QList<double> times;
-            {
-                const QSqlDatabase own = TestDatabase::connect(kDatenbank, name);
-                times = timeTask(own, "new_Auftrag", {{"kunde", 1}, {"codeid", 1}}, perConnection);
-            }
-            QSqlDatabase::removeDatabase(name);
-            return times;
-        });
+    // The numbers of the current year, as the procedures draw them.
+    const int jahr = sqlValue(db, "SELECT extract(year FROM current_date)::int").toInt();
+    std::printf("\nnumbers from %d connections, %d calls each, median of %d runs; "
+                "baseline: the empty year (goal: at least 1,000 per s, 0 duplicates)\n",
+                kVerbindungen, kJeVerbindung, kLaeufe);
+    int schlecht = 0;
+    Lauf basisAuftrag, basisRechnung;
+    for (int belegt : {0, 5000, 9000}) {
+        QList<Lauf> auftraege, rechnungen;
+        for (int i = 0; i < kLaeufe; ++i) {
+            const auto [a, r] = fuellstand(db, jahr, belegt);
+            auftraege << a;
+            rechnungen << r;
+        }
+        const Lauf a = median(auftraege);
+        const Lauf r = median(rechnungen);
+        if (belegt == 0) {
+            basisAuftrag = a;
+            basisRechnung = r;
+        }
+        for (const auto &[was, lauf, basis] :
+             {std::tuple{"new_Auftrag", a, basisAuftrag},
+              std::tuple{"Rechnung_erstellen", r, basisRechnung}}) {
+            std::printf("%-19s at %5d used: %7.0f per s  baseline %7.0f per s  ratio %5.2f  "
+                        "duplicates %d  failed calls %d\n",
+                        was, belegt, lauf.proSekunde, basis.proSekunde,
+                        basis.proSekunde > 0 ? lauf.proSekunde / basis.proSekunde : 0.0,
+                        lauf.doppelt, lauf.fehler);
+            schlecht += lauf.doppelt + lauf.fehler;
+        }
     }
-    QList<double> all;
-    for (auto &run : runs)
-        all += run.result();
-    const double seconds = wall.nsecsElapsed() / 1e9;
-    report("new_Auftrag, 8 parallel connections (per call)", all);
-    std::printf("new_Auftrag, 8 parallel connections: %lld orders in %.2f s, %.0f orders/s\n",
-                static_cast<long long>(all.size()), seconds, all.size() / seconds);
 
     TestDatabase::drop(kDatenbank);
-    return 0;
+    return schlecht == 0 ? 0 : 1;
 }

@@ -1,12 +1,11 @@
 // Grid figures for lists shaped like the invoice list, at 10,000, 100,000 and
 // 1,000,000 rows (or the row counts given as arguments): filling, the find
 // panel, sorting by a text column, grouping by it, expanding and the grouped
-// XLSX export, each the median of several runs. With the test cluster's
-// environment (scripts/pg_cluster) it also fills a list window through its
-// filter run (`Filtern`) and compares that with a raw libpq fetch of the same
-// statement.
+// XLSX export, each the median of several runs. On the cluster of
+// scripts/bench it also fills a list window through its filter run
+// (`Filtern`) and compares that with a raw libpq fetch of the same statement.
 
-#include "tests/support/TestDatabase.h"
+#include "BenchDb.h"
 
 #include "core/Anwendung.h"
 #include "core/Global.h"
@@ -25,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <libpq-fe.h>
 #include <map>
 
 namespace {
@@ -149,17 +147,6 @@ void spalten(GridView &view) {
                     .visible = false});
 }
 
-double median(std::vector<double> werte) {
-    if (werte.empty())
-        return 0;
-    std::sort(werte.begin(), werte.end());
-    return werte[werte.size() / 2];
-}
-
-double ms(const QElapsedTimer &uhr) {
-    return uhr.nsecsElapsed() / 1e6;
-}
-
 const char *const Schritte[] = {"fill",
                                 "find panel \"müller 12\"",
                                 "find panel cleared",
@@ -177,7 +164,7 @@ std::vector<double> lauf(QApplication &app, const QVector<QVector<QVariant>> &da
         uhr.start();
         tun();
         app.processEvents(); // the grid paints its first rows
-        zeit.push_back(ms(uhr));
+        zeit.push_back(Bench::ms(uhr));
     };
     GridRowsModel model;
     Grid grid;
@@ -229,73 +216,42 @@ public:
     static inline const QString Reihenfolge = "order by r.lfdnr";
 };
 
-// Executes the statement and reads every value as text, as any client must.
-double rohAbruf(PGconn *verbindung, const QByteArray &sql, int *zeilen) {
-    QElapsedTimer uhr;
-    uhr.start();
-    PGresult *ergebnis = PQexec(verbindung, sql.constData());
-    qint64 laenge = 0;
-    *zeilen = PQntuples(ergebnis);
-    const int felder = PQnfields(ergebnis);
-    for (int r = 0; r < *zeilen; ++r)
-        for (int f = 0; f < felder; ++f)
-            laenge += PQgetisnull(ergebnis, r, f) ? 0 : std::strlen(PQgetvalue(ergebnis, r, f));
-    PQclear(ergebnis);
-    const double zeit = ms(uhr);
-    if (laenge == 0)
-        std::printf("raw fetch read nothing\n");
-    return zeit;
-}
-
-void datenbank(const std::vector<int> &groessen, int laeufe) {
-    const QString name = QStringLiteral("b_grid");
-    QSqlDatabase db = TestDatabase::create(name);
-    if (!db.isValid()) {
-        std::printf("no database\n");
+void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &laeufe) {
+    BenchDb bank(QStringLiteral("b_grid"));
+    if (!bank.ok())
         return;
-    }
-    PGconn *verbindung =
-        PQconnectdb(("dbname=" + name + " application_name=bench_grid").toUtf8().constData());
-    if (PQstatus(verbindung) != CONNECTION_OK) {
-        std::printf("libpq: %s\n", PQerrorMessage(verbindung));
-        PQfinish(verbindung);
-        return;
-    }
     std::printf("\n%-34s %10s %14s %14s %8s\n", "list fill through the database", "rows",
                 "Filtern ms", "raw libpq ms", "ratio");
-    const QByteArray sql = (RechnungsListe::Basis + "\r\n" + RechnungsListe::Reihenfolge).toUtf8();
+    const QString sql = RechnungsListe::Basis + "\r\n" + RechnungsListe::Reihenfolge;
     for (int n : groessen) {
-        TestDatabase::runSql(db, "drop table if exists bench_rechnung");
-        if (!TestDatabase::runSql(db, QString::fromLatin1(TabelleSql).arg(n)))
+        if (!bank.run("drop table if exists bench_rechnung") ||
+            !bank.run(QString::fromLatin1(TabelleSql).arg(n)))
             return;
         RechnungsListe fenster;
         fenster.resize(1200, 700);
         fenster.show();
         std::vector<double> filtern, roh;
         int zeilen = 0;
-        for (int i = 0; i < laeufe; ++i) {
-            roh.push_back(rohAbruf(verbindung, sql, &zeilen));
+        for (int i = 0; i < laeufe(n); ++i) {
+            roh.push_back(bank.rawFetch(sql, {}, &zeilen));
             QElapsedTimer uhr;
             uhr.start();
             fenster.Filtern();
             QApplication::processEvents();
-            filtern.push_back(ms(uhr));
+            filtern.push_back(Bench::ms(uhr));
         }
-        const double f = median(filtern), r = median(roh);
-        std::printf("%-34s %10d %14.0f %14.0f %7.2fx  (grid shows %d rows)\n", "Filtern / raw",
-                    zeilen, f, r, f / r, fenster.View_Basis_->recordCount());
+        const double f = Bench::median(filtern), r = Bench::median(roh);
+        std::printf("%-34s %10d %14.0f %14.0f %7.2fx  (median of %d; grid shows %d rows)\n",
+                    "Filtern / raw", zeilen, f, r, f / r, laeufe(n),
+                    fenster.View_Basis_->recordCount());
         std::fflush(stdout);
     }
-    PQfinish(verbindung);
-    db.close();
-    TestDatabase::drop(name);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::offscreen();
     TAnwendung::Zeitzone_Festlegen(); // as the program starts
     QApplication app(argc, argv);
     Farben_Init();
@@ -307,6 +263,8 @@ int main(int argc, char **argv) {
         groessen.push_back(QString::fromLocal8Bit(argv[i]).toInt());
     if (groessen.empty())
         groessen = {10000, 100000, 1000000};
+    // A million rows once (three times through the database): the whole run
+    // stays within a few minutes on a loaded machine.
     const auto laeufe = [](int n) { return n > 100000 ? 1 : 5; };
 
     std::map<int, std::vector<double>> mediane;
@@ -320,7 +278,7 @@ int main(int argc, char **argv) {
             std::vector<double> werte;
             for (const auto &z : zeiten)
                 werte.push_back(z[s]);
-            mediane[n].push_back(median(werte));
+            mediane[n].push_back(Bench::median(werte));
         }
         std::printf("%d rows, median of %d runs: %s\n", n, laeufe(n), qPrintable(notiz));
         std::fflush(stdout);
@@ -337,9 +295,6 @@ int main(int argc, char **argv) {
     }
     std::fflush(stdout);
 
-    if (TestDatabase::available())
-        datenbank(groessen, 5);
-    else
-        std::printf("\nno test database cluster: the fill through the database is left out\n");
+    datenbank(groessen, [](int n) { return n > 100000 ? 3 : 5; });
     return 0;
 }

@@ -1,7 +1,9 @@
-// A quick filter over 100,000 customers: from the typed value and Enter to the
-// grid showing the result, for a few kinds of value.
+// The quick filter of a customer list at 10,000, 100,000 and 1,000,000 rows: from
+// the typed value and Enter to the grid showing the result, for a few kinds of
+// value, beside a raw libpq fetch of the same statement (every value read as
+// text) and the statement's time on the server alone.
 
-#include "../tests/support/TestDatabase.h"
+#include "bench/BenchDb.h"
 
 #include "core/Global.h"
 #include "framework/Form_MDI_Basis_Grid.h"
@@ -13,8 +15,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <vector>
 
 namespace {
+
+const QString Vorlage = "and k.Name ~likeV~ ";
+const QString Basis = "Select k.* from V_Kunden k\r\nwhere 1 = 1";
+const QString Reihenfolge = "order by k.Name nulls first"; // as the customer list sorts
 
 class KundenListe : public TForm_Basis_MDI_Grid {
 public:
@@ -25,45 +32,59 @@ public:
         datenlesen();
     }
     void datenlesen() override {
-        SetzteSchnellFilter(FilterText_1, "and k.Name ~likeV~ ", {}, 'T', 0);
-        FormRecord.SQL_BasisGrid = "Select k.* from V_Kunden k\r\nwhere 1 = 1";
-        FormRecord.SQL_OrderBy = "order by k.Name";
+        SetzteSchnellFilter(FilterText_1, Vorlage, {}, 'T', 0);
+        FormRecord.SQL_BasisGrid = Basis;
+        FormRecord.SQL_OrderBy = Reihenfolge;
     }
 };
+
+bool fuellen(BenchDb &bank, int anzahl) {
+    return bank.run(
+        QString("truncate kunden; insert into kunden (aktiv, name, ort) "
+                "select 1, 'Kunde ' || g || case when g % 10 = 0 then ' Müller' else '' end, "
+                "'Ort ' || (g % 500) from generate_series(1, %1) g; analyze kunden;")
+            .arg(anzahl));
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::offscreen();
     QApplication app(argc, argv);
-    if (!TestDatabase::available()) {
-        std::printf("no test database cluster\n");
+    BenchDb bank("b_listfilter");
+    if (!bank.ok())
         return 1;
-    }
-    QSqlDatabase db = TestDatabase::create("b_listfilter");
     QTemporaryDir ordner;
     RLWL.INI = ordner.path() + "/";
     Farben_Init();
-    if (!TestDatabase::runSql(db, "insert into kunden (aktiv, name, ort) "
-                                  "select 1, 'Kunde ' || g || case when g % 10 = 0 then ' Müller' "
-                                  "else '' end, 'Ort ' || (g % 500) "
-                                  "from generate_series(1, 100000) g; analyze kunden;"))
-        return 1;
 
-    KundenListe w;
-    w.resize(1000, 700);
-    w.show();
-    for (const char *wert : {"", "müller", "Kunde 9", "&kunde&99", "%123%456", "zzz"}) {
-        QElapsedTimer uhr;
-        uhr.start();
-        w.FilterText_1->setText(QString::fromUtf8(wert));
-        QTest::keyClick(w.FilterText_1, Qt::Key_Return);
-        QApplication::processEvents(); // the grid paints its first rows
-        std::printf("quick filter %-12s %7d rows %6lld ms\n",
-                    ('"' + std::string(wert) + '"').c_str(), w.View_Basis_->recordCount(),
-                    uhr.elapsed());
+    std::printf("%-30s %9s %9s %14s %8s %10s\n", "quick filter: typed to shown", "rows",
+                "window ms", "raw libpq ms", "ratio", "server ms");
+    for (int anzahl : {10000, 100000, 1000000}) {
+        if (!fuellen(bank, anzahl))
+            return 1;
+        KundenListe w;
+        w.resize(1000, 700);
+        w.show();
+        const int laeufe = anzahl > 100000 ? 1 : 5;
+        for (const char *text : {"", "müller", "Kunde 9", "&kunde&99", "%123%456", "zzz"}) {
+            const QString wert = QString::fromUtf8(text);
+            std::vector<double> fenster, roh;
+            for (int i = 0; i < laeufe; ++i) {
+                QElapsedTimer uhr;
+                uhr.start();
+                w.FilterText_1->setText(wert);
+                QTest::keyClick(w.FilterText_1, Qt::Key_Return);
+                QApplication::processEvents(); // the grid paints its first rows
+                fenster.push_back(Bench::ms(uhr));
+                roh.push_back(bank.rawFetch(w));
+            }
+            const double f = Bench::median(fenster), r = Bench::median(roh);
+            std::printf("%9d %-20s %9d %9.0f %14.0f %7.2fx %10.0f\n", anzahl,
+                        ('"' + std::string(text) + '"').c_str(), w.View_Basis_->recordCount(), f, r,
+                        f / r, bank.serverTime(w));
+            std::fflush(stdout);
+        }
     }
-    db.close();
-    TestDatabase::drop("b_listfilter");
     return 0;
 }

@@ -1,7 +1,9 @@
 // The invoice list over 100,000 invoices: from datenlesen to the grid showing
-// its first rows (the first-load delay left out), then a few quick filters.
+// its first rows (the first-load delay left out), the pre-filter "Alle", then a
+// few quick filters. Each step beside a raw libpq fetch of the statement the
+// window ran, medians of 5 runs.
 
-#include "../tests/support/TestDatabase.h"
+#include "bench/BenchDb.h"
 
 #include "core/Data_Lookup.h"
 #include "core/Global.h"
@@ -10,66 +12,89 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+
+namespace {
+
+// Every tenth invoice a draft without number; dates spread over three years.
+const char *const Rechnungen =
+    "insert into auftrag (art, r_art, status, nummer, r_datum, created_at, name, "
+    "bauvorhaben, summe, netto, mwst_wert, brutto, r_bezahlt) "
+    "select 'R', 'R', case when g % 10 = 0 then 1 else 4 end, "
+    "case when g % 10 = 0 then null else 2630000 + g end, "
+    "case when g % 10 = 0 then null else current_date - (g % 1100) end, "
+    "current_date - (g % 1100), 'Kunde ' || (g % 3000), 'Projekt ' || g, "
+    "100 + g % 1000, 100 + g % 1000, 19, 119 + g % 1000, g % 2 "
+    "from generate_series(1, 100000) g; analyze auftrag;";
+
+constexpr int Runs = 5;
+
+// `before` runs untimed ahead of each timed `step`.
+void measure(BenchDb &bank, TForm_Rechnung &w, const QString &label,
+             const std::function<void()> &before, const std::function<void()> &step) {
+    std::vector<double> window, raw;
+    int rows = 0;
+    for (int run = 0; run < Runs; ++run) {
+        before();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        QApplication::processEvents(); // the grid paints its first rows
+        window.push_back(Bench::ms(timer));
+        raw.push_back(bank.rawFetch(w, &rows));
+    }
+    const double a = Bench::median(window), b = Bench::median(raw);
+    std::printf("%-30s %7d rows   window %7.1f ms   raw libpq %7.1f ms   ratio %5.2fx\n",
+                qPrintable(label), w.View_Basis_->recordCount(), a, b, b > 0 ? a / b : 0.0);
+    if (rows != w.View_Basis_->recordCount())
+        std::printf("  the raw fetch read %d rows\n", rows);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::offscreen();
     QApplication app(argc, argv);
-    if (!TestDatabase::available()) {
-        std::printf("no test database cluster\n");
+    BenchDb bank(QStringLiteral("b_rechnungsliste"));
+    if (!bank.ok() || !bank.run(QString::fromLatin1(Rechnungen)))
         return 1;
-    }
-    QSqlDatabase db = TestDatabase::create("b_rechnungsliste");
     QTemporaryDir ordner;
     RLWL.INI = ordner.path() + "/";
     Farben_Init();
     DM_Lookup = new TDM_Lookup(&app);
-    // Every tenth invoice a draft without number; dates spread over three years.
-    if (!TestDatabase::runSql(
-            db, "insert into auftrag (art, r_art, status, nummer, r_datum, created_at, name, "
-                "bauvorhaben, summe, netto, mwst_wert, brutto, r_bezahlt) "
-                "select 'R', 'R', case when g % 10 = 0 then 1 else 4 end, "
-                "case when g % 10 = 0 then null else 2630000 + g end, "
-                "case when g % 10 = 0 then null else current_date - (g % 1100) end, "
-                "current_date - (g % 1100), 'Kunde ' || (g % 3000), 'Projekt ' || g, "
-                "100 + g % 1000, 100 + g % 1000, 19, 119 + g % 1000, g % 2 "
-                "from generate_series(1, 100000) g; analyze auftrag;"))
-        return 1;
 
     TForm_Rechnung w;
     w.resize(1200, 800);
     w.show();
-    QElapsedTimer uhr;
     w.datenlesen();
     w.Timer_FirstStart->stop();
-    uhr.start();
-    w.MyRefreshForm(false); // what the first-load timer runs
-    QApplication::processEvents();
-    std::printf("open \"letzten 12 Monate\" %7d rows %6lld ms\n", w.View_Basis_->recordCount(),
-                uhr.elapsed());
-    uhr.restart();
-    w.VorFilter_1->setCurrentIndex(1);
-    QApplication::processEvents();
-    std::printf("pre-filter \"Alle\"        %7d rows %6lld ms\n", w.View_Basis_->recordCount(),
-                uhr.elapsed());
+    std::printf("invoice list over 100,000 invoices, medians of %d runs\n", Runs);
+    const auto nichts = [] {};
+    measure(bank, w, QStringLiteral("open \"letzten 12 Monate\""), nichts,
+            [&w] { w.MyRefreshForm(false); }); // what the first-load timer runs
+    measure(
+        bank, w, QStringLiteral("pre-filter \"Alle\""), [&w] { w.VorFilter_1->setCurrentIndex(0); },
+        [&w] { w.VorFilter_1->setCurrentIndex(1); });
     for (const auto &[edit, wert] :
          {std::pair{w.FilterText_3, "Kunde 12"}, std::pair{w.FilterText_1, "26300"},
           std::pair{w.FilterText_2, "zzz"}}) {
-        uhr.restart();
-        edit->setText(QString::fromUtf8(wert));
-        QTest::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
-        std::printf("quick filter %-12s %7d rows %6lld ms\n",
-                    ('"' + std::string(wert) + '"').c_str(), w.View_Basis_->recordCount(),
-                    uhr.elapsed());
-        edit->clear();
+        measure(
+            bank, w, QStringLiteral("quick filter \"%1\"").arg(QString::fromUtf8(wert)),
+            [&w] {
+                for (QLineEdit *e : {w.FilterText_1, w.FilterText_2, w.FilterText_3})
+                    e->clear();
+            },
+            [edit, wert] {
+                edit->setText(QString::fromUtf8(wert));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
     }
-    db.close();
-    TestDatabase::drop("b_rechnungsliste");
     return 0;
 }

@@ -6,8 +6,9 @@ with no upgrade pending:
   - from "Anmelden" to the main window shown,
 
 each over several runs (minimum, median, maximum), and each also less the
-start sequence's fixed pauses. Runs the program under Xvfb and watches it
-through the accessibility tree, as the end-to-end scenarios do.
+start sequence's fixed pauses, its baseline: the least any start can take.
+Runs the program under Xvfb and watches it through the accessibility tree, as
+the end-to-end scenarios do.
 
     bench/bench_start.py [--runs N] [--program build/Merovin]
 
@@ -70,9 +71,11 @@ def one_run(session, a11y, steps):
 
 
 def line(label, values, pauses):
+    """The figure beside its floor, the fixed pauses, as a ratio where there are any."""
     low, mid, high = min(values), statistics.median(values), max(values)
-    return ("%-36s median %6.3f s  (min %.3f, max %.3f);  less %.3f s of pauses: %6.3f s" %
-            (label, mid, low, high, pauses, mid - pauses))
+    ratio = "ratio to the pauses %5.2fx" % (mid / pauses) if pauses else "no fixed pauses"
+    return ("%-36s median %6.3f s  (min %.3f, max %.3f);  less %.3f s of pauses: %6.3f s;  %s" %
+            (label, mid, low, high, pauses, mid - pauses, ratio))
 
 
 def main():

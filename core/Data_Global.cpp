@@ -19,6 +19,25 @@ namespace {
 const QString IniAbschnittServer = QStringLiteral("Dantenbank/Server");
 const QString ServerVorgabe = QStringLiteral("XXX");
 
+bool verbindungAbgerissen(const QSqlDatabase &db, const QSqlError &fehler) {
+    if (!db.isValid())
+        return false;
+    // A set-up connection that is closed lost its server earlier and could not be
+    // opened again then; its statements fail without any error text.
+    if (!db.isOpen())
+        return !db.hostName().isEmpty();
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return false;
+    PGconn *verbindung = *static_cast<PGconn *const *>(handle.constData());
+    // The server's last word (shutdown, terminated session, connection failure)
+    // may arrive before libpq has seen the socket close.
+    const QString zustand = fehler.nativeErrorCode();
+    const bool beendet =
+        zustand.startsWith(QStringLiteral("08")) || zustand.startsWith(QStringLiteral("57P"));
+    return verbindung && (PQstatus(verbindung) == CONNECTION_BAD || beendet);
+}
+
 } // namespace
 
 std::optional<ServerAdresse> Server_Zerlegen(const QString &server) {
@@ -61,7 +80,10 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
     db.setDatabaseName(datenbank);
     db.setUserName(QString::fromLatin1(TDM_Global::Benutzer));
     db.setPassword(QString());
-    QString optionen = QStringLiteral("application_name=Test_Application");
+    // A server that accepts and then says nothing ends the attempt instead of
+    // freezing the start; libpq's bound covers TCP, TLS and the login exchange.
+    QString optionen = QStringLiteral("application_name=Test_Application;connect_timeout=%1")
+                           .arg(TDM_Global::VerbindungsFrist);
     // A socket never leaves the machine; every network connection validates the
     // server's certificate.
     if (!adresse->socket)
@@ -73,16 +95,7 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
 }
 
 bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder) {
-    const QVariant handle = db.isValid() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return false;
-    PGconn *verbindung = *static_cast<PGconn *const *>(handle.constData());
-    // The server's last word (shutdown, terminated session, connection failure)
-    // may arrive before libpq has seen the socket close.
-    const QString zustand = fehler.nativeErrorCode();
-    const bool beendet =
-        zustand.startsWith(QStringLiteral("08")) || zustand.startsWith(QStringLiteral("57P"));
-    if (!verbindung || (PQstatus(verbindung) != CONNECTION_BAD && !beendet))
+    if (!verbindungAbgerissen(db, fehler))
         return false;
     db.close();
     const bool offen = db.open();

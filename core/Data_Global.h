@@ -25,8 +25,9 @@ std::optional<ServerAdresse> Server_Zerlegen(const QString &server);
 bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QString &datenbank);
 
 // After a failed statement: whether the connection itself was lost (server
-// restarted, network gone). A lost connection is opened anew at once, so the next
-// action works as soon as the server is back; `wieder` tells whether that succeeded.
+// restarted, network gone, or lost before and not yet back). A lost connection is opened anew at
+// once, so the next action works as soon as the server is back; `wieder` tells whether that
+// succeeded.
 bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder = nullptr);
 
 class TDM_Global : public QObject {
@@ -35,6 +36,8 @@ public:
     static constexpr const char *VerbindungsName = "SQL_Server";
     static constexpr const char *Datenbank = "Merovin";
     static constexpr const char *Benutzer = "Merovin_User";
+    // Seconds a server may take to accept the login before the start gives up.
+    static constexpr int VerbindungsFrist = 5;
 
     // Reads and writes back the server setting and connects; on failure shows
     // "Keine Verbindung zum Server!" and sets the outcome flag to -1.

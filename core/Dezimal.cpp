@@ -247,6 +247,8 @@ double Dezimal::alsDouble() const {
 }
 
 Dezimal Dezimal::operator+(const Dezimal &o) const {
+    if (m_skala == o.m_skala) // the usual case in sums of one column
+        return Dezimal(plus(m_mantisse, o.m_mantisse), m_skala);
     const int s = std::max(m_skala, o.m_skala);
     return Dezimal(plus(aufSkala(s).m_mantisse, o.aufSkala(s).m_mantisse), s);
 }

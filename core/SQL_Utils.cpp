@@ -69,19 +69,25 @@ QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte) {
 }
 
 QString Server_Meldung(const QSqlError &fehler) {
-    bool wieder = false;
-    if (Verbindung_Verloren(RGlobal.SQL_Server, fehler, &wieder))
-        return wieder ? QStringLiteral("Die Verbindung zum Datenbankserver war unterbrochen und "
-                                       "ist wiederhergestellt. Bitte den letzten Schritt "
-                                       "wiederholen.")
-                      : QStringLiteral("Keine Verbindung zum Datenbankserver. Bitte später noch "
-                                       "einmal versuchen.");
     QString text = fehler.databaseText().trimmed();
     if (text.isEmpty())
         text = fehler.driverText().trimmed();
     text = text.section(u'\n', 0, 0).trimmed();
     static const QRegularExpression vorsatz(QStringLiteral("^(ERROR|FEHLER|FATAL):\\s*"));
-    return text.remove(vorsatz);
+    text.remove(vorsatz);
+
+    bool wieder = false;
+    if (!Verbindung_Verloren(RGlobal.SQL_Server, fehler, &wieder))
+        return text;
+    // libpq speaks English and has nothing to say about a connection closed
+    // before: the German line tells what happened, the server's text stays below.
+    QStringList zeilen{QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.")};
+    if (!text.isEmpty())
+        zeilen << text;
+    zeilen << (wieder ? QStringLiteral("Sie ist wiederhergestellt. Bitte den letzten Schritt "
+                                       "wiederholen.")
+                      : QStringLiteral("Bitte später noch einmal versuchen."));
+    return zeilen.join(Zeilenende);
 }
 
 // ---- TQuery

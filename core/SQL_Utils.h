@@ -18,7 +18,8 @@ class QSqlError;
 
 // The server's message reduced to its main text.
 // When the connection itself was lost, it is opened anew (so the next action
-// works once the server is back) and the text says so instead.
+// works once the server is back) and the text says so in German above the
+// server's own words, with whether the connection is back.
 QString Server_Meldung(const QSqlError &fehler);
 
 // Named values for a statement's placeholders: key "name" fills ":name". Values

@@ -1,5 +1,6 @@
 #include "core/Struktur.h"
 
+#include "core/Data_Global.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
@@ -57,6 +58,58 @@ void direktAusfuehren(const QString &sql) {
         throw MerovinFehler(Server_Meldung(query.lastError()));
 }
 
+// Serialises check and upgrade across every program copy on the database: a
+// second copy waits here until the first is done and then finds the version
+// current. The server drops the lock with the session, should the copy die.
+class StrukturSperre {
+public:
+    StrukturSperre() {
+        direktAusfuehren(
+            QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Struktur_Sperrschluessel));
+    }
+    ~StrukturSperre() {
+        QSqlQuery(RGlobal.SQL_Server)
+            .exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(Struktur_Sperrschluessel));
+    }
+    StrukturSperre(const StrukturSperre &) = delete;
+    StrukturSperre &operator=(const StrukturSperre &) = delete;
+};
+
+struct Parameterzeile {
+    bool vorhanden = false;
+    QVariant firma;
+    QString version;
+};
+
+// The start's first query gets a bound: a parameter table that another session
+// holds locked ends the start with a message instead of freezing it. SET LOCAL
+// keeps the bound inside this transaction, so the upgrade after it is not limited.
+Parameterzeile parameterLesen() {
+    QSqlDatabase db = RGlobal.SQL_Server;
+    if (!db.transaction())
+        throw MerovinFehler(Server_Meldung(db.lastError()));
+    try {
+        direktAusfuehren(QStringLiteral("SET LOCAL statement_timeout = %1")
+                             .arg(TDM_Global::VerbindungsFrist * 1000));
+        std::unique_ptr<TQuery> query = F_Query_Satz(QString(), false);
+        query->SQL = QStringLiteral("Select Firma, MRV_Version, Struktur_JSON from MRV_Parameter");
+        query->Open();
+        Parameterzeile zeile;
+        zeile.vorhanden = !query->Eof();
+        if (zeile.vorhanden) {
+            zeile.firma = query->FieldByName(QStringLiteral("Firma"));
+            zeile.version = query->FieldByName(QStringLiteral("MRV_Version")).toString();
+        }
+        F_Query_Free(query);
+        if (!db.commit())
+            throw MerovinFehler(Server_Meldung(db.lastError()));
+        return zeile;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
 class CursorZurueck {
 public:
     CursorZurueck() { Setze_Cursor(1); }
@@ -97,20 +150,18 @@ bool Struktur_Abgleich(bool force) {
     }
     const QString programm = Version_Normieren(RGlobal.Version);
 
-    std::unique_ptr<TQuery> query = F_Query_Satz(QString(), false);
-    query->SQL = QStringLiteral("Select Firma, MRV_Version, Struktur_JSON from MRV_Parameter");
-    query->Open();
-    const bool hatZeile = !query->Eof();
-    const QVariant firma = hatZeile ? query->FieldByName(QStringLiteral("Firma")) : QVariant();
-    RGlobal.Version_DB =
-        hatZeile ? query->FieldByName(QStringLiteral("MRV_Version")).toString() : QString();
-    F_Query_Free(query);
+    StrukturSperre sperre;
+    const Parameterzeile zeile = parameterLesen();
+    // Normalised before it is taken over: a version text that is no number fails
+    // this step alone, and the start's version check after it stays quiet.
+    const QString datenbank = Version_Normieren(zeile.version);
+    RGlobal.Version_DB = zeile.version;
 
-    if (force || programm > Version_Normieren(RGlobal.Version_DB)) {
+    if (force || programm > datenbank) {
         // Version and snapshot are recorded before any schema work, so a half-failed
         // upgrade is not repeated by the next start of the same program.
         const QString snapshot = resourceText(QStringLiteral("Resource_Struktur"));
-        if (!hatZeile)
+        if (!zeile.vorhanden)
             throw MerovinFehler(QStringLiteral("MRV_Parameter hat keine Zeile: Version und "
                                                "Struktur können nicht gespeichert werden."));
         QSqlQuery post(RGlobal.SQL_Server);
@@ -118,7 +169,7 @@ bool Struktur_Abgleich(bool force) {
                                     "MRV_Version = :version WHERE Firma = :firma"));
         post.bindValue(QStringLiteral(":json"), snapshot);
         post.bindValue(QStringLiteral(":version"), RGlobal.Version);
-        post.bindValue(QStringLiteral(":firma"), firma);
+        post.bindValue(QStringLiteral(":firma"), zeile.firma);
         if (!post.exec())
             throw MerovinFehler(Server_Meldung(post.lastError()));
         RGlobal.Version_DB = RGlobal.Version;

@@ -3,6 +3,10 @@
 // structure the program carries, and the export that writes that snapshot.
 
 #include <QString>
+#include <QtGlobal>
+
+// The database-wide advisory lock held over the start's version check and upgrade.
+constexpr qint64 Struktur_Sperrschluessel = 0x4D52565354525543; // "MRVSTRUC"
 
 // Four point-separated numbers, each increased by 100 ("1.0.10.0" gives
 // "101.100.110.100"); any other number of parts gives "000.000.000.000".

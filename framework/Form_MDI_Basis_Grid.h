@@ -93,6 +93,9 @@ public:
     // current row by its lfdnr.
     void Q_Form_Neu_Lesen();
 
+    // The statement of the last filter run and its values by placeholder name.
+    const QString &Q_Form_Statement() const { return m_sql; }
+    const QList<QPair<QString, QString>> &Q_Form_Parameter() const { return m_parameter; }
     // Whether the last filter run opened the list query.
     bool Q_Form_Active() const { return m_offen; }
     // A field of the grid's current record; empty when there is none.

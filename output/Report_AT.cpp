@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QVariant>
+#include <algorithm>
+#include <cmath>
 
 using Report::Band;
 using Report::Stretch;
@@ -146,8 +148,10 @@ Band spaltenKopf() {
     return band;
 }
 
+// A row stays whole, so no line of it stands under the repeated header
+// without its number; only a row taller than a page is split.
 Band position(const QSqlRecord &zeile) {
-    Band band = neuesBand(6.0, true, true);
+    Band band = neuesBand(6.0, true, false);
     for (const Spalte &spalte : Spalten) {
         TextBox box = text(spalte.left, 1.0, spalte.width, 5.0,
                            feld(zeile, QString::fromLatin1(spalte.feld)), 13, spalte.ausrichtung);
@@ -175,12 +179,20 @@ Band summen(const QSqlRecord &kopf) {
         text(170.0, 8.0, 29.0, 5.0, feld(kopf, QStringLiteral("BlockSummeWert_1")), 13, Rechts));
     text1.frame.top = true;
     wert1.frame.top = true;
+    // A label too long for its column (the deduction's) widens the column to
+    // the left: a wrapped label would stand a line off its value.
+    const qreal breite =
+        std::ceil(std::max({text0.rect.width(), Report::naturalWidth(text0.text, text0.font),
+                            Report::naturalWidth(text1.text, text1.font)}));
+    for (TextBox *box : {&text0, &text1})
+        box->rect.setLeft(box->rect.right() - breite);
     band.texts = {text0, wert0, text1, wert1};
     return band;
 }
 
+// Kept whole like a row: it follows the sums when it fits below them.
 Band schluss(const QSqlRecord &kopf) {
-    Band band = neuesBand(9.0, true, true);
+    Band band = neuesBand(9.0, true, false);
     // No font of its own: the report's default, 10 pt.
     TextBox nachtext =
         text(10.0, 3.0, 180.0, 5.0, feld(kopf, QStringLiteral("Nachtext")), 40.0 / 3.0);

@@ -213,9 +213,9 @@ void GridFilter::nachSuchText(QVector<int> &zeilen) const {
     if (gesucht.isEmpty())
         return;
     const QString gefaltet = gridGefaltet(gesucht);
-    // Texts and lookups show their cells without formatting: searched cell by
-    // cell, they need no dictionary; formatted columns are searched once per
-    // distinct text.
+    // Texts show their cells as they are: searched cell by cell, they need no
+    // dictionary. Lookups and formatted columns are searched once per distinct
+    // text.
     struct Suche {
         int spalte;
         const QVector<int> *id; // null: cell by cell
@@ -226,7 +226,7 @@ void GridFilter::nachSuchText(QVector<int> &zeilen) const {
         const GridColumn &s = m_spalten[i];
         if (!s.visible || s.art == GridSpaltenArt::Bool || !m_zellen.kannEnthalten(i, gefaltet))
             continue;
-        if ((s.isLookup() || s.art == GridSpaltenArt::Text) && !m_zellen.hatTexte(i)) {
+        if (!s.isLookup() && s.art == GridSpaltenArt::Text && !m_zellen.hatTexte(i)) {
             spalten.push_back({i, nullptr, {}});
             continue;
         }
@@ -240,8 +240,8 @@ void GridFilter::nachSuchText(QVector<int> &zeilen) const {
             return bool(s.treffer[size_t((*s.id)[r])]);
         const GridZellen::Wert w = m_zellen.zelle(r, s.spalte);
         if (const QString *text = m_zellen.textDirekt(*w, s.spalte))
-            return text->contains(gesucht, Qt::CaseInsensitive);
-        return m_zellen.anzeige(r, s.spalte).contains(gesucht, Qt::CaseInsensitive);
+            return gridEnthaelt(*text, gefaltet);
+        return gridEnthaelt(m_zellen.anzeige(r, s.spalte), gefaltet);
     };
     zeilen.removeIf([&](int r) {
         for (const Suche &s : spalten)

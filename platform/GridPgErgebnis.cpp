@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace {
@@ -71,11 +72,16 @@ QVariant umwandeln(Art art, const char *text, int laenge) {
 }
 
 struct Spalte {
-    Art art;
+    Art art = Art::Text;
     QVariant leer; // NULL: a null value of the column's type
     // Dates and timestamps repeat in lists and cost much to convert: each
     // distinct text is converted once.
     QHash<QByteArray, QVariant> gesehen;
+    // Other texts often repeat the row before (rates, kinds, a document's
+    // positions): those cells share its value instead of a new copy.
+    const char *vorher = nullptr;
+    int vorherLaenge = -1;
+    QVariant vorherWert;
 };
 
 } // namespace
@@ -105,7 +111,10 @@ std::optional<QVector<QVector<QVariant>>> gridPgZeilen(const QSqlQuery &query) {
         const auto art = artVon(typ, PQftype(ergebnis, f), query.numericalPrecisionPolicy());
         if (!art)
             return std::nullopt;
-        spalten.push_back({*art, QVariant(typ), {}});
+        Spalte s;
+        s.art = *art;
+        s.leer = QVariant(typ);
+        spalten.push_back(std::move(s));
     }
 
     const int anzahl = PQntuples(ergebnis);
@@ -121,6 +130,15 @@ std::optional<QVector<QVector<QVariant>>> gridPgZeilen(const QSqlQuery &query) {
             }
             const char *text = PQgetvalue(ergebnis, r, f);
             const int laenge = PQgetlength(ergebnis, r, f);
+            if (s.art == Art::Text || s.art == Art::Numeric) {
+                if (laenge != s.vorherLaenge || std::memcmp(text, s.vorher, size_t(laenge)) != 0) {
+                    s.vorherWert = umwandeln(s.art, text, laenge);
+                    s.vorher = text;
+                    s.vorherLaenge = laenge;
+                }
+                zeile[f] = s.vorherWert;
+                continue;
+            }
             if (s.art != Art::Datum && s.art != Art::Zeitpunkt) {
                 zeile[f] = umwandeln(s.art, text, laenge);
                 continue;

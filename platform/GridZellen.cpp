@@ -4,6 +4,7 @@
 #include "platform/GridRowsModel.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +20,22 @@ void anhaengen(QString &aus, char32_t c) {
     } else {
         aus += QChar(char16_t(c));
     }
+}
+
+// Two cells holding one shared string (same characters in memory): the same
+// text without comparing it.
+bool gleicherText(const QVariant &a, const QVariant &b) {
+    if (a.typeId() != QMetaType::QString || b.typeId() != QMetaType::QString)
+        return false;
+    const auto *x = static_cast<const QString *>(a.constData());
+    const auto *y = static_cast<const QString *>(b.constData());
+    return x->constData() == y->constData() && x->size() == y->size();
+}
+
+char16_t faltenBmp(char16_t c) {
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
 } // namespace
@@ -46,6 +63,29 @@ QString gridGefaltet(const QString &text) {
         ++i;
     }
     return aus;
+}
+
+bool gridEnthaelt(QStringView text, QStringView gefaltet) {
+    const qsizetype n = text.size(), m = gefaltet.size();
+    // Characters outside the basic plane fold as pairs: left to the full form.
+    const auto ohnePaare = [](QStringView t) {
+        return std::none_of(t.begin(), t.end(), [](QChar c) { return c.isSurrogate(); });
+    };
+    if (!ohnePaare(text) || !ohnePaare(gefaltet))
+        return gridGefaltet(text.toString()).contains(gefaltet);
+    if (m == 0)
+        return true;
+    const char16_t erstes = gefaltet[0].unicode();
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (faltenBmp(text[i].unicode()) != erstes)
+            continue;
+        qsizetype k = 1;
+        while (k < m && faltenBmp(text[i + k].unicode()) == gefaltet[k].unicode())
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
 }
 
 GridZellen::GridZellen(const QVector<GridColumn> &spalten) : m_spalten(spalten) {}
@@ -153,6 +193,10 @@ const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
                 continue;
             }
             const Wert w = zelle(r, spalteNr);
+            if (r > 0 && gleicherText(*w, *zelle(r - 1, spalteNr))) {
+                zahlen[size_t(r)] = zahlen[size_t(r - 1)]; // the fill shares repeated texts
+                continue;
+            }
             zahlen[size_t(r)] = GridZahl::aus(*w);
             alle = alle && (zahlen[size_t(r)] || w->isNull() || !w->isValid());
         }
@@ -197,8 +241,25 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         const int n = zeilen();
         t->id.resize(n);
         QHash<QString, int> index;
+        // A lookup's shown text follows from the value alone: each distinct
+        // whole number or string is looked up once.
+        const bool lookup = m_spalten[spalteNr].isLookup();
+        QHash<qint64, int> nachZahl;
+        QHash<QString, int> nachText;
         for (int r = 0; r < n; ++r) {
             const Wert w = zelle(r, spalteNr);
+            const int typ = lookup && !w->isNull() ? w->typeId() : QMetaType::UnknownType;
+            const bool ganz = typ == QMetaType::Int || typ == QMetaType::LongLong;
+            const bool zeichen = typ == QMetaType::QString;
+            if (ganz || zeichen) {
+                const auto bekannt =
+                    ganz ? nachZahl.value(w->toLongLong(), -1)
+                         : nachText.value(*static_cast<const QString *>(w->constData()), -1);
+                if (bekannt >= 0) {
+                    t->id[r] = bekannt;
+                    continue;
+                }
+            }
             const QString *direkt = textDirekt(*w, spalteNr);
             const QString text = direkt ? QString() : anzeigeNeu(r, spalteNr);
             auto it = index.constFind(direkt ? *direkt : text);
@@ -209,6 +270,10 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
                 t->gefaltet << gridGefaltet(neu);
             }
             t->id[r] = *it;
+            if (ganz)
+                nachZahl.insert(w->toLongLong(), *it);
+            else if (zeichen)
+                nachText.insert(*static_cast<const QString *>(w->constData()), *it);
         }
         s.texte = std::move(t);
     }

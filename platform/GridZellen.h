@@ -92,3 +92,7 @@ private:
 // The case-folded form that QString's case-insensitive comparisons use, so
 // that a case-sensitive search in folded texts finds the same places.
 QString gridGefaltet(const QString &text);
+// Whether the text contains the case-folded `gefaltet` without regard to
+// case: the same answer as gridGefaltet(text).contains(gefaltet), without
+// building the folded copy.
+bool gridEnthaelt(QStringView text, QStringView gefaltet);

@@ -264,6 +264,22 @@ QFont font(qreal pixels, bool bold) {
     return f;
 }
 
+qreal naturalWidth(const QString &text, const QFont &font) {
+    QTextLayout layout(plainText(text).text, font, layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6); // lays the line out; a page is far narrower
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return widest * MmPerDot + 2 * GapX;
+}
+
 void PreparedText::layOut(const QString &text) {
     const MarkedText marked = box.markup ? parseMarkup(text) : plainText(text);
     layout = std::make_unique<QTextLayout>(marked.text, box.font, layoutDevice());
@@ -332,6 +348,12 @@ qreal Paginator::bottom() const {
     return setup.paper.height() - setup.margins.bottom() - (m_footer ? m_footer->height : 0);
 }
 
+qreal Paginator::pageRoom() const {
+    const qreal headers =
+        (m_pageHeader ? m_pageHeader->height : 0) + (m_repeated ? m_repeated->height : 0);
+    return bottom() - m_document.m_setup.margins.top() - headers;
+}
+
 void Paginator::newPage() {
     m_document.m_pages.emplace_back();
     m_y = m_document.m_setup.margins.top();
@@ -384,8 +406,8 @@ void Paginator::add(const Band &design) {
             return;
         }
         // A band that must stay whole starts a new page, unless even a new
-        // page cannot hold it.
-        if (!design.canSplit && !m_fresh) {
+        // page cannot hold it: then it is split here, as it would be there.
+        if (!design.canSplit && !m_fresh && band.height <= pageRoom() + Epsilon) {
             newPage();
             continue;
         }

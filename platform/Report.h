@@ -24,6 +24,10 @@ void loadFonts();
 // A font of the report family; `pixels` is a pixel height at 96 dpi.
 QFont font(qreal pixels, bool bold = false);
 
+// Width in millimetres a plain text box needs to show each line of `text`
+// unbroken, inner gaps included.
+qreal naturalWidth(const QString &text, const QFont &font);
+
 // Thin line: one pixel at 96 dpi.
 inline constexpr qreal ThinLine = 25.4 / 96.0;
 // Inner gaps of a text box: two pixels left and right, one above and below.
@@ -159,6 +163,8 @@ private:
     void placeOn(Page &page, const PreparedBand &band, qreal y) const;
     void placeRepeatedHeader();
     qreal bottom() const;
+    // Height a band finds on a new page below its headers.
+    qreal pageRoom() const;
 
     Document m_document;
     std::unique_ptr<PreparedBand> m_footer;

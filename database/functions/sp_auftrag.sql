@@ -3,8 +3,9 @@
 -- Number allocation: a document number is 10000 * ((year - 2000) * 10 + family) + SubNr
 -- (family 1 quotes and orders, 3 invoices). An allocation takes the transaction-scoped
 -- advisory lock whose key is the first number of its range, 10000 * ((year - 2000) * 10
--- + family), before it reads the highest SubNr; the unique index IX_Auftrag_Nummer backs
--- it. A family has 9,999 numbers a year: the next one would enter the following range.
+-- + family), before it reads the highest SubNr (one probe of the family's partial index
+-- on Jahr, SubNr); the unique index IX_Auftrag_Nummer backs it. A family has 9,999
+-- numbers a year: the next one would enter the following range.
 --
 -- New documents and positions take a key-share lock on their customer or article, and
 -- the deletes of sp_stammdaten lock that row for update before they check.

@@ -68,14 +68,18 @@ BEGIN
                         WHEN a.Rabatt_Wert < 0
                         THEN nl || 'Zuschlag ' || my_curtostr(abs(a.Rabatt_Satz)) || ' %'
                         ELSE '' END
-                || CASE WHEN coalesce(a.Rabatt_Satz, 0) <> 0 THEN nl || 'Netto' ELSE '' END
+                || CASE WHEN d.abschlag <> 0 THEN nl || 'abzgl. Abschlagszahlungen' ELSE '' END
+                || CASE WHEN coalesce(a.Rabatt_Satz, 0) <> 0 OR d.abschlag <> 0
+                        THEN nl || 'Netto' ELSE '' END
                 || CASE WHEN coalesce(a.MwSt_Satz, 0) <> 0
                         THEN nl || 'zzgl. MwSt. ' || my_curtostr(a.MwSt_Satz) || ' %' ELSE '' END
                 AS BlockSummeText_0,
             my_curtostr(a.Summe) || ' €'
                 || CASE WHEN coalesce(a.Rabatt_Wert, 0) <> 0
                         THEN nl || my_curtostr(a.Rabatt_Wert * -1) || ' €' ELSE '' END
-                || CASE WHEN coalesce(a.Rabatt_Satz, 0) <> 0
+                || CASE WHEN d.abschlag <> 0
+                        THEN nl || my_curtostr(d.abschlag * -1) || ' €' ELSE '' END
+                || CASE WHEN coalesce(a.Rabatt_Satz, 0) <> 0 OR d.abschlag <> 0
                         THEN nl || my_curtostr(a.Netto) || ' €' ELSE '' END
                 || CASE WHEN coalesce(a.MwSt_Satz, 0) <> 0
                         THEN nl || my_curtostr(a.MwSt_Wert) || ' €' ELSE '' END
@@ -133,6 +137,14 @@ BEGIN
                    btrim(coalesce(k.KundeNr, '')) AS kundenr,
                    coalesce(a.R_Datum, current_date) AS rdatum,
                    a.Art = 'R' AND a.R_Art IN ('R', 'S') AS zahlung,
+                   -- What earlier special invoices took off the net. A correction
+                   -- copies the invoice's totals but not its deduction, so there it
+                   -- is what the stored net lacks.
+                   CASE WHEN coalesce(a.Abschlag, 0) <> 0 THEN a.Abschlag
+                        WHEN a.Art = 'R' AND a.R_Art = 'K'
+                        THEN coalesce(a.Summe, 0) - coalesce(a.Rabatt_Wert, 0) - coalesce(a.Netto, 0)
+                        ELSE 0
+                   END AS abschlag,
                    CASE WHEN a.Art = 'Q' THEN p.Nachtext_AG
                         WHEN a.Art = 'A' THEN p.Nachtext_AB
                         WHEN a.Art = 'R' AND a.R_Art IN ('R', 'S') THEN p.Nachtext_RE

@@ -48,3 +48,8 @@ CREATE INDEX IX_Auftrag_Jahr ON Auftrag (Jahr);
 
 -- Backs the serialised number allocation: two documents can never share a number.
 CREATE UNIQUE INDEX IX_Auftrag_Nummer ON Auftrag (Nummer);
+
+-- The highest SubNr of a year and family is read under the allocation lock: one probe
+-- at the end of these, where the index on Jahr alone reads every row of the year.
+CREATE INDEX IX_Auftrag_SubNr_Angebot ON Auftrag (Jahr, SubNr) WHERE Art IN ('Q', 'A');
+CREATE INDEX IX_Auftrag_SubNr_Rechnung ON Auftrag (Jahr, SubNr) WHERE Art = 'R';

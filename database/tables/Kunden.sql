@@ -20,3 +20,6 @@ CREATE TABLE Kunden (
     updated_at timestamp(3),
     CONSTRAINT PK_Kunden PRIMARY KEY (lfdnr)
 );
+
+-- The customer list's order: read from this index, the list needs no sort of every row.
+CREATE INDEX IX_Kunden_Name ON Kunden (Name NULLS FIRST);

@@ -1,7 +1,11 @@
 // sp_auftrag: numbering, the copy from the customer, totals in exact decimals, the
-// position tasks, deleting documents, and number allocation from parallel connections.
+// position tasks, deleting documents, number allocation from parallel connections, and
+// the indexes of the allocation brought to an older database by the upgrade.
 
 #include "ProcCall.h"
+#include "core/Global.h"
+#include "core/Struktur.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QFuture>
@@ -501,6 +505,45 @@ private slots:
             QCOMPARE(numbers.value(0).toInt(), nummer(subNr));
         }
         QVERIFY(!numbers.next());
+    }
+    // A database of the previous version lacks the indexes of the allocation; its next
+    // start adds them, the highest number is read from them, and numbering goes on.
+    void upgradeAddsTheNumberIndexes() {
+        const int k = kunde(1);
+        exec("DROP INDEX ix_auftrag_subnr_angebot, ix_auftrag_subnr_rechnung");
+        exec("UPDATE mrv_parameter SET mrv_version = '0.9.0.0'");
+        exec("INSERT INTO auftrag (art, r_art, jahr, subnr, nummer) "
+             "SELECT f.art, f.r_art, ?, n, ? + f.familie * 10000 + n "
+             "FROM generate_series(1, 3000) n, (VALUES ('A', NULL, 1), ('R', 'R', 3)) "
+             "f(art, r_art, familie)",
+             {jahr, nummer(0) - 10000});
+
+        RGlobal.Version = QStringLiteral(MEROVIN_VERSION);
+        RGlobal.Development_Server = false;
+        MessageRecorder rec;
+        QVERIFY(Struktur_Abgleich(false));
+        QCOMPARE(rec.texts(), QStringList());
+        exec("ANALYZE auftrag");
+
+        for (const auto &[lesen, index] :
+             {std::pair{"a.Art IN ('Q', 'A')", "ix_auftrag_subnr_angebot"},
+              std::pair{"a.Art = 'R' AND a.lfdnr <> 0", "ix_auftrag_subnr_rechnung"}}) {
+            QSqlQuery plan(db);
+            QVERIFY(plan.exec(QStringLiteral("EXPLAIN SELECT coalesce(max(a.SubNr), 0) + 1 "
+                                             "FROM Auftrag a WHERE %1 AND a.Jahr = %2")
+                                  .arg(lesen)
+                                  .arg(jahr)));
+            QStringList zeilen;
+            while (plan.next())
+                zeilen << plan.value(0).toString();
+            QVERIFY2(zeilen.join(u'\n').contains(QLatin1String(index)),
+                     qPrintable(zeilen.join(u'\n')));
+        }
+        const ProcResult neu = auftrag("new_Auftrag", {{"kunde", k}});
+        QVERIFY2(neu.ok, qPrintable(neu.error));
+        QCOMPARE(
+            sqlValue(db, "SELECT nummer FROM auftrag WHERE lfdnr = ?", {neu["returnint"]}).toInt(),
+            nummer(3001));
     }
 };
 

@@ -308,54 +308,98 @@ private slots:
         QCOMPARE(k.value("InfoBlock_Wert").toString(), wert);
     }
 
+    // Stored totals as printed. A final invoice shows what earlier special
+    // invoices took off its net, so its lines add up to the total; its
+    // correction carries the negated totals but no deduction of its own and
+    // shows the same line negated. `rArt` empty: an order.
     void sumBlock_data() {
+        QTest::addColumn<QString>("rArt");
         QTest::addColumn<QVariant>("summe");
         QTest::addColumn<QVariant>("rabattSatz");
         QTest::addColumn<QVariant>("rabattWert");
+        QTest::addColumn<QVariant>("abschlag");
         QTest::addColumn<QVariant>("netto");
         QTest::addColumn<QVariant>("mwstSatz");
         QTest::addColumn<QVariant>("mwstWert");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("wert");
         const QVariant null;
-        QTest::newRow("discount") << QVariant("500") << QVariant("10") << QVariant("50")
-                                  << QVariant("450") << QVariant("19") << QVariant("85.5")
+        const QVariant satz("19");
+        QTest::newRow("discount") << "" << QVariant("500") << QVariant("10") << QVariant("50")
+                                  << null << QVariant("450") << satz << QVariant("85.5")
                                   << "Summe" + NL + "Rabatt 10,00 %" + NL + "Netto" + NL +
                                          "zzgl. MwSt. 19,00 %"
                                   << "500,00 €" + NL + "-50,00 €" + NL + "450,00 €" + NL +
                                          "85,50 €";
         QTest::newRow("surcharge")
-            << QVariant("200") << QVariant("-5") << QVariant("-10") << QVariant("210")
-            << QVariant("19") << QVariant("39.9")
+            << "" << QVariant("200") << QVariant("-5") << QVariant("-10") << null << QVariant("210")
+            << satz << QVariant("39.9")
             << "Summe" + NL + "Zuschlag 5,00 %" + NL + "Netto" + NL + "zzgl. MwSt. 19,00 %"
             << "200,00 €" + NL + "10,00 €" + NL + "210,00 €" + NL + "39,90 €";
         QTest::newRow("correction of a discount reads as surcharge")
-            << QVariant("-500") << QVariant("10") << QVariant("-50") << QVariant("-450")
-            << QVariant("19") << QVariant("-85.5")
+            << "" << QVariant("-500") << QVariant("10") << QVariant("-50") << null
+            << QVariant("-450") << satz << QVariant("-85.5")
             << "Summe" + NL + "Zuschlag 10,00 %" + NL + "Netto" + NL + "zzgl. MwSt. 19,00 %"
             << "-500,00 €" + NL + "50,00 €" + NL + "-450,00 €" + NL + "-85,50 €";
         QTest::newRow("rate without total")
-            << null << QVariant("10") << QVariant("0") << null << QVariant("7") << QVariant("0")
-            << "Summe" + NL + "Netto" + NL + "zzgl. MwSt. 7,00 %"
+            << "" << null << QVariant("10") << QVariant("0") << null << null << QVariant("7")
+            << QVariant("0") << "Summe" + NL + "Netto" + NL + "zzgl. MwSt. 7,00 %"
             << "0,00 €" + NL + "0,00 €" + NL + "0,00 €";
         QTest::newRow("no discount, no VAT")
-            << QVariant("100") << null << QVariant("0") << QVariant("100") << QVariant("0")
-            << QVariant("0") << "Summe"
+            << "" << QVariant("100") << null << QVariant("0") << null << QVariant("100")
+            << QVariant("0") << QVariant("0") << "Summe"
             << "100,00 €";
+
+        const QString abzug =
+            "Summe" + NL + "abzgl. Abschlagszahlungen" + NL + "Netto" + NL + "zzgl. MwSt. 19,00 %";
+        QTest::newRow("final invoice")
+            << "R" << QVariant("6278.87") << null << QVariant("0") << QVariant("5000")
+            << QVariant("1278.87") << satz << QVariant("242.99") << abzug
+            << "6.278,87 €" + NL + "-5.000,00 €" + NL + "1.278,87 €" + NL + "242,99 €";
+        QTest::newRow("final invoice with discount")
+            << "R" << QVariant("6278.87") << QVariant("10") << QVariant("627.89")
+            << QVariant("5000") << QVariant("650.98") << satz << QVariant("123.69")
+            << "Summe" + NL + "Rabatt 10,00 %" + NL + "abzgl. Abschlagszahlungen" + NL + "Netto" +
+                   NL + "zzgl. MwSt. 19,00 %"
+            << "6.278,87 €" + NL + "-627,89 €" + NL + "-5.000,00 €" + NL + "650,98 €" + NL +
+                   "123,69 €";
+        QTest::newRow("correction of a final invoice")
+            << "K" << QVariant("-6278.87") << null << QVariant("0") << null << QVariant("-1278.87")
+            << satz << QVariant("-242.99") << abzug
+            << "-6.278,87 €" + NL + "5.000,00 €" + NL + "-1.278,87 €" + NL + "-242,99 €";
+        QTest::newRow("correction of a final invoice with discount")
+            << "K" << QVariant("-6278.87") << QVariant("10") << QVariant("-627.89") << null
+            << QVariant("-650.98") << satz << QVariant("-123.69")
+            << "Summe" + NL + "Zuschlag 10,00 %" + NL + "abzgl. Abschlagszahlungen" + NL + "Netto" +
+                   NL + "zzgl. MwSt. 19,00 %"
+            << "-6.278,87 €" + NL + "627,89 €" + NL + "5.000,00 €" + NL + "-650,98 €" + NL +
+                   "-123,69 €";
+        QTest::newRow("final invoice without deduction")
+            << "R" << QVariant("100") << null << QVariant("0") << QVariant("0") << QVariant("100")
+            << satz << QVariant("19") << "Summe" + NL + "zzgl. MwSt. 19,00 %"
+            << "100,00 €" + NL + "19,00 €";
+        QTest::newRow("correction without deduction")
+            << "K" << QVariant("-100") << null << QVariant("0") << null << QVariant("-100") << satz
+            << QVariant("-19") << "Summe" + NL + "zzgl. MwSt. 19,00 %"
+            << "-100,00 €" + NL + "-19,00 €";
     }
     void sumBlock() {
+        QFETCH(QString, rArt);
         QFETCH(QVariant, summe);
         QFETCH(QVariant, rabattSatz);
         QFETCH(QVariant, rabattWert);
+        QFETCH(QVariant, abschlag);
         QFETCH(QVariant, netto);
         QFETCH(QVariant, mwstSatz);
         QFETCH(QVariant, mwstWert);
         QFETCH(QString, text);
         QFETCH(QString, wert);
-        const int id = beleg({{"Art", "A"},
+        const int id = beleg({{"Art", rArt.isEmpty() ? "A" : "R"},
+                              {"R_Art", rArt.isEmpty() ? QVariant() : QVariant(rArt)},
                               {"Summe", summe},
                               {"Rabatt_Satz", rabattSatz},
                               {"Rabatt_Wert", rabattWert},
+                              {"Abschlag", abschlag},
                               {"Netto", netto},
                               {"MwSt_Satz", mwstSatz},
                               {"MwSt_Wert", mwstWert},

@@ -98,6 +98,39 @@ private slots:
         QCOMPARE(model.value(0, 0), QVariant(1));
     }
 
+    // Cells that repeat the row above share its value; a shorter, longer or
+    // NULL neighbour must still read as itself.
+    void wiederholteWerte() {
+        const QString sql = QStringLiteral(
+            "select * from (values (1, 'Müller', 19.0), (2, 'Müller', 19.0), (3, 'Müll', 19.00), "
+            "(4, 'Müllerin', 1.9), (5, null, null), (6, 'Müllerin', 1.9), (7, '', 0), "
+            "(8, '', 0), (9, 'x', -0.5), (10, 'y', -0.7)) v(n, t, z) order by n");
+        QSqlQuery qt(m_db);
+        qt.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        qt.setForwardOnly(true);
+        QVERIFY(qt.exec(sql));
+        QList<QVariantList> erwartet;
+        while (qt.next())
+            erwartet << QVariantList{qt.value(1), qt.value(2)};
+
+        QSqlQuery query(m_db);
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        query.setForwardOnly(false);
+        QVERIFY(query.exec(sql));
+        GridRowsModel model;
+        model.fill(query);
+        QCOMPARE(model.rowCount(), int(erwartet.size()));
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int f = 1; f <= 2; ++f) {
+                const QVariant &wert = model.value(r, f);
+                const QVariant &soll = erwartet[r][f - 1];
+                QVERIFY2(
+                    wert.metaType() == soll.metaType() && wert.isNull() == soll.isNull() &&
+                        wert.toString() == soll.toString(),
+                    qPrintable(QString("row %1, field %2: %3").arg(r).arg(f).arg(wert.toString())));
+            }
+    }
+
     // An empty result still names its fields.
     void leeresErgebnis() {
         QSqlQuery query(m_db);

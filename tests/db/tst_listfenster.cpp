@@ -134,6 +134,35 @@ private slots:
         QCOMPARE(kunden(), 8);
     }
 
+    // Which names a value finds, in the list's German order with NULL last.
+    void schnellFilterFund_data() {
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<QStringList>("erwartet");
+        const QStringList alle{"",       "adler",         "Ärztehaus", "Mueller",
+                               "Müller", "MÜLLERS Erben", "Zander",    ""};
+        const QStringList mueller{"Müller", "MÜLLERS Erben"};
+        QTest::newRow("leer: alle, auch ohne Namen") << "" << alle;
+        QTest::newRow("nur %: alle") << "%" << alle;
+        QTest::newRow("großes Ü") << "MÜLLER" << mueller;
+        QTest::newRow("Umlaut allein") << "ü" << mueller;
+        QTest::newRow("ä ist nicht a") << "ä" << QStringList{"Ärztehaus"};
+        QTest::newRow("_ ein Zeichen") << "m_ller" << mueller;
+        QTest::newRow("_ allein: nicht leer, nicht NULL") << "_" << alle.mid(1, 6);
+        QTest::newRow("Ränder entfernt") << "  müller  " << mueller;
+    }
+    void schnellFilterFund() {
+        QFETCH(QString, wert);
+        QFETCH(QStringList, erwartet);
+        sql(R"(delete from kunden;
+            insert into kunden (aktiv, name) values (1, 'Zander'), (1, 'MÜLLERS Erben'),
+              (1, null), (1, 'Müller'), (1, 'adler'), (1, ''), (1, 'Mueller'), (1, 'Ärztehaus');)");
+        KundenListe w;
+        geladen(w);
+        w.FilterText_1->setText(wert);
+        QTest::keyClick(w.FilterText_1, Qt::Key_Return);
+        QCOMPARE(w.namen(), erwartet);
+    }
+
     void castUndGebundenerWert() {
         KundenListe w;
         geladen(w);

@@ -347,8 +347,20 @@ private slots:
                  QString("verloren?"));
     }
 
-    // A connection the server dropped gives one clear box; the next statement works again.
+    // A connection the server dropped gives one box in German above the server's
+    // words, never an empty reason, and the next statement after the server is
+    // back works again.
+    void verbindungVerlorenUndWieder_data() {
+        QTest::addColumn<bool>("serverWeg");
+        QTest::newRow("dropped and restored") << false;
+        QTest::newRow("dropped while away") << true;
+    }
+
     void verbindungVerlorenUndWieder() {
+        QFETCH(bool, serverWeg);
+        const QString unterbrochen =
+            "F_Query_ReturnVar\r\nDie Verbindung zum Datenbankserver ist unterbrochen.\r\n";
+        const QString wieder = "Sie ist wiederhergestellt. Bitte den letzten Schritt wiederholen.";
         const int pid = F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt();
         QVERIFY(pid > 0);
         {
@@ -357,13 +369,24 @@ private slots:
             QVERIFY(q.exec(QString("select pg_terminate_backend(%1, 5000)").arg(pid)));
         }
         QSqlDatabase::removeDatabase("zweite");
+        // A socket folder's port names its socket file: another port is a server that is gone.
+        const int port = RGlobal.SQL_Server.port();
+        if (serverWeg)
+            RGlobal.SQL_Server.setPort(1);
         MessageRecorder rec;
         QCOMPARE(F_Query_ReturnVar("1", "", "", -1).toInt(), -1);
+        QCOMPARE(rec.texts().size(), 1);
         QCOMPARE(rec.texts().first(),
-                 QString("F_Query_ReturnVar\r\nDie Verbindung zum Datenbankserver war "
-                         "unterbrochen und ist wiederhergestellt. Bitte den letzten Schritt "
-                         "wiederholen."));
+                 unterbrochen + "terminating connection due to administrator command\r\n" +
+                     (serverWeg ? "Bitte später noch einmal versuchen." : wieder));
         rec.messages.clear();
+        RGlobal.SQL_Server.setPort(port);
+        if (serverWeg) {
+            // Back again: the connection lost before is opened anew, with a reason to read.
+            QCOMPARE(F_Query_ReturnVar("2", "", "", -1).toInt(), -1);
+            QCOMPARE(rec.texts(), QStringList{unterbrochen + wieder});
+            rec.messages.clear();
+        }
         QCOMPARE(F_Query_ReturnVar("2", "", "", -1).toInt(), 2);
         QVERIFY(F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt() != pid);
         QVERIFY(rec.messages.isEmpty());

@@ -2,19 +2,24 @@
 // snapshot, small fixtures applied and rendered again to no difference, and
 // documents that must not drop anything.
 
+#include "core/Data_Global.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
 #include "core/Struktur.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -162,6 +167,89 @@ private slots:
         QCOMPARE(spalten(), vorher);
     }
 
+    // A version text that is no number fails the structure step with its one
+    // message; the version check that the start runs after it adds none.
+    void versionOhneZahl() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        QVERIFY(ausfuehren(QStringLiteral("UPDATE mrv_parameter SET mrv_version = 'x.1.2.3'")));
+        const QString vorher = spalten();
+        QVERIFY_THROWS_EXCEPTION(MerovinFehler, Struktur_Abgleich(false));
+        QCOMPARE(Versions_Meldung(RGlobal.Version, RGlobal.Version_DB), QString());
+        QCOMPARE(spalten(), vorher);
+    }
+
+    // The start's first query waits no longer than its bound for a parameter table
+    // that another session holds locked; neither the bound nor the upgrade lock
+    // outlives the failed step.
+    void gesperrteParameterzeileBegrenzt() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        {
+            QSqlDatabase andere = TestDatabase::connect(Datenbank, QStringLiteral("andere"));
+            QSqlQuery q(andere);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("LOCK TABLE mrv_parameter IN ACCESS EXCLUSIVE MODE")));
+            QElapsedTimer uhr;
+            uhr.start();
+            QVERIFY_THROWS_EXCEPTION(MerovinFehler, Struktur_Abgleich(false));
+            QVERIFY2(uhr.elapsed() < (TDM_Global::VerbindungsFrist + 10) * 1000,
+                     qPrintable(QString::number(uhr.elapsed())));
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(q.exec(QStringLiteral("SELECT pg_try_advisory_lock(%1)")
+                               .arg(Struktur_Sperrschluessel)) &&
+                    q.next());
+            QVERIFY(q.value(0).toBool());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("andere"));
+        QCOMPARE(wert(QStringLiteral("SELECT current_setting('statement_timeout')")).toString(),
+                 QStringLiteral("0"));
+        MessageRecorder rec;
+        QVERIFY(Struktur_Abgleich(false));
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(RGlobal.Version_DB, RGlobal.Version);
+    }
+
+    // Three copies started together against a database one version behind: one
+    // upgrades, the others wait for it and find the version current; no box.
+    void dreiKopienZugleich() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        QVERIFY(ausfuehren(QStringLiteral("UPDATE mrv_parameter SET mrv_version = '1.0.0.0'")));
+        // Every snapshot load gives MRV_Struktur fresh row numbers.
+        const int vorher =
+            wert(QStringLiteral("SELECT coalesce(max(lfdnr), 0) FROM mrv_struktur")).toInt();
+        const QString sperre = QString::number(Struktur_Sperrschluessel);
+        std::vector<std::unique_ptr<QProcess>> kopien;
+        {
+            QSqlDatabase tor = TestDatabase::connect(Datenbank, QStringLiteral("tor"));
+            QSqlQuery q(tor);
+            QVERIFY(q.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(sperre)));
+            for (int i = 0; i < 3; ++i) {
+                kopien.push_back(std::make_unique<QProcess>());
+                kopien.back()->start(QCoreApplication::applicationDirPath() +
+                                         QStringLiteral("/struktur_kopie"),
+                                     {Datenbank, RGlobal.Version});
+                QVERIFY(kopien.back()->waitForStarted());
+            }
+            // All three at the gate, then let go at once.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                wert(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                    "AND NOT granted AND database = (SELECT oid FROM "
+                                    "pg_database WHERE datname = current_database())"))
+                    .toInt(),
+                3, 60000);
+            QVERIFY(q.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(sperre)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tor"));
+        for (const auto &kopie : kopien) {
+            QVERIFY(kopie->waitForFinished(300000));
+            QCOMPARE(QString::fromUtf8(kopie->readAllStandardOutput()), QString());
+            QCOMPARE(kopie->exitCode(), 0);
+        }
+        QCOMPARE(wert(QStringLiteral("SELECT mrv_version FROM mrv_parameter")).toString(),
+                 RGlobal.Version);
+        QCOMPARE(wert(QStringLiteral("SELECT min(lfdnr) FROM mrv_struktur")).toInt(), vorher + 1);
+        QCOMPARE(unterschiede(), QStringList());
+    }
+
     void abgleich_data() {
         QTest::addColumn<QString>("ziel");
         QTest::addColumn<QString>("live");
@@ -239,6 +327,13 @@ private slots:
                " name = ' ' || upper(name) || ' ', tablename = upper(tablename) || ' ',"
                " type = btrim(type) WHERE tablename = 'fx' OR name = 'v_fx'"
             << QStringList() << "SELECT true";
+        QTest::newRow("Tabellenname in anderer Schreibung als live")
+            << "CREATE TABLE \"Fx\" (a integer, b integer)"
+            << "ALTER TABLE \"Fx\" DROP COLUMN b"
+            << "UPDATE mrv_struktur SET tablename = 'FX' WHERE tablename = 'Fx'"
+            << QStringList{"N C FX.b"}
+            << "SELECT count(*) = 2 FROM pg_attribute WHERE attrelid = '\"Fx\"'::regclass "
+               "AND attnum > 0 AND NOT attisdropped";
         QTest::newRow("NOT NULL mit Default in Tabelle mit Zeilen")
             << "CREATE TABLE fx (a integer, b integer NOT NULL DEFAULT 4)"
             << "ALTER TABLE fx DROP COLUMN b; INSERT INTO fx (a) VALUES (1)"

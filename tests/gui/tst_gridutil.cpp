@@ -1,12 +1,14 @@
 // The grid routines: a view's layout in the layout file (column set changes,
 // Tag -1 and -2, unreadable streams, marker word, expressions), the row
-// finder, and the cell painters with their contrast colours.
+// finder, the find panel's text match, and the cell painters with their
+// contrast colours.
 
 #include "GridFixture.h"
 
 #include "core/Global.h"
 #include "framework/GitterUtil.h"
 #include "platform/Grid.h"
+#include "platform/GridZellen.h"
 #include "platform/IniDatei.h"
 
 #include <QTemporaryDir>
@@ -27,6 +29,8 @@ private slots:
     void rowHeightAndExpandOnActiveView();
     void sucheUndMarkiere_data();
     void sucheUndMarkiere();
+    void enthaelt_data();
+    void enthaelt();
     void kontrastfarbe_data();
     void kontrastfarbe();
     void wertFarbe_data();
@@ -239,6 +243,42 @@ void TstGridUtil::sucheUndMarkiere() {
         QCOMPARE(f.view.selectedRowIndexes(), QList<int>{f.view.focusedRowIndex()});
         QCOMPARE(f.view.proxy()->sourceRow(f.view.treeView()->currentIndex()), aktuell);
     }
+}
+
+void TstGridUtil::enthaelt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("gesucht");
+    const QString deseret = QString::fromUcs4(U"Haus \U00010400x"); // folds outside the plane
+    const struct {
+        const char *name;
+        QString text, gesucht;
+    } faelle[] = {
+        {"ASCII, any case", "Müller 12", "MÜLLER 12"},
+        {"umlaut", "Ärztehaus Nord", "ärzte"},
+        {"sharp s is no ss", "Straße", "STRASSE"},
+        {"sharp s itself", "STRAßE", "straße"},
+        {"final sigma", "ΟΔΟΣ", "οδος"},
+        {"sigma folds to one", "οδος", "ΟΔΟΣ"},
+        {"Kelvin sign", "300 \u212A", "k"},
+        {"at the end", "Projekt 4711", "4711"},
+        {"longer than the text", "Meier", "Meierhof"},
+        {"partial match then a match", "mümümüller", "müller"},
+        {"empty needle", "Zander", ""},
+        {"empty text", "", "a"},
+        {"no match", "Becker", "x"},
+        {"outside the plane, matched", deseret, QString::fromUcs4(U"\U00010428X")},
+        {"outside the plane, unmatched", deseret, QString::fromUcs4(U"\U00010429")},
+    };
+    for (const auto &f : faelle)
+        QTest::newRow(f.name) << f.text << f.gesucht;
+}
+
+// The find panel's match gives the answer of a case-insensitive QString search.
+void TstGridUtil::enthaelt() {
+    QFETCH(QString, text);
+    QFETCH(QString, gesucht);
+    QCOMPARE(gridEnthaelt(text, gridGefaltet(gesucht)),
+             text.contains(gesucht, Qt::CaseInsensitive));
 }
 
 void TstGridUtil::kontrastfarbe_data() {

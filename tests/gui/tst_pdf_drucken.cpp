@@ -82,6 +82,45 @@ class TestPdfDrucken : public QObject {
         return id;
     }
 
+    int zahl(const QString &text, const QVariantList &werte) {
+        QSqlQuery q(db);
+        q.prepare(text);
+        for (const QVariant &wert : werte)
+            q.addBindValue(wert);
+        if (!q.exec() || !q.next())
+            qFatal("%s: %s", qPrintable(text), qPrintable(q.lastError().text()));
+        return q.value(0).toInt();
+    }
+
+    // A final invoice of 6.278,87 € of an order, computed by the server, after a
+    // special invoice of 5.000,00 € net when `anzahlung` is set; optionally its
+    // correction. Returns the document to print.
+    int schlussrechnung(bool anzahlung, int rabattSatz, bool korrektur) {
+        const int auftrag = zahl("INSERT INTO auftrag (Art, Nummer, Name, MwSt_Satz)"
+                                 " VALUES ('A', 2620001, 'Erika Mustermann', 19) RETURNING lfdnr",
+                                 {});
+        if (anzahlung)
+            sql("INSERT INTO auftrag (Art, R_Art, Status, Nummer, AUFLFDNR, Summe, Netto,"
+                " MwSt_Satz, MwSt_Wert, Brutto) VALUES ('R', 'S', 4, 2630001, ?, 5000, 5000, 19,"
+                " 950, 5950)",
+                {auftrag});
+        const int id =
+            zahl("INSERT INTO auftrag (Art, R_Art, Status, Nummer, AUFLFDNR, Name, Str,"
+                 " PLZ, Ort, Land, R_Datum, Rabatt_Satz, MwSt, MwSt_Satz) VALUES ('R', 'R',"
+                 " 4, 2630002, ?, 'Erika Mustermann', 'Lindenweg 7', '54321',"
+                 " 'Beispielhausen', 'DE', '2026-03-01', ?, 1, 19) RETURNING lfdnr",
+                 {auftrag, rabattSatz});
+        sql("INSERT INTO auftrag_posi (AUFLFDNR, PosNr, Einheit, Menge, Preis, Bezeichnung)"
+            " VALUES (?, 1, 'psch', 1, 6278.87, 'Rohbau')",
+            {id});
+        zahl("SELECT returnint FROM sp_auftrag(task => 'Auftrag_berechnen', auflfdnr => ?)", {id});
+        if (!korrektur)
+            return id;
+        return zahl("SELECT returnint FROM sp_rechnung(task => 'Rechnung_Korrektur', relfdnr => ?,"
+                    " codeid => 1)",
+                    {id});
+    }
+
     QStringList pdfsInTemp() const {
         return QDir(RLWL.TEMP).entryList({"*.pdf", "*.pdf.*"},
                                          QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -208,6 +247,66 @@ private slots:
         QCOMPARE(PdfCheck::info(exportiert, "Pages"), QString::number(seiten));
         QVERIFY(PdfCheck::nonEmptyLines(PdfCheck::pageTexts(exportiert).value(1))
                     .startsWith("RE-Entwurf: 0"));
+    }
+
+    // The sum block as the PDF shows it: every line down to the net adds up to
+    // the net, and the net with the VAT to the total, to the cent.
+    void sumsAddUp_data() {
+        QTest::addColumn<bool>("anzahlung");
+        QTest::addColumn<int>("rabattSatz");
+        QTest::addColumn<bool>("korrektur");
+        QTest::addColumn<QStringList>("zeilen");
+        QTest::addColumn<QString>("gesamt");
+        const QString abzug = "abzgl. Abschlagszahlungen";
+        QTest::newRow("down payment")
+            << true << 0 << false
+            << QStringList{"Summe", abzug, "Netto", "zzgl. MwSt. 19,00 %", "Gesamtbetrag"}
+            << "1.521,86 €";
+        QTest::newRow("discount and down payment")
+            << true << 10 << false << QStringList{"Summe", "Rabatt 10,00 %",      abzug,
+                                                  "Netto", "zzgl. MwSt. 19,00 %", "Gesamtbetrag"}
+            << "774,67 €";
+        QTest::newRow("correction of discount and down payment")
+            << true << 10 << true << QStringList{"Summe", "Zuschlag 10,00 %",    abzug,
+                                                 "Netto", "zzgl. MwSt. 19,00 %", "Gesamtbetrag"}
+            << "-774,67 €";
+        QTest::newRow("discount, no down payment")
+            << false << 10 << false
+            << QStringList{"Summe", "Rabatt 10,00 %", "Netto", "zzgl. MwSt. 19,00 %",
+                           "Gesamtbetrag"}
+            << "6.724,67 €";
+    }
+
+    void sumsAddUp() {
+        QFETCH(bool, anzahlung);
+        QFETCH(int, rabattSatz);
+        QFETCH(bool, korrektur);
+        QFETCH(QStringList, zeilen);
+        QFETCH(QString, gesamt);
+        const QString pfad =
+            TDM_Drucken().f_Druck_AGABRE(schlussrechnung(anzahlung, rabattSatz, korrektur), false);
+        QVERIFY(!pfad.isEmpty());
+        const QRegularExpression summenZeile("^(Summe|(?:Rabatt|Zuschlag|zzgl\\. MwSt\\.) [\\d,]+ "
+                                             "%|abzgl\\. Abschlagszahlungen|Netto|"
+                                             "Gesamtbetrag) (-?[\\d.]+,\\d\\d) €$");
+        const QStringList text = PdfCheck::nonEmptyLines(PdfCheck::pageTexts(pfad).join(u'\n'));
+        QVERIFY(text.contains("Gesamtbetrag " + gesamt));
+        QStringList labels;
+        QList<qint64> cent;
+        for (const QString &zeile : text) {
+            const QRegularExpressionMatch treffer = summenZeile.match(zeile);
+            if (!treffer.hasMatch())
+                continue;
+            labels << treffer.captured(1);
+            cent << treffer.captured(2).remove(u'.').remove(u',').toLongLong();
+        }
+        QCOMPARE(labels, zeilen);
+        const qsizetype netto = labels.indexOf("Netto");
+        qint64 bisNetto = 0;
+        for (qsizetype i = 0; i < netto; ++i)
+            bisNetto += cent[i];
+        QCOMPARE(bisNetto, cent[netto]);
+        QCOMPARE(cent[netto] + cent[netto + 1], cent.last());
     }
 
     void noDocumentNoFile() {

@@ -88,6 +88,30 @@ int pageOf(const Document &doc, const QString &text) {
     return -1;
 }
 
+// The invoice template's body ends where its 24 mm footer begins.
+constexpr qreal BodyBottom = 297 - 5 - 24;
+
+// Every line shown across the document that starts with `prefix`, in order,
+// with the page it stands on.
+QList<std::pair<QString, int>> linesWith(const Document &doc, const QString &prefix) {
+    QList<std::pair<QString, int>> out;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const Document::ShownText &shown : doc.texts(p))
+            for (const QString &line : shown.text.split(u'\n'))
+                if (line.startsWith(prefix))
+                    out.push_back({line, p});
+    return out;
+}
+
+// Free height below the last text of the page's body.
+qreal roomLeft(const Document &doc, int page) {
+    qreal lowest = 0;
+    for (const Document::ShownText &shown : doc.texts(page))
+        if (shown.rect.top() < BodyBottom - 0.01)
+            lowest = std::max(lowest, shown.rect.bottom());
+    return BodyBottom - lowest;
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -331,6 +355,109 @@ private slots:
         QVERIFY(project.height() > 2);
         QCOMPARE(rectOf(without, 0, vortext).top(),
                  rectOf(with, 0, vortext).top() - project.height());
+    }
+    // Each sum label stands on the line of its value: a label too long for
+    // the column widens it to the left instead of wrapping.
+    void sumLabelsKeepToTheirValues_data() {
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("werte");
+        QTest::addColumn<bool>("breiter");
+        QTest::newRow("discount, as designed")
+            << QStringList{"Summe", "Rabatt 10,00 %", "Netto", "zzgl. MwSt. 19,00 %"}
+            << QStringList{"1.000,00 €", "-100,00 €", "900,00 €", "171,00 €"} << false;
+        QTest::newRow("deduction")
+            << QStringList{"Summe", "Rabatt 10,00 %", "abzgl. Abschlagszahlungen", "Netto",
+                           "zzgl. MwSt. 19,00 %"}
+            << QStringList{"6.278,87 €", "-627,89 €", "-5.000,00 €", "650,98 €", "123,69 €"}
+            << true;
+    }
+
+    void sumLabelsKeepToTheirValues() {
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, werte);
+        QFETCH(bool, breiter);
+        QSqlRecord kopf = ReportFixture::kopf();
+        kopf.setValue("blocksummetext_0", labels.join("\r\n"));
+        kopf.setValue("blocksummewert_0", werte.join("\r\n"));
+        const Document doc = Report_AT_Vorbereiten(kopf, ReportFixture::positionen(2));
+        const QRectF label = rectOf(doc, 0, labels.join('\n'));
+        const QRectF wert = rectOf(doc, 0, werte.join('\n'));
+        QVERIFY(!label.isEmpty());
+        QCOMPARE(label.top(), wert.top());
+        QCOMPARE(label.height(), wert.height());
+        QCOMPARE(label.right(), wert.left());
+        QCOMPARE(label.left() < 5 + 134.0 - 0.01, breiter);
+        QCOMPARE(rectOf(doc, 0, "Gesamtbetrag").left(), label.left());
+    }
+
+    // A row or the closing text stays whole unless it is taller than a page;
+    // the closing text follows the sums when it fits below them. "At the foot"
+    // adds positions until the part no longer fits below them although its
+    // first line would, which is where a split would have cut it.
+    void pageBreaks_data() {
+        QTest::addColumn<int>("positionZeilen"); // lines of position 99; none when 0
+        QTest::addColumn<int>("schlussZeilen");
+        QTest::addColumn<bool>("amSeitenfuss");
+        QTest::addColumn<bool>("ganz");         // on one page
+        QTest::addColumn<bool>("beiDenSummen"); // closing text begins on the sums' page
+        QTest::newRow("two-line position at the foot of a page") << 2 << 3 << true << true << true;
+        QTest::newRow("position taller than a page") << 80 << 3 << false << false << true;
+        QTest::newRow("closing text that fits below the sums") << 0 << 3 << false << true << true;
+        QTest::newRow("closing text that does not fit below the sums")
+            << 0 << 20 << true << true << false;
+        QTest::newRow("closing text taller than a page") << 0 << 80 << false << false << true;
+    }
+
+    void pageBreaks() {
+        QFETCH(int, positionZeilen);
+        QFETCH(int, schlussZeilen);
+        QFETCH(bool, amSeitenfuss);
+        QFETCH(bool, ganz);
+        QFETCH(bool, beiDenSummen);
+        const QString prefix = positionZeilen > 0 ? "Prüfzeile " : "Schlusszeile ";
+        QSqlRecord kopf = ReportFixture::kopf();
+        kopf.setValue("nachtext", lines(schlussZeilen, "Schlusszeile "));
+        auto dokument = [&](int vorher) {
+            QList<QSqlRecord> rows;
+            for (int nr = 1; nr <= vorher; ++nr)
+                rows << ReportFixture::position(nr);
+            if (positionZeilen > 0)
+                rows << ReportFixture::position(99, lines(positionZeilen, "Prüfzeile "));
+            return Report_AT_Vorbereiten(kopf, rows);
+        };
+
+        Document doc = dokument(5);
+        if (amSeitenfuss) {
+            bool found = false;
+            for (int vorher = 0; vorher < 120 && !found; ++vorher) {
+                doc = dokument(vorher);
+                const int page = linesWith(doc, prefix).value(0).second;
+                found = page > 0 && roomLeft(doc, page - 1) >= 8;
+            }
+            QVERIFY2(found,
+                     "the part never starts a page while its first line fits the one before");
+        }
+
+        const auto shown = linesWith(doc, prefix);
+        QStringList texts;
+        QSet<int> pages;
+        for (const auto &[text, page] : shown) {
+            texts << text;
+            pages << page;
+        }
+        const int zeilen = positionZeilen > 0 ? positionZeilen : schlussZeilen;
+        QCOMPARE(texts, lines(zeilen, prefix).split("\r\n"));
+        QCOMPARE(pages.size() == 1, ganz);
+        const int first = shown.first().second;
+        if (positionZeilen > 0)
+            QCOMPARE(pageOf(doc, "99"), first);
+        else
+            QCOMPARE(pageOf(doc, "Gesamtbetrag") == first, beiDenSummen);
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const Fragment &f : doc.page(p).items)
+                if (f.kind == Fragment::Kind::Text && f.rect.top() < BodyBottom - 0.01)
+                    QVERIFY2(f.rect.bottom() <= BodyBottom + 0.01,
+                             qPrintable(QString("page %1 overflows").arg(p + 1)));
     }
 };
 

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,6 +78,31 @@ private slots:
         QCOMPARE(QSettings(ini, QSettings::IniFormat).value("Dantenbank/Server").toString(),
                  QString("XXX"));
         QVERIFY(QDir(RLWL.TEMP).exists()); // a failed start cleans nothing up
+        QFile::remove(ini);
+    }
+
+    // A server that accepts the connection and then says nothing ends the start as
+    // an unreachable one does, within the connect bound.
+    void stummerServerBeendetDenStart() {
+        QCoreApplication::setApplicationName("Merovin");
+        QTcpServer stumm;
+        QVERIFY(stumm.listen(QHostAddress::LocalHost));
+        const QString ini = QCoreApplication::applicationDirPath() + "/Merovin.ini";
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue("Dantenbank/Server", QString("127.0.0.1:%1").arg(stumm.serverPort()));
+        }
+        MessageRecorder rec;
+        ApplicationTag = -1;
+        TForm_MerovinStartModal start;
+        QElapsedTimer uhr;
+        uhr.start();
+        QCOMPARE(start.exec(), int(QDialog::Rejected));
+        QVERIFY2(uhr.elapsed() < (TDM_Global::VerbindungsFrist + 10) * 1000,
+                 qPrintable(QString::number(uhr.elapsed())));
+        QCOMPARE(rec.texts(), QStringList{"Keine Verbindung zum Server!"});
+        QCOMPARE(ApplicationTag, -1);
+        QVERIFY(DM_Global == nullptr);
         QFile::remove(ini);
     }
 };

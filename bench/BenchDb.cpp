@@ -1,0 +1,136 @@
+#include "bench/BenchDb.h"
+
+#include "framework/Form_MDI_Basis_Grid.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <libpq-fe.h>
+
+BenchDb::BenchDb(const QString &name, TestDatabase::Level level) : m_name(name) {
+    if (!TestDatabase::available()) {
+        std::printf("no database cluster in the environment: run through scripts/bench\n");
+        return;
+    }
+    m_db = TestDatabase::create(name, level);
+    if (!m_db.isOpen()) {
+        std::printf("cannot create the database %s\n", qPrintable(name));
+        return;
+    }
+    const QByteArray dbname = name.toUtf8();
+    const char *keys[] = {"dbname", "application_name", nullptr};
+    const char *values[] = {dbname.constData(), "bench_raw", nullptr};
+    PGconn *raw = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(raw) != CONNECTION_OK) {
+        std::printf("libpq: %s\n", PQerrorMessage(raw));
+        PQfinish(raw);
+        return;
+    }
+    m_raw = raw;
+}
+
+BenchDb::~BenchDb() {
+    if (m_raw)
+        PQfinish(m_raw);
+    if (m_db.isValid()) {
+        m_db.close();
+        TestDatabase::drop(m_name);
+    }
+}
+
+bool BenchDb::run(const QString &sql) {
+    QString error;
+    if (TestDatabase::runSql(m_db, sql, &error))
+        return true;
+    std::printf("setting up the benchmark database failed: %s\n", qPrintable(error));
+    return false;
+}
+
+PGresult *BenchDb::exec(const QString &sql, const QStringList &values) {
+    std::vector<QByteArray> texts;
+    for (const QString &value : values)
+        texts.push_back(value.toUtf8());
+    std::vector<const char *> params;
+    for (const QByteArray &text : texts)
+        params.push_back(text.constData());
+    return PQexecParams(m_raw, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(),
+                        nullptr, nullptr, 0);
+}
+
+double BenchDb::rawFetch(const QString &sql, const QStringList &values, int *rows) {
+    QElapsedTimer timer;
+    timer.start();
+    PGresult *result = exec(sql, values);
+    const int count = PQntuples(result);
+    const int fields = PQnfields(result);
+    qint64 length = 0;
+    for (int r = 0; r < count; ++r)
+        for (int f = 0; f < fields; ++f)
+            length += PQgetisnull(result, r, f) ? 0 : qint64(std::strlen(PQgetvalue(result, r, f)));
+    const double elapsed = Bench::ms(timer);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        std::printf("raw fetch failed: %s\n", PQresultErrorMessage(result));
+    else if (count > 0 && length == 0)
+        std::printf("raw fetch read nothing\n");
+    PQclear(result);
+    if (rows)
+        *rows = count;
+    return elapsed;
+}
+
+namespace {
+
+// The window binds by name (":fp1"); libpq numbers its parameters.
+QString numbered(const TForm_Basis_MDI_Grid &window, QStringList &values) {
+    QString sql = window.Q_Form_Statement();
+    for (const auto &[name, value] : window.Q_Form_Parameter()) {
+        values << value;
+        sql.replace(
+            QRegularExpression(QRegularExpression::escape(name) + QStringLiteral("(?!\\w)")),
+            QStringLiteral("$%1").arg(values.size()));
+    }
+    return sql;
+}
+
+} // namespace
+
+double BenchDb::rawFetch(const TForm_Basis_MDI_Grid &window, int *rows) {
+    QStringList values;
+    const QString sql = numbered(window, values);
+    return rawFetch(sql, values, rows);
+}
+
+double BenchDb::serverTime(const TForm_Basis_MDI_Grid &window) {
+    QStringList values;
+    const QString sql = numbered(window, values);
+    PGresult *result = exec(QStringLiteral("explain (analyze, timing off) ") + sql, values);
+    double time = -1;
+    for (int r = 0; r < PQntuples(result); ++r) {
+        const QString line = QString::fromUtf8(PQgetvalue(result, r, 0));
+        if (line.startsWith(QStringLiteral("Execution Time:")))
+            time = line.section(' ', 2, 2).toDouble();
+    }
+    PQclear(result);
+    return time;
+}
+
+namespace Bench {
+
+double ms(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void offscreen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace Bench

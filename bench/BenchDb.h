@@ -1,0 +1,55 @@
+#pragma once
+// What the benchmarks share: a fresh database on the cluster of scripts/bench,
+// dropped at the end, with a raw libpq connection beside it for the baseline
+// every list figure is compared with; and the median of repeated timings.
+
+#include "tests/support/TestDatabase.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TForm_Basis_MDI_Grid;
+struct pg_conn;
+struct pg_result;
+
+class BenchDb {
+public:
+    // Creates database `name` as the application's connection; ok() says
+    // whether that worked, and why not on stdout.
+    explicit BenchDb(const QString &name, TestDatabase::Level level = TestDatabase::Level::Full);
+    ~BenchDb();
+    BenchDb(const BenchDb &) = delete;
+    BenchDb &operator=(const BenchDb &) = delete;
+
+    bool ok() const { return m_raw != nullptr; }
+    QSqlDatabase db() const { return m_db; }
+    // Runs several statements; false, and the error on stdout, when one fails.
+    bool run(const QString &sql);
+
+    // Executes `sql` with $1, $2, ... bound to `values` and reads every value
+    // as text, as any client must; milliseconds, and the row count in `rows`.
+    double rawFetch(const QString &sql, const QStringList &values = {}, int *rows = nullptr);
+    // The same for the statement of a list window's last filter run.
+    double rawFetch(const TForm_Basis_MDI_Grid &window, int *rows = nullptr);
+    // The execution time the server reports for that statement (EXPLAIN ANALYZE).
+    double serverTime(const TForm_Basis_MDI_Grid &window);
+
+private:
+    pg_result *exec(const QString &sql, const QStringList &values);
+    QString m_name;
+    QSqlDatabase m_db;
+    pg_conn *m_raw = nullptr;
+};
+
+namespace Bench {
+
+double ms(const QElapsedTimer &timer);
+double median(std::vector<double> values);
+// The platform plugin of a run without a display unless the caller chose one;
+// before the QApplication.
+void offscreen();
+
+} // namespace Bench
