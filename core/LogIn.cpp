@@ -7,6 +7,7 @@
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,24 @@
 namespace {
 
 const QString UserNameSchluessel = QStringLiteral("Merovin/UserName");
+
+// QSettings keeps a read's format error as its status even after a good write,
+// so an unreadable file is replaced by a clean one before writing.
+bool Haupt_Ini_Schreiben(const QString &name) {
+    const QString pfad = TForm_LogIn::Haupt_Ini();
+    bool lesbar;
+    {
+        QSettings alt(pfad, QSettings::IniFormat);
+        alt.allKeys(); // the file is read on first access
+        lesbar = alt.status() == QSettings::NoError;
+    }
+    if (!lesbar && !QFile::remove(pfad))
+        return false;
+    QSettings ini(pfad, QSettings::IniFormat);
+    ini.setValue(UserNameSchluessel, name);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
 
 } // namespace
 
@@ -117,9 +136,6 @@ void TForm_LogIn::But_OKClick() {
     RCode.User_ID = query.value(0).toInt();
     RCode.VollName = query.value(1).toString();
 
-    QSettings ini(Haupt_Ini(), QSettings::IniFormat);
-    ini.setValue(UserNameSchluessel, name);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
+    if (!Haupt_Ini_Schreiben(name))
         Meldung_Fehler(QStringLiteral("%1 kann nicht geschrieben werden.").arg(Haupt_Ini()));
 }

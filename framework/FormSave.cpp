@@ -7,9 +7,12 @@
 #include "platform/GridView.h"
 #include "platform/IniDatei.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +20,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -98,6 +102,45 @@ bool nimmtTeil(const FormKomponente &k) {
            k.art == FormKomponentenArt::DockingManager || Komponente_Tag(k.objekt) != -1;
 }
 
+// A dock arrangement is kept in an envelope of our own: QMainWindow::restoreState
+// trusts its input and crashes, or loops for minutes, on damaged bytes, so only a
+// whole state written by this Qt reaches it. An arrangement without the
+// envelope cannot be checked and is not restored.
+const QByteArray HuelleKennung = QByteArrayLiteral("MRVDOCK");
+constexpr quint16 HuelleFormat = 1;
+constexpr auto HuellePruefung = QCryptographicHash::Sha256;
+
+QByteArray huellePruefsumme(const QByteArray &kopfUndZustand) {
+    return QCryptographicHash::hash(kopfUndZustand, HuellePruefung);
+}
+
+QByteArray zustandEinhuellen(const QByteArray &zustand) {
+    QByteArray huelle;
+    QDataStream aus(&huelle, QIODevice::WriteOnly);
+    aus.setVersion(QDataStream::Qt_6_4);
+    aus.writeRawData(HuelleKennung.constData(), HuelleKennung.size());
+    aus << HuelleFormat << QByteArray(qVersion()) << zustand;
+    return huelle + huellePruefsumme(huelle);
+}
+
+std::optional<QByteArray> zustandAuspacken(const QByteArray &huelle) {
+    const qsizetype summenLaenge = QCryptographicHash::hashLength(HuellePruefung);
+    if (huelle.size() <= HuelleKennung.size() + summenLaenge || !huelle.startsWith(HuelleKennung))
+        return std::nullopt;
+    const QByteArray inhalt = huelle.first(huelle.size() - summenLaenge);
+    if (huellePruefsumme(inhalt) != huelle.last(summenLaenge))
+        return std::nullopt;
+    QDataStream ein(inhalt.sliced(HuelleKennung.size()));
+    ein.setVersion(QDataStream::Qt_6_4);
+    quint16 format = 0;
+    QByteArray version, zustand;
+    ein >> format >> version >> zustand;
+    if (ein.status() != QDataStream::Ok || !ein.atEnd() || format != HuelleFormat ||
+        version != qVersion())
+        return std::nullopt;
+    return zustand;
+}
+
 void dateiSchreibenStill(const IniDatei &ini) {
     try {
         ini.updateFile();
@@ -168,7 +211,7 @@ void Form_SpeichereEinstellungen(QWidget *form, const FormKomponenten &komponent
         }
     }
     if (manager) {
-        ini.writeBinary(FormSektion, DockLayout, manager->saveState());
+        ini.writeBinary(FormSektion, DockLayout, zustandEinhuellen(manager->saveState()));
         ini.writeString(FormSektion, DockNamen, panelNamen);
     }
     ini.updateFile();
@@ -237,7 +280,9 @@ void Form_LadeEinstellungen(QWidget *form, const FormKomponenten &komponenten, I
     } else if (ini.valueExists(FormSektion, DockLayout)) {
         const QByteArray sicherung = manager->saveState();
         const auto gespeichert = ini.readBinary(FormSektion, DockLayout);
-        if (!gespeichert || (!gespeichert->isEmpty() && !manager->restoreState(*gespeichert))) {
+        const auto zustand = gespeichert ? zustandAuspacken(*gespeichert) : std::nullopt;
+        if (!gespeichert ||
+            (!gespeichert->isEmpty() && (!zustand || !manager->restoreState(*zustand)))) {
             manager->restoreState(sicherung);
             ini.deleteKey(FormSektion, DockLayout);
             dateiSchreibenStill(ini);

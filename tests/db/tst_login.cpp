@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -131,6 +132,54 @@ private slots:
         QCOMPARE(dlg.Edit_User->text(), QString("ohne"));
         QCOMPARE(dlg.windowTitle(), QString("Merovin     (1.2.3.4)"));
         QCOMPARE(dlg.focusWidget(), dlg.Edit_Password);
+    }
+
+    // Only a write that failed is reported; a file that could not be read is
+    // replaced by a clean one.
+    void hauptIniSchreiben_data() {
+        QTest::addColumn<QString>("inhalt"); // "folder": a folder stands at the file's place
+        QTest::addColumn<bool>("schreibfehler");
+        QByteArray zufall(4096, Qt::Uninitialized);
+        QRandomGenerator erzeuger(23);
+        for (char &byte : zufall)
+            byte = char(erzeuger.bounded(256));
+        QTest::newRow("random bytes") << QString::fromLatin1(zufall.toHex()) << false;
+        QTest::newRow("readable file")
+            << QString::fromLatin1(QByteArray("[Merovin]\nUserName=alt\n").toHex()) << false;
+        QTest::newRow("write fails") << "folder" << true;
+    }
+
+    void hauptIniSchreiben() {
+        QFETCH(QString, inhalt);
+        QFETCH(bool, schreibfehler);
+        const QString pfad = TForm_LogIn::Haupt_Ini();
+        QFile::remove(pfad);
+        if (inhalt == "folder") {
+            QVERIFY(QDir().mkpath(pfad));
+        } else {
+            QFile datei(pfad);
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            datei.write(QByteArray::fromHex(inhalt.toLatin1()));
+        }
+        MessageRecorder rec;
+        {
+            TForm_LogIn dlg;
+            dlg.show();
+            dlg.Edit_User->setText("ohne");
+            dlg.But_OK->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        if (schreibfehler) {
+            QVERIFY(QDir().rmdir(pfad));
+            QCOMPARE(rec.texts(), QStringList{pfad + " kann nicht geschrieben werden."});
+            QCOMPARE(rec.messages.first().art, MeldungsArt::Fehler);
+            return;
+        }
+        QVERIFY(rec.messages.isEmpty());
+        QSettings ini(pfad, QSettings::IniFormat);
+        QCOMPARE(ini.status(), QSettings::NoError);
+        QCOMPARE(ini.allKeys(), QStringList{"Merovin/UserName"});
+        QCOMPARE(ini.value("Merovin/UserName").toString(), QString("ohne"));
     }
 
     void abfrageFehler() {

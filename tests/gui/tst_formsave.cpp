@@ -1,6 +1,6 @@
 // Per-form layout persistence: the keys written for each kind of component,
 // the dock arrangement with its name check, and layouts that cannot be read
-// or do not fit (garbage arrangement, sizes beyond the screen).
+// or do not fit (garbage or damaged arrangement, sizes beyond the screen).
 
 #include "../support/MessageRecorder.h"
 
@@ -11,15 +11,21 @@
 #include "platform/GridView.h"
 #include "platform/IniDatei.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QToolBar>
 
 namespace {
@@ -79,6 +85,105 @@ QString dateiText(const QString &pfad) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A dock arrangement as builds before the envelope stored it (QMainWindow::saveState
+// of TestForm's panels and tool bar), and byte changes of it that crashed Qt's
+// restoreState or kept it looping for a minute and more.
+const QByteArray RoheAnordnung = QByteArray::fromHex(
+    "000000FF00000000FD00000001000000000000003A0000017FFC0200000002FB0000002C0044006F0063006B00"
+    "500061006E0065006C005F00420061007300690073005F004C006500660074005F00310100000011000000BD00"
+    "00001300FFFFFFFB0000001C0044006F0063006B00500061006E0065006C005F005A00770065006901000000D4"
+    "000000BC0000001300FFFFFF000002180000017F00000004000000040000000800000008FC0000000100000002"
+    "000000010000001C00420061007300690073005F004200610072005F00470072006900640100000000FFFFFFFF"
+    "0000000000000000");
+using Aenderungen = QList<QPair<int, quint8>>;
+
+QByteArray geaendert(QByteArray daten, const Aenderungen &aenderungen) {
+    for (const auto &[stelle, wert] : aenderungen)
+        daten[stelle] = char(wert);
+    return daten;
+}
+
+// Loading runs in a child process of this program, so that a crash or a hang
+// is reported with its case. The child loads each case's file in a fresh form
+// and writes one line per case, "ok" for the designed layout.
+const char *const KindVariable = "TST_FORMSAVE_LADEN";
+constexpr int FallGrenzeMs = 20000;
+
+bool entworfeneAnordnung(const TestForm &t) {
+    for (QDockWidget *panel : {t.filter, t.zweites})
+        if (t.form.dockWidgetArea(panel) != Qt::LeftDockWidgetArea || panel->isFloating() ||
+            panel->isHidden() || !t.form.tabifiedDockWidgets(panel).isEmpty())
+            return false;
+    return t.form.toolBarArea(t.leiste) == Qt::TopToolBarArea && !t.leiste->isHidden();
+}
+
+int kindLaden(const QString &ordner) {
+    Farben_Init();
+    QTextStream aus(stdout);
+    for (int fall = 0; QDir(ordner).exists(QString::number(fall)); ++fall) {
+        RLWL.INI = QString("%1/%2/").arg(ordner).arg(fall);
+        TestForm t;
+        t.form.show();
+        Form_LadeEinstellungen(&t.form, t.komponenten);
+        QCoreApplication::processEvents();
+        aus << (entworfeneAnordnung(t) ? "ok" : "other layout") << Qt::endl;
+    }
+    return 0;
+}
+
+// Per case empty when the stored arrangement gave the designed layout and was
+// dropped, else what happened.
+QStringList ladenImKind(const QList<QByteArray> &anordnungen) {
+    QTemporaryDir ordner;
+    for (int fall = 0; fall < anordnungen.size(); ++fall) {
+        QDir(ordner.path()).mkdir(QString::number(fall));
+        IniDatei ini(QString("%1/%2/Form_Test.ini").arg(ordner.path()).arg(fall));
+        ini.writeString("Form", "DockPanlesNames", "DockPanel_Basis_Left_1DockPanel_Zwei");
+        ini.writeBinary("Form", "DockPanlesLayout", anordnungen[fall]);
+        ini.updateFile();
+    }
+    QProcess kind;
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert(KindVariable, ordner.path());
+    kind.setProcessEnvironment(umgebung);
+    kind.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    kind.start(QCoreApplication::applicationFilePath(), {});
+    // A case that takes this long counts as a hang: Qt's loops on damaged counts
+    // run for minutes at full load; a sound case takes a fraction of a second.
+    QByteArray ausgabe;
+    QElapsedTimer seitLetztemFall;
+    seitLetztemFall.start();
+    bool fertig = true;
+    while (!kind.waitForFinished(50) && kind.state() != QProcess::NotRunning) {
+        const QByteArray neu = kind.readAllStandardOutput();
+        if (!neu.isEmpty())
+            seitLetztemFall.restart();
+        ausgabe += neu;
+        if (seitLetztemFall.elapsed() > FallGrenzeMs) {
+            fertig = false;
+            kind.kill();
+            kind.waitForFinished();
+            break;
+        }
+    }
+    ausgabe += kind.readAllStandardOutput();
+    QStringList ergebnisse = QString::fromUtf8(ausgabe).split(u'\n');
+    ergebnisse.removeLast(); // after the last line's end
+    for (QString &ergebnis : ergebnisse) {
+        const int fall = int(&ergebnis - ergebnisse.data());
+        const QString datei = QString("%1/%2/Form_Test.ini").arg(ordner.path()).arg(fall);
+        if (ergebnis == "ok")
+            ergebnis = dateiText(datei).contains("DockPanlesLayout") ? "arrangement kept" : "";
+    }
+    if (ergebnisse.size() < anordnungen.size())
+        ergebnisse << (!fertig                                    ? "hang"
+                       : kind.exitStatus() == QProcess::CrashExit ? "crash"
+                                                                  : "not run");
+    while (ergebnisse.size() < anordnungen.size())
+        ergebnisse << "not run";
+    return ergebnisse;
+}
+
 } // namespace
 
 class TstFormSave : public QObject {
@@ -91,6 +196,9 @@ private slots:
     void garbageDockLayoutIsDropped_data();
     void garbageDockLayoutIsDropped();
     void changedPanelNamesDropArrangement();
+    void damagedArrangementGivesDesign_data();
+    void damagedArrangementGivesDesign();
+    void mutatedArrangementsGiveDesign();
     void zeroSizeLeavesNoKey();
     void windowState_data();
     void windowState();
@@ -197,6 +305,66 @@ void TstFormSave::changedPanelNamesDropArrangement() {
              QString("DockPanel_Basis_Left_1DockPanel_Zwei"));
 }
 
+void TstFormSave::damagedArrangementGivesDesign_data() {
+    QTest::addColumn<QByteArray>("anordnung");
+    QTest::newRow("intact, without envelope") << RoheAnordnung;
+    const QList<QPair<const char *, Aenderungen>> faelle = {
+        {"crash 1", {{15, 0x0D}, {140, 0x8E}}},
+        {"crash 2", {{13, 0x91}, {49, 0xDE}, {108, 0x38}, {119, 0x3E}}},
+        {"crash 3", {{15, 0x89}}},
+        {"crash 4", {{14, 0xA0}, {107, 0x55}, {122, 0x7D}, {146, 0xCA}}},
+        {"crash 5", {{16, 0x9C}}},
+        {"crash 6", {{13, 0x99}, {42, 0x8D}}},
+        {"crash 7", {{16, 0xA9}, {112, 0xD9}, {143, 0x9B}, {227, 0x03}}},
+        {"crash 8", {{15, 0xFE}, {61, 0x3B}, {146, 0xA0}, {191, 0x2A}}},
+        {"hang 1", {{45, 0x48}, {172, 0x3C}}},
+        {"hang 2", {{116, 0xBE}, {122, 0xE9}, {172, 0x51}}},
+        {"hang 3", {{49, 0xF8}, {89, 0x45}, {143, 0x8C}, {172, 0x47}}},
+        {"hang 4", {{125, 0x30}, {180, 0x26}, {219, 0x07}}},
+        {"hang 5", {{152, 0xDF}, {172, 0x4F}}},
+    };
+    for (const auto &[name, aenderungen] : faelle)
+        QTest::newRow(name) << geaendert(RoheAnordnung, aenderungen);
+}
+
+void TstFormSave::damagedArrangementGivesDesign() {
+    QFETCH(QByteArray, anordnung);
+    QCOMPARE(ladenImKind({anordnung}), QStringList{QString()});
+}
+
+// Random byte changes of an arrangement as this build stores it.
+void TstFormSave::mutatedArrangementsGiveDesign() {
+    {
+        TestForm t;
+        t.form.show();
+        t.form.addDockWidget(Qt::RightDockWidgetArea, t.filter);
+        t.form.tabifyDockWidget(t.filter, t.zweites);
+        Form_SpeichereEinstellungen(&t.form, t.komponenten);
+    }
+    const auto gespeichert = IniDatei(userFile()).readBinary("Form", "DockPanlesLayout");
+    QVERIFY(gespeichert && !gespeichert->isEmpty());
+    QRandomGenerator zufall(23);
+    QList<QByteArray> faelle;
+    while (faelle.size() < 300) {
+        QByteArray anordnung = *gespeichert;
+        if (faelle.size() % 10 == 9) {
+            anordnung.truncate(zufall.bounded(anordnung.size()));
+        } else {
+            const int anzahl = 1 + zufall.bounded(4);
+            for (int i = 0; i < anzahl; ++i)
+                anordnung[zufall.bounded(anordnung.size())] ^= char(1 + zufall.bounded(255));
+        }
+        if (anordnung != *gespeichert)
+            faelle << anordnung;
+    }
+    const QStringList ergebnisse = ladenImKind(faelle);
+    for (int fall = 0; fall < faelle.size(); ++fall)
+        QVERIFY2(ergebnisse[fall].isEmpty(),
+                 qPrintable(QString("case %1 (%2): %3")
+                                .arg(fall)
+                                .arg(QString::fromLatin1(faelle[fall].toHex()), ergebnisse[fall])));
+}
+
 void TstFormSave::zeroSizeLeavesNoKey() {
     TestForm t;
     auto *frei = new QWidget(t.rechts); // an item no layout manages
@@ -284,5 +452,12 @@ void TstFormSave::tagMinus1IsLeftOut() {
     QVERIFY(ini.valueExists("Basis_Bar_Grid", "DockedLeft"));
 }
 
-QTEST_MAIN(TstFormSave)
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(KindVariable))
+        return kindLaden(qEnvironmentVariable(KindVariable));
+    TstFormSave test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_formsave.moc"

@@ -2,10 +2,13 @@
 
 #include "core/Data_Global.h"
 #include "core/Global.h"
+#include "core/Passwort.h"
 #include "core/Struktur.h"
 #include "core/Utils.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -91,7 +94,84 @@ bool upgrade() {
     return boxes.isEmpty();
 }
 
+// The first user as the cluster's installation made it: scripts/pg_cluster
+// keeps its login beside the settings file.
+bool addFirstUser(QSqlDatabase db) {
+    const QString folder = QFileInfo(qEnvironmentVariable("MEROVIN_SETTINGS")).path();
+    QHash<QString, QString> fields;
+    QTextStream lines(readFile(folder + QStringLiteral("/erster-benutzer.txt")).toUtf8());
+    for (QString line = lines.readLine(); !line.isNull(); line = lines.readLine())
+        fields.insert(line.section(QStringLiteral(": "), 0, 0),
+                      line.section(QStringLiteral(": "), 1));
+    if (fields.value(QStringLiteral("Anmeldung")).isEmpty())
+        return false;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO benutzer (aktiv, name, vorname, benutzername, "
+                                 "password) VALUES (1, 'Administrator', NULL, :login, :digest)"));
+    query.bindValue(QStringLiteral(":login"), fields.value(QStringLiteral("Anmeldung")));
+    query.bindValue(QStringLiteral(":digest"),
+                    Passwort_Hash(fields.value(QStringLiteral("Passwort"))));
+    if (!query.exec())
+        qWarning() << "first user:" << query.lastError().text();
+    return query.lastError().type() == QSqlError::NoError;
+}
+
+bool fillTemplate() {
+    const QString connection = QStringLiteral("testdb_template");
+    bool ok;
+    {
+        QSqlDatabase db = open(QString::fromLatin1(Template), connection);
+        QString error;
+        ok = db.isOpen() &&
+             runSql(db, readFile(QStringLiteral(MEROVIN_SOURCE_DIR "/database/bootstrap.sql")),
+                    &error) &&
+             addFirstUser(db);
+        if (!error.isEmpty())
+            qWarning() << "bootstrap:" << error;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
 } // namespace
+
+bool ensureTemplate() {
+    const QString connection = QStringLiteral("testdb_template_lock");
+    const QString ident = quoteIdent(QString::fromLatin1(Template));
+    bool ok = false;
+    {
+        // Test programs start side by side: one builds, the others wait for it.
+        QSqlDatabase db = open(QStringLiteral("postgres"), connection);
+        QSqlQuery query(db);
+        const auto run = [&query](const QString &sql) {
+            if (query.exec(sql))
+                return true;
+            qWarning() << sql << query.lastError().text();
+            return false;
+        };
+        if (db.isOpen() &&
+            run(QStringLiteral("SELECT pg_advisory_lock(hashtext('%1'))").arg(Template)) &&
+            run(QStringLiteral("SELECT datistemplate FROM pg_database WHERE datname = '%1'")
+                    .arg(Template))) {
+            // Only a finished build is marked as template; a broken one is built again.
+            const bool exists = query.next();
+            ok = exists && query.value(0).toBool();
+            if (!ok)
+                ok = (!exists || run(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(ident))) &&
+                     run(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' LOCALE_PROVIDER icu "
+                                        "ICU_LOCALE 'de-DE' LOCALE 'C.UTF-8' TEMPLATE template0")
+                             .arg(ident)) &&
+                     run(QStringLiteral("ALTER DATABASE %1 SET timezone = 'Europe/Berlin'")
+                             .arg(ident)) &&
+                     fillTemplate() &&
+                     run(QStringLiteral("ALTER DATABASE %1 IS_TEMPLATE true").arg(ident));
+        }
+        db.close(); // ends the lock
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
 
 bool available() {
     return !qEnvironmentVariable("PGHOST").isEmpty();
@@ -116,8 +196,10 @@ QSqlDatabase create(const QString &name, Level level) {
     if (QSqlDatabase::contains(connection))
         QSqlDatabase::database(connection, false).close();
     drop(name);
-    const QString vorlage =
-        level == Level::Sources ? QStringLiteral("template0") : QStringLiteral("\"Merovin\"");
+    if (level != Level::Sources && !ensureTemplate())
+        return {};
+    const QString vorlage = level == Level::Sources ? QStringLiteral("template0")
+                                                    : quoteIdent(QString::fromLatin1(Template));
     if (!admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(ident, vorlage)) ||
         !admin(QStringLiteral("ALTER DATABASE %1 SET timezone = 'Europe/Berlin'").arg(ident)))
         return {};

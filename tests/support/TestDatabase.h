@@ -13,13 +13,21 @@ enum class Level {
     Sources,   // an empty database with every SQL source run in install order
 };
 
+// The tests' template: the bootstrap with the cluster's first user, under a
+// name of the tests' own, so that a program using the cluster's "Merovin"
+// never disturbs them.
+inline constexpr char Template[] = MEROVIN_TEST_TEMPLATE;
+
+// Builds the template once per cluster; true when it is there.
+bool ensureTemplate();
+
 bool available();
 // MEROVIN_OHNE_DATENBANK=1: the run has no cluster on purpose.
 bool withoutOnPurpose();
 
-// Drops and creates database `name` (lower case, unique per test program),
-// brings it to `level` and opens it as the application's connection
-// RGlobal.SQL_Server. Returns an invalid handle and warns on failure.
+// Drops and creates database `name` (lower case, unique per test program)
+// from the template (Sources: from template0), brings it to `level` and opens it as the
+// application's connection RGlobal.SQL_Server. Returns an invalid handle and warns on failure.
 QSqlDatabase create(const QString &name, Level level = Level::Full);
 
 // A further, independent connection to database `name`.

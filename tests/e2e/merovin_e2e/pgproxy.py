@@ -1,8 +1,7 @@
 """A socket in front of the test cluster that sends the program to a database of its own.
 
-The program always asks for the database "Merovin", which on the test cluster is
-the bootstrap template of every test database. A scenario's program talks to
-this proxy instead; the proxy rewrites the database name of the start-up packet
+The program always asks for the database "Merovin". A scenario's program talks
+to this proxy instead, which rewrites the database name of the start-up packet
 and then passes bytes through unchanged, so authentication and every query
 reach the real server.
 """

@@ -282,10 +282,12 @@ class Session:
         for name in ("PGHOST", "PGPORT", "PGPASSFILE", "MEROVIN_SETTINGS"):
             _required_env(name)
         self._drop_database()
-        # Every test database starts from the cluster's bootstrap database,
-        # which holds the first user.
+        # Every test database starts from the tests' own bootstrap database
+        # with the first user, never from "Merovin", which a program may use.
+        template = _required_env("MEROVIN_TEST_TEMPLATE")
         for attempt in range(20):
-            done = self._admin_sql('CREATE DATABASE "%s" TEMPLATE "Merovin"' % self.database)
+            done = self._admin_sql('CREATE DATABASE "%s" TEMPLATE "%s"' % (self.database,
+                                                                        template))
             if done.returncode == 0:
                 break
             time.sleep(0.5)  # another test copies the template right now
