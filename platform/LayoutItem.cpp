@@ -1,6 +1,7 @@
 #include "platform/LayoutItem.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 
 LayoutItem::LayoutItem(const QString &name, const QString &caption, QWidget *control,
@@ -20,4 +21,11 @@ LayoutItem::LayoutItem(const QString &name, const QString &caption, QWidget *con
 
 QString LayoutItem::caption() const {
     return m_caption->text();
+}
+
+QWidget *LayoutTrenner() {
+    auto *linie = new QFrame;
+    linie->setFrameShape(QFrame::HLine);
+    linie->setFrameShadow(QFrame::Sunken);
+    return linie;
 }
