@@ -12,7 +12,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSqlError>
@@ -59,10 +58,7 @@ void TForm_Modal_Satz::Zeile(const QList<QWidget *> &items, QGroupBox *gruppe) {
 }
 
 void TForm_Modal_Satz::Trenner(QGroupBox *gruppe) {
-    auto *linie = new QFrame;
-    linie->setFrameShape(QFrame::HLine);
-    linie->setFrameShadow(QFrame::Sunken);
-    (gruppe ? gruppe : lg_Main_Basis)->layout()->addWidget(linie);
+    (gruppe ? gruppe : lg_Main_Basis)->layout()->addWidget(LayoutTrenner());
 }
 
 QLineEdit *TForm_Modal_Satz::Textfeld(const QString &name) {

@@ -15,7 +15,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,13 +26,6 @@
 namespace {
 
 const QString NachErstellung = QStringLiteral("NachErstellung");
-
-QFrame *trenner() {
-    auto *linie = new QFrame;
-    linie->setFrameShape(QFrame::HLine);
-    linie->setFrameShadow(QFrame::Sunken);
-    return linie;
-}
 
 ZahlEdit *betrag(const QString &name) {
     auto *edit = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, Dezimal::GeldSkala);
@@ -97,15 +89,15 @@ TForm_Beleg_Erstellung_Modal::TForm_Beleg_Erstellung_Modal(QWidget *parent)
         new LayoutItem(QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), Edit_Nummer));
     links->addWidget(
         new LayoutItem(QStringLiteral("li_Kunde"), QStringLiteral("Kunde"), cxDBTextEdit1));
-    links->addWidget(trenner());
+    links->addWidget(LayoutTrenner());
     links->addWidget(li_BV);
-    links->addWidget(trenner());
+    links->addWidget(LayoutTrenner());
     links->addWidget(
         new LayoutItem(QStringLiteral("li_Netto"), QStringLiteral("Netto"), Edit_Netto));
     links->addWidget(new LayoutItem(QStringLiteral("li_MWST"), QStringLiteral("MwSt."), Edit_MWST));
     links->addWidget(
         new LayoutItem(QStringLiteral("li_Brutto"), QStringLiteral("Brutto"), Edit_Brutto));
-    links->addWidget(trenner());
+    links->addWidget(LayoutTrenner());
     links->addWidget(new LayoutItem(QStringLiteral("li_Mail"), QStringLiteral("Mail vom Kunden"),
                                     Edit_Mail, nullptr, Qt::Vertical));
     links->addWidget(new LayoutItem(QStringLiteral("li_AfterErstellung"),

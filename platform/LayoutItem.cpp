@@ -1,6 +1,7 @@
 #include "platform/LayoutItem.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 
@@ -47,4 +48,11 @@ void LayoutItem::setCaptionImage(const QIcon &bild) {
 void LayoutItem::setOrientation(Qt::Orientation richtung) {
     m_layout->setDirection(richtung == Qt::Horizontal ? QBoxLayout::LeftToRight
                                                       : QBoxLayout::TopToBottom);
+}
+
+QWidget *LayoutTrenner() {
+    auto *linie = new QFrame;
+    linie->setFrameShape(QFrame::HLine);
+    linie->setFrameShadow(QFrame::Sunken);
+    return linie;
 }

@@ -34,3 +34,6 @@ private:
     QLabel *m_caption;
     QWidget *m_control;
 };
+
+// A separator between the items of a layout group: a sunken horizontal line.
+QWidget *LayoutTrenner();

@@ -21,7 +21,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -73,13 +72,6 @@ void wiederherstellen(TDatenmenge &m, const QList<Aenderung> &liste) {
         for (int z = 0; z < m.rowCount(); ++z)
             if (m.data(m.index(z, key)) == a.schluessel)
                 m.setData(m.index(z, a.spalte), a.wert, Qt::EditRole);
-}
-
-QFrame *trenner() {
-    auto *linie = new QFrame;
-    linie->setFrameShape(QFrame::HLine);
-    linie->setFrameShadow(QFrame::Sunken);
-    return linie;
 }
 
 QLineEdit *textFeld(const QString &name, int laenge) {
@@ -219,7 +211,7 @@ void TForm_Auftrag_Modal::bauen() {
     objekt->addWidget(kunde);
     auto *projekt = memo(QStringLiteral("Memo_Bauvorhaben"), 200);
     eintrag(objekt, QStringLiteral("li_Projekt"), QStringLiteral("Projekt"), projekt);
-    objekt->addWidget(trenner());
+    objekt->addWidget(LayoutTrenner());
     auto *nummer = textFeld(QStringLiteral("Edit_Nummer"), 20);
     nummer->setReadOnly(true);
     eintrag(objekt, QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), nummer);
@@ -238,7 +230,7 @@ void TForm_Auftrag_Modal::bauen() {
     belegName->lineEdit()->setMaxLength(50);
     li_BelegName =
         eintrag(objekt, QStringLiteral("li_BelegName"), QStringLiteral("Belegname"), belegName);
-    objekt->addWidget(trenner());
+    objekt->addWidget(LayoutTrenner());
     auto *bemerkung = memo(QStringLiteral("Memo_Bemerkung"), 500);
     li_Bemerkung = eintrag(objekt, QStringLiteral("li_Bemerkung"),
                            QStringLiteral("Bemerkung (nur intern)"), bemerkung);
@@ -251,13 +243,13 @@ void TForm_Auftrag_Modal::bauen() {
     auto *fina = new QVBoxLayout(lg_Fina);
     auto *summe = betrag(QStringLiteral("Edit_Summe"), true);
     eintrag(fina, QStringLiteral("li_Summe"), QStringLiteral("Summe"), summe);
-    fina->addWidget(trenner());
+    fina->addWidget(LayoutTrenner());
     Edit_Rabatt_Satz = satz(QStringLiteral("Edit_Rabatt_Satz"));
     eintrag(fina, QStringLiteral("li_Rabatt_Satz"), QStringLiteral("Rabatt (%)"), Edit_Rabatt_Satz);
     auto *rabatt = betrag(QStringLiteral("Edit_Rabatt_Wert"), true);
     eintrag(fina, QStringLiteral("li_Rabatt_Wert"), QStringLiteral("Rabatt (€)"), rabatt,
             QStringLiteral("Rabatt\r\n  10,0 €  --> Rabatt\r\n-10,0 €  --> Zuschlag"));
-    fina->addWidget(trenner());
+    fina->addWidget(LayoutTrenner());
     auto *abschlag = betrag(QStringLiteral("Edit_Abschlag"), true);
     eintrag(fina, QStringLiteral("li_Abschlag"), QStringLiteral("Abschlag"), abschlag);
     auto *netto = betrag(QStringLiteral("Edit_Netto"), true);
@@ -267,7 +259,7 @@ void TForm_Auftrag_Modal::bauen() {
     eintrag(fina, QStringLiteral("li_Netto"), QStringLiteral("Netto"), netto,
             QStringLiteral("Summe aller Positionen inkl. Rabatt\r\nSumme Positionen - Rabatt = "
                            "Netto"));
-    fina->addWidget(trenner());
+    fina->addWidget(LayoutTrenner());
     Edit_MwSt = auswahl(QStringLiteral("Edit_MwSt"), QStringLiteral("Rep_MwSt"));
     eintrag(fina, QStringLiteral("li_MwSt"), QStringLiteral("MwSt."), Edit_MwSt);
     Edit_MwSt_Satz = satz(QStringLiteral("Edit_MwSt_Satz"));
@@ -275,7 +267,7 @@ void TForm_Auftrag_Modal::bauen() {
             QStringLiteral("Prozentsatz für volle MwSt."));
     auto *mwst = betrag(QStringLiteral("Edit_MwSt_Wert"), true);
     eintrag(fina, QStringLiteral("li_MwSt_Wert"), QStringLiteral("MwSt. (€)"), mwst);
-    fina->addWidget(trenner());
+    fina->addWidget(LayoutTrenner());
     auto *brutto = betrag(QStringLiteral("Edit_Brutto"), true);
     QFont fett = brutto->font();
     fett.setBold(true);
@@ -285,7 +277,7 @@ void TForm_Auftrag_Modal::bauen() {
     lg_RE->setObjectName(QStringLiteral("lg_RE"));
     auto *re = new QVBoxLayout(lg_RE);
     re->setContentsMargins(0, 0, 0, 0);
-    re->addWidget(trenner());
+    re->addWidget(LayoutTrenner());
     auto *rDatum = new DatumEdit;
     rDatum->setObjectName(QStringLiteral("Edit_R_Datum"));
     eintrag(re, QStringLiteral("li_R_Datum"), QStringLiteral("R-Datum"), rDatum,

@@ -9,7 +9,6 @@
 #include "platform/ZahlEdit.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -132,9 +131,7 @@ void TForm_Einstellungen::Seite_Firma() {
     lg_Firma = neueSeite(lg_Tabs, QStringLiteral("lg_Firma"), QStringLiteral("Firma"));
     for (const Feld &feld : FirmaFelder) {
         if (feld.caption.isEmpty()) {
-            auto *trenner = new QFrame;
-            trenner->setFrameShape(QFrame::HLine);
-            lg_Firma->layout()->addWidget(trenner);
+            lg_Firma->layout()->addWidget(LayoutTrenner());
             continue;
         }
         auto *edit = new QLineEdit;

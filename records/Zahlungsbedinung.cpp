@@ -18,7 +18,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,9 +158,7 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     gitterLayout->addWidget(Navigator_ZB);
     li_Grid_ZB = new LayoutItem(QStringLiteral("li_Grid_ZB"), QString(), gitterBereich);
     haupt->addWidget(li_Grid_ZB, 1);
-    auto *trenner = new QFrame;
-    trenner->setFrameShape(QFrame::HLine);
-    haupt->addWidget(trenner);
+    haupt->addWidget(LayoutTrenner());
 
     // The edit area.
     lg_Edit = new QWidget;
