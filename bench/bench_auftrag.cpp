@@ -3,8 +3,8 @@
 // the year, each beside the empty year of the same run. Needs the test cluster's
 // environment (scripts/pg_cluster).
 
+#include "bench/BenchDb.h"
 #include "tests/db/ProcCall.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -179,21 +179,17 @@ Lauf median(QList<Lauf> laeufe) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    if (!TestDatabase::available()) {
-        std::printf("no database cluster in the environment (see scripts/pg_cluster)\n");
-        return 0;
-    }
-    const QSqlDatabase db = TestDatabase::create(kDatenbank);
-    if (!db.isOpen() || !exec(db, "UPDATE mrv_parameter SET mwstsatz = 19.0") ||
-        !exec(db, "INSERT INTO kunden (name, mwst) VALUES ('Kunde', 1)") ||
-        !exec(db, "INSERT INTO artikel (bezeichnung, preisvk) VALUES ('Artikel', 12.3456)") ||
-        !exec(db, "INSERT INTO auftrag (art, rabatt_satz, mwst_satz) VALUES ('A', 3.5, 19.0)") ||
-        !exec(db, "INSERT INTO auftrag_posi (auflfdnr, posnr, menge, preis, bezeichnung) "
+    BenchDb bank(kDatenbank);
+    if (!bank.ok() ||
+        !bank.run("UPDATE mrv_parameter SET mwstsatz = 19.0; "
+                  "INSERT INTO kunden (name, mwst) VALUES ('Kunde', 1); "
+                  "INSERT INTO artikel (bezeichnung, preisvk) VALUES ('Artikel', 12.3456); "
+                  "INSERT INTO auftrag (art, rabatt_satz, mwst_satz) VALUES ('A', 3.5, 19.0); "
+                  "INSERT INTO auftrag_posi (auflfdnr, posnr, menge, preis, bezeichnung) "
                   "SELECT 1, n, n % 7 + 0.25, 1.005 * n, 'Position ' || n "
-                  "FROM generate_series(1, 1000) n")) {
-        std::printf("setting up the benchmark database failed\n");
+                  "FROM generate_series(1, 1000) n"))
         return 1;
-    }
+    const QSqlDatabase db = bank.db();
 
     const QVariantMap beleg{{"auflfdnr", 1}, {"codeid", 1}};
     report("Auftrag_berechnen, 1,000 positions, all changed",
@@ -236,6 +232,5 @@ int main(int argc, char **argv) {
         }
     }
 
-    TestDatabase::drop(kDatenbank);
     return schlecht == 0 ? 0 : 1;
 }
