@@ -4,9 +4,11 @@
 
 cluster_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# A cluster already running in this environment (PGPORT) is never chosen.
 free_port() {
     local p range=${MEROVIN_TEST_PORTS:-55432-55632}
     for p in $(seq "${range%-*}" "${range#*-}"); do
+        [ "$p" = "${PGPORT:-}" ] && continue
         (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
     done
     echo "no free port for the test cluster" >&2

@@ -6,13 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-range=${MEROVIN_TEST_PORTS:-55432-55632}
-port=
-for p in $(seq "${range%-*}" "${range#*-}"); do
-    [ "$p" = "${PGPORT:-}" ] && continue
-    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { port=$p; break; }
-done
-[ -n "$port" ] || { echo "no free port in $range"; exit 1; }
+. "$here/scripts/cluster.sh"
+port=$(free_port)
 
 dir=$(mktemp -d /tmp/merovin-pgc.XXXXXX)
 chmod 755 "$dir"
