@@ -338,6 +338,21 @@ private slots:
             << "CREATE TABLE fx (a integer, b integer NOT NULL DEFAULT 4)"
             << "ALTER TABLE fx DROP COLUMN b; INSERT INTO fx (a) VALUES (1)"
             << "" << QStringList{"N C fx.b", "N D fx.DF_fx_b"} << "SELECT b = 4 FROM fx";
+        QTest::newRow("neue Tabelle mit Schlüssel, Default und Indexen")
+            << "CREATE TABLE fx (a integer NOT NULL, b integer DEFAULT 2, c text,"
+               " CONSTRAINT pk_fx PRIMARY KEY (a));"
+               "CREATE INDEX ix_fx_c ON fx (c); CREATE UNIQUE INDEX ix_fx_bc ON fx (b, c)"
+            << "DROP TABLE fx"
+            << ""
+            << QStringList{"N C fx.a",        "N C fx.b",       "N C fx.c",     "N D fx.DF_fx_b",
+                           "N I fx.ix_fx_bc", "N I fx.ix_fx_c", "N PK fx.pk_fx"}
+            << "WITH i AS (INSERT INTO fx (a) VALUES (1) RETURNING b) SELECT b = 2 FROM i";
+        QTest::newRow("NOT NULL mit Default unter weiteren neuen Spalten")
+            << "CREATE TABLE fx (a integer, b text, c integer NOT NULL DEFAULT 4, d date)"
+            << "ALTER TABLE fx DROP COLUMN b, DROP COLUMN c, DROP COLUMN d;"
+               "INSERT INTO fx (a) VALUES (1), (2)"
+            << "" << QStringList{"N C fx.b", "N C fx.c", "N C fx.d", "N D fx.DF_fx_c"}
+            << "SELECT bool_and(c = 4 AND b IS NULL AND d IS NULL) FROM fx";
     }
 
     void abgleich() {
@@ -372,6 +387,49 @@ private slots:
                      QStringLiteral("sp_Struktur\r\nAbgleich_local\r\nC fx.b: ")),
                  qPrintable(rec.texts().first()));
         QCOMPARE(unterschiede(), QStringList{"U C fx.b"});
+    }
+
+    // One failing object of a table made at once: the table's other objects are made,
+    // and the message names the object alone.
+    void fehlerInDerTabelle_data() {
+        QTest::addColumn<QString>("ziel");
+        QTest::addColumn<QString>("master");
+        QTest::addColumn<QString>("objekt");
+        QTest::addColumn<QString>("probe");
+        QTest::newRow("Spalte mit falschem Typ")
+            << "CREATE TABLE fx (a integer, b integer, c integer DEFAULT 3)"
+            << "UPDATE mrv_struktur SET definition = 'b kein_typ NULL'"
+               " WHERE tablename = 'fx' AND name = 'b'"
+            << "C fx.b"
+            << "WITH i AS (INSERT INTO fx (a) VALUES (1) RETURNING c) SELECT c = 3 AND"
+               " (SELECT string_agg(attname, ',' ORDER BY attnum) = 'a,c' FROM pg_attribute"
+               " WHERE attrelid = 'fx'::regclass AND attnum > 0) FROM i";
+        QTest::newRow("Index auf fehlender Spalte")
+            << "CREATE TABLE fx (a integer, b integer DEFAULT 1, CONSTRAINT pk_fx PRIMARY KEY (a));"
+               "CREATE INDEX ix_fx_b ON fx (b); CREATE INDEX ix_fx_ab ON fx (a, b)"
+            << "UPDATE mrv_struktur SET definition = replace(definition, '(b)', '(x)')"
+               " WHERE name = 'ix_fx_b'"
+            << "I fx.ix_fx_b"
+            << "WITH i AS (INSERT INTO fx (a) VALUES (1) RETURNING b) SELECT b = 1 AND"
+               " to_regclass('ix_fx_ab') IS NOT NULL AND to_regclass('pk_fx') IS NOT NULL FROM i";
+    }
+
+    void fehlerInDerTabelle() {
+        QFETCH(QString, ziel);
+        QFETCH(QString, master);
+        QFETCH(QString, objekt);
+        QFETCH(QString, probe);
+        QVERIFY(fixtureAnlegen(ziel, master));
+        QVERIFY(ausfuehren(QStringLiteral("DROP TABLE fx")));
+        MessageRecorder rec;
+        Struktur_Anwenden();
+        const QString kopf =
+            QStringLiteral("sp_Struktur\r\nAbgleich_local\r\n") + objekt + QStringLiteral(": ");
+        QCOMPARE(rec.messages.size(), 1);
+        const QString text = rec.texts().first();
+        QVERIFY2(text.startsWith(kopf) && !text.mid(kopf.size()).contains(u'\n'), qPrintable(text));
+        QCOMPARE(unterschiede(), QStringList{QStringLiteral("N ") + objekt});
+        QVERIFY(wert(probe).toBool());
     }
 
     void ungueltigerSnapshotLoeschtNichts_data() {
