@@ -5,13 +5,17 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+GridRowsModel::GridRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+GridRowsModel::~GridRowsModel() = default;
+
 void GridRowsModel::fill(QSqlQuery &query) {
     const QSqlRecord record = query.record();
     QStringList fields;
     for (int i = 0; i < record.count(); ++i)
         fields << record.fieldName(i);
-    if (auto rows = gridPgZeilen(query)) {
-        setRows(fields, std::move(*rows));
+    if (auto pg = GridPgErgebnis::lesen(query)) {
+        replace(fields, {}, std::move(pg));
         return;
     }
     QVector<QVector<QVariant>> rows;
@@ -27,9 +31,15 @@ void GridRowsModel::fill(QSqlQuery &query) {
 }
 
 void GridRowsModel::setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows) {
+    replace(fieldNames, std::move(rows), nullptr);
+}
+
+void GridRowsModel::replace(const QStringList &fieldNames, QVector<QVector<QVariant>> rows,
+                            std::unique_ptr<GridPgErgebnis> pg) {
     beginResetModel();
     m_fields = fieldNames;
     m_rows = std::move(rows);
+    m_pg = std::move(pg);
     endResetModel();
 }
 
@@ -44,8 +54,22 @@ int GridRowsModel::fieldIndex(const QString &fieldName) const {
     return -1;
 }
 
+const QVariant &GridRowsModel::value(int row, int column) const {
+    return m_pg ? m_pg->wert(row, column) : m_rows[row][column];
+}
+
+bool GridRowsModel::hasNumericText(int column) const {
+    return m_pg && m_pg->zahlTexte(column);
+}
+
+QLatin1String GridRowsModel::numericText(int row, int column) const {
+    return m_pg->zahlText(row, column);
+}
+
 int GridRowsModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return m_pg ? m_pg->zeilen() : int(m_rows.size());
 }
 
 int GridRowsModel::columnCount(const QModelIndex &parent) const {
@@ -55,7 +79,7 @@ int GridRowsModel::columnCount(const QModelIndex &parent) const {
 QVariant GridRowsModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_rows[index.row()][index.column()];
+    return value(index.row(), index.column());
 }
 
 QVariant GridRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -4,6 +4,7 @@
 #include "platform/GridRowsModel.h"
 
 #include <QAbstractItemModel>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -30,6 +31,14 @@ bool gleicherText(const QVariant &a, const QVariant &b) {
     const auto *x = static_cast<const QString *>(a.constData());
     const auto *y = static_cast<const QString *>(b.constData());
     return x->constData() == y->constData() && x->size() == y->size();
+}
+
+// A numeric machine text of the fill, parsed without building a string on the heap.
+std::optional<GridZahl> zahlAus(QLatin1String text) {
+    QVarLengthArray<QChar, 64> zeichen(text.size());
+    std::transform(text.begin(), text.end(), zeichen.begin(),
+                   [](char c) { return QChar(uchar(c)); });
+    return GridZahl::ausText(QString::fromRawData(zeichen.constData(), zeichen.size()));
 }
 
 char16_t faltenBmp(char16_t c) {
@@ -156,6 +165,10 @@ std::optional<GridZahl> GridZellen::berechnet(int zeile, const QString &ausdruck
         const int q = m_feldSpalte.value(feld.toLower(), -1);
         if (q < 0)
             return std::optional<GridZahl>();
+        if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
+            const QLatin1String t = m_zeilenModell->numericText(zeile, q);
+            return t.isNull() ? std::nullopt : zahlAus(t);
+        }
         return GridZahl::aus(m_zeilenModell ? m_zeilenModell->value(zeile, q)
                                             : m_quelle->data(m_quelle->index(zeile, q)));
     });
@@ -183,13 +196,27 @@ const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
     if (!s.zahlen) {
         const int n = zeilen();
         std::vector<std::optional<GridZahl>> zahlen(size_t(std::max(n, 0)));
-        const bool ausdruck = m_quellSpalte[spalteNr] < 0;
+        const int q = m_quellSpalte[spalteNr];
+        const bool ausdruck = q < 0;
         const QString &text = m_spalten[spalteNr].expression;
+        // Numeric texts of the fill are parsed as they are, without their values.
+        const bool roh = !ausdruck && m_zeilenModell && m_zeilenModell->hasNumericText(q);
         bool alle = true;
         for (int r = 0; r < n; ++r) {
             if (ausdruck) {
                 if (!text.isEmpty())
                     zahlen[size_t(r)] = berechnet(r, text);
+                continue;
+            }
+            if (roh) {
+                const QLatin1String t = m_zeilenModell->numericText(r, q);
+                if (t.isNull())
+                    continue;
+                if (r > 0 && t == m_zeilenModell->numericText(r - 1, q))
+                    zahlen[size_t(r)] = zahlen[size_t(r - 1)];
+                else
+                    zahlen[size_t(r)] = zahlAus(t);
+                alle = alle && zahlen[size_t(r)];
                 continue;
             }
             const Wert w = zelle(r, spalteNr);
