@@ -105,7 +105,7 @@ std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
         Spalte &s = aus->m_spalten[size_t(f)];
         s.art = *art;
         s.leer = QVariant(typ);
-        s.ende.resize(n);
+        s.ende.reserve(n);
         s.null.resize(n);
         s.bloecke.resize((n >> BlockBits) + 1);
     }
@@ -131,7 +131,7 @@ std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
             const int n = PQgetlength(ergebnis, r, f) + 1;
             std::memcpy(ziel[size_t(f)], PQgetvalue(ergebnis, r, f), size_t(n));
             ziel[size_t(f)] += n;
-            s.ende[size_t(r)] = quint32(ziel[size_t(f)] - s.text.constData());
+            s.ende.push_back(quint32(ziel[size_t(f)] - s.text.constData()));
         }
     return aus;
 }
