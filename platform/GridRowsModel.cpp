@@ -11,35 +11,31 @@ GridRowsModel::~GridRowsModel() = default;
 
 void GridRowsModel::fill(QSqlQuery &query) {
     const QSqlRecord record = query.record();
-    QStringList fields;
+    // The rows before go first, so that the new ones may take their memory.
+    beginResetModel();
+    m_fields.clear();
     for (int i = 0; i < record.count(); ++i)
-        fields << record.fieldName(i);
-    if (auto pg = GridPgErgebnis::lesen(query)) {
-        replace(fields, {}, std::move(pg));
-        return;
+        m_fields << record.fieldName(i);
+    m_rows.clear();
+    m_pg = GridPgErgebnis::lesen(query);
+    if (!m_pg) {
+        if (query.size() > 0)
+            m_rows.reserve(query.size());
+        while (query.next()) {
+            QVector<QVariant> row(m_fields.size());
+            for (int i = 0; i < m_fields.size(); ++i)
+                row[i] = query.value(i);
+            m_rows.push_back(std::move(row));
+        }
     }
-    QVector<QVector<QVariant>> rows;
-    if (query.size() > 0)
-        rows.reserve(query.size());
-    while (query.next()) {
-        QVector<QVariant> row(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = query.value(i);
-        rows.push_back(std::move(row));
-    }
-    setRows(fields, std::move(rows));
+    endResetModel();
 }
 
 void GridRowsModel::setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows) {
-    replace(fieldNames, std::move(rows), nullptr);
-}
-
-void GridRowsModel::replace(const QStringList &fieldNames, QVector<QVector<QVariant>> rows,
-                            std::unique_ptr<GridPgErgebnis> pg) {
     beginResetModel();
     m_fields = fieldNames;
     m_rows = std::move(rows);
-    m_pg = std::move(pg);
+    m_pg.reset();
     endResetModel();
 }
 

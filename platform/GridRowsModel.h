@@ -38,9 +38,6 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void replace(const QStringList &fieldNames, QVector<QVector<QVariant>> rows,
-                 std::unique_ptr<GridPgErgebnis> pg);
-
     QStringList m_fields;
     QVector<QVector<QVariant>> m_rows;
     std::unique_ptr<GridPgErgebnis> m_pg; // instead of m_rows after a libpq fill
