@@ -3,7 +3,8 @@
 // panel, sorting by a text column, grouping by it, expanding and the grouped
 // XLSX export, each the median of several runs. On the cluster of
 // scripts/bench it also fills a list window through its filter run
-// (`Filtern`) and compares that with a raw libpq fetch of the same statement.
+// (`Filtern`) and compares that with a raw libpq fetch of the same statement;
+// `--db-only` runs that comparison alone.
 
 #include "BenchDb.h"
 
@@ -259,8 +260,14 @@ int main(int argc, char **argv) {
     RLWL.INI = iniOrdner.path() + "/";
 
     std::vector<int> groessen;
-    for (int i = 1; i < argc; ++i)
-        groessen.push_back(QString::fromLocal8Bit(argv[i]).toInt());
+    bool nurDatenbank = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--db-only"))
+            nurDatenbank = true;
+        else
+            groessen.push_back(argument.toInt());
+    }
     if (groessen.empty())
         groessen = {10000, 100000, 1000000};
     // A million rows once (three times through the database): the whole run
@@ -268,7 +275,7 @@ int main(int argc, char **argv) {
     const auto laeufe = [](int n) { return n > 100000 ? 1 : 5; };
 
     std::map<int, std::vector<double>> mediane;
-    for (int n : groessen) {
+    for (int n : nurDatenbank ? std::vector<int>() : groessen) {
         const auto daten = rechnungen(n);
         std::vector<std::vector<double>> zeiten;
         QString notiz;
@@ -283,17 +290,19 @@ int main(int argc, char **argv) {
         std::printf("%d rows, median of %d runs: %s\n", n, laeufe(n), qPrintable(notiz));
         std::fflush(stdout);
     }
-    std::printf("\n%-34s", "ms");
-    for (int n : groessen)
-        std::printf(" %12d", n);
-    std::printf("\n");
-    for (size_t s = 0; s < std::size(Schritte); ++s) {
-        std::printf("%-34s", Schritte[s]);
+    if (!nurDatenbank) {
+        std::printf("\n%-34s", "ms");
         for (int n : groessen)
-            std::printf(" %12.0f", mediane[n][s]);
+            std::printf(" %12d", n);
         std::printf("\n");
+        for (size_t s = 0; s < std::size(Schritte); ++s) {
+            std::printf("%-34s", Schritte[s]);
+            for (int n : groessen)
+                std::printf(" %12.0f", mediane[n][s]);
+            std::printf("\n");
+        }
+        std::fflush(stdout);
     }
-    std::fflush(stdout);
 
     datenbank(groessen, [](int n) { return n > 100000 ? 3 : 5; });
     return 0;

@@ -46,8 +46,16 @@ public:
                 bild = new QLabel(QStringLiteral("Bitte warten"), grid);
                 bild->setObjectName(QStringLiteral("Sperre_BitteWarten"));
                 bild->setAlignment(Qt::AlignCenter);
-                bild->setStyleSheet(QStringLiteral(
-                    "background-color: rgba(0, 0, 0, 110); color: white; font-size: 16pt;"));
+                // Opaque: showing it at once paints the picture alone, not the
+                // grid it hides.
+                bild->setAutoFillBackground(true);
+                QPalette farben = bild->palette();
+                farben.setColor(QPalette::Window, QColor(145, 145, 145));
+                farben.setColor(QPalette::WindowText, Qt::white);
+                bild->setPalette(farben);
+                QFont schrift = bild->font();
+                schrift.setPointSize(16);
+                bild->setFont(schrift);
             }
             bild->setGeometry(grid->rect());
             bild->show();

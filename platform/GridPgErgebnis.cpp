@@ -1,7 +1,6 @@
 #include "platform/GridPgErgebnis.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -9,12 +8,14 @@
 #include <QSqlResult>
 #include <cstring>
 #include <libpq-fe.h>
+#include <limits>
+#include <optional>
 
 namespace {
 
-constexpr Oid NumericOid = 1700;
+using Art = GridPgErgebnis::Art;
 
-enum class Art { Text, Int, LongLong, Bool, Numeric, Datum, Zeitpunkt };
+constexpr Oid NumericOid = 1700;
 
 std::optional<Art> artVon(QMetaType typ, Oid oid, QSql::NumericalPrecisionPolicy genauigkeit) {
     switch (typ.id()) {
@@ -39,8 +40,8 @@ std::optional<Art> artVon(QMetaType typ, Oid oid, QSql::NumericalPrecisionPolicy
     }
 }
 
-// Converted as Qt's driver does it.
-QVariant umwandeln(Art art, const char *text, int laenge) {
+// Converted as Qt's driver does it; `text` ends with a zero byte.
+QVariant wertAus(Art art, const char *text, int laenge) {
     switch (art) {
     case Art::Text:
         return QString::fromUtf8(text, laenge);
@@ -71,84 +72,128 @@ QVariant umwandeln(Art art, const char *text, int laenge) {
     return {};
 }
 
-struct Spalte {
-    Art art = Art::Text;
-    QVariant leer; // NULL: a null value of the column's type
-    // Dates and timestamps repeat in lists and cost much to convert: each
-    // distinct text is converted once.
-    QHash<QByteArray, QVariant> gesehen;
-    // Other texts often repeat the row before (rates, kinds, a document's
-    // positions): those cells share its value instead of a new copy.
-    const char *vorher = nullptr;
-    int vorherLaenge = -1;
-    QVariant vorherWert;
-};
-
 } // namespace
 
-std::optional<QVector<QVector<QVariant>>> gridPgZeilen(const QSqlQuery &query) {
+std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
     if (query.isForwardOnly() || query.at() != QSql::BeforeFirstRow || !query.result() ||
         !query.driver())
-        return std::nullopt;
+        return nullptr;
     const QVariant handle = query.result()->handle();
     const QVariant verbindung = query.driver()->handle();
     if (qstrcmp(handle.typeName(), "pg_result*") != 0 ||
         qstrcmp(verbindung.typeName(), "pg_conn*") != 0)
-        return std::nullopt;
+        return nullptr;
     const PGresult *ergebnis = *static_cast<PGresult *const *>(handle.constData());
     const PGconn *pg = *static_cast<PGconn *const *>(verbindung.constData());
     if (!ergebnis || !pg || PQresultStatus(ergebnis) != PGRES_TUPLES_OK ||
         qstrcmp(pg_encoding_to_char(PQclientEncoding(pg)), "UTF8") != 0)
-        return std::nullopt;
+        return nullptr;
 
     const QSqlRecord record = query.record();
     const int felder = PQnfields(ergebnis);
     if (felder != record.count())
-        return std::nullopt;
-    std::vector<Spalte> spalten;
+        return nullptr;
+    std::unique_ptr<GridPgErgebnis> aus(new GridPgErgebnis);
+    aus->m_zeilen = PQntuples(ergebnis);
+    const size_t n = size_t(aus->m_zeilen);
+    aus->m_spalten.resize(size_t(felder));
     for (int f = 0; f < felder; ++f) {
         const QMetaType typ = record.field(f).metaType();
         const auto art = artVon(typ, PQftype(ergebnis, f), query.numericalPrecisionPolicy());
         if (!art)
-            return std::nullopt;
-        Spalte s;
+            return nullptr;
+        Spalte &s = aus->m_spalten[size_t(f)];
         s.art = *art;
         s.leer = QVariant(typ);
-        spalten.push_back(std::move(s));
+        s.ende.reserve(n);
+        s.null.resize(n);
+        s.bloecke.resize((n >> BlockBits) + 1);
     }
-
-    const int anzahl = PQntuples(ergebnis);
-    QVector<QVector<QVariant>> zeilen(anzahl);
-    for (int r = 0; r < anzahl; ++r) {
-        QVector<QVariant> &zeile = zeilen[r];
-        zeile.resize(felder);
+    // Each text keeps its zero byte, which the integer conversion relies on.
+    // The texts' lengths first, so that each column's buffer is made once.
+    std::vector<qsizetype> laenge(size_t(felder), 0);
+    for (int r = 0; r < aus->m_zeilen; ++r)
+        for (int f = 0; f < felder; ++f)
+            laenge[size_t(f)] += PQgetlength(ergebnis, r, f) + 1;
+    for (int f = 0; f < felder; ++f) {
+        if (laenge[size_t(f)] > std::numeric_limits<quint32>::max())
+            return nullptr;
+        aus->m_spalten[size_t(f)].text.resize(laenge[size_t(f)]);
+    }
+    std::vector<char *> ziel;
+    for (Spalte &s : aus->m_spalten)
+        ziel.push_back(s.text.data());
+    for (int r = 0; r < aus->m_zeilen; ++r)
         for (int f = 0; f < felder; ++f) {
-            Spalte &s = spalten[size_t(f)];
-            if (PQgetisnull(ergebnis, r, f)) {
-                zeile[f] = s.leer;
-                continue;
-            }
-            const char *text = PQgetvalue(ergebnis, r, f);
-            const int laenge = PQgetlength(ergebnis, r, f);
-            if (s.art == Art::Text || s.art == Art::Numeric) {
-                if (laenge != s.vorherLaenge || std::memcmp(text, s.vorher, size_t(laenge)) != 0) {
-                    s.vorherWert = umwandeln(s.art, text, laenge);
-                    s.vorher = text;
-                    s.vorherLaenge = laenge;
-                }
-                zeile[f] = s.vorherWert;
-                continue;
-            }
-            if (s.art != Art::Datum && s.art != Art::Zeitpunkt) {
-                zeile[f] = umwandeln(s.art, text, laenge);
-                continue;
-            }
-            const QByteArray schluessel = QByteArray::fromRawData(text, laenge);
-            auto it = s.gesehen.constFind(schluessel);
-            if (it == s.gesehen.cend())
-                it = s.gesehen.insert(QByteArray(text, laenge), umwandeln(s.art, text, laenge));
-            zeile[f] = *it;
+            Spalte &s = aus->m_spalten[size_t(f)];
+            // NULL has an empty text of its own.
+            s.null[size_t(r)] = PQgetisnull(ergebnis, r, f);
+            const int n = PQgetlength(ergebnis, r, f) + 1;
+            std::memcpy(ziel[size_t(f)], PQgetvalue(ergebnis, r, f), size_t(n));
+            ziel[size_t(f)] += n;
+            s.ende.push_back(quint32(ziel[size_t(f)] - s.text.constData()));
         }
+    return aus;
+}
+
+QByteArray GridPgErgebnis::text(const Spalte &s, int zeile) const {
+    const quint32 anfang = zeile > 0 ? s.ende[size_t(zeile - 1)] : 0;
+    return QByteArray::fromRawData(s.text.constData() + anfang,
+                                   qsizetype(s.ende[size_t(zeile)] - anfang) - 1);
+}
+
+QVariant GridPgErgebnis::umwandeln(const Spalte &s, int zeile) const {
+    if (s.null[size_t(zeile)])
+        return s.leer;
+    const QByteArray t = text(s, zeile);
+    switch (s.art) {
+    case Art::Text:
+    case Art::Numeric:
+        // A text that repeats the row before (rates, kinds, a document's
+        // positions) shares its value instead of a new copy.
+        if (zeile > 0 && !s.null[size_t(zeile - 1)]) {
+            const auto &block = s.bloecke[size_t(zeile - 1) >> BlockBits];
+            if (block) {
+                const QVariant &vorher = block[size_t(zeile - 1) & BlockMaske];
+                if (vorher.isValid() && text(s, zeile - 1) == t)
+                    return vorher;
+            }
+        }
+        break;
+    case Art::Datum:
+    case Art::Zeitpunkt: {
+        auto it = s.gesehen.constFind(t);
+        if (it == s.gesehen.cend())
+            it = s.gesehen.insert(QByteArray(t.constData(), t.size()),
+                                  wertAus(s.art, t.constData(), int(t.size())));
+        return *it;
     }
-    return zeilen;
+    default:
+        break;
+    }
+    return wertAus(s.art, t.constData(), int(t.size()));
+}
+
+const QVariant &GridPgErgebnis::wert(int zeile, int spalte) const {
+    const Spalte &s = m_spalten[size_t(spalte)];
+    auto &block = s.bloecke[size_t(zeile) >> BlockBits];
+    if (!block)
+        block = std::make_unique<QVariant[]>(size_t(1) << BlockBits);
+    QVariant &zelle = block[size_t(zeile) & BlockMaske];
+    // Every converted cell, NULL included, holds a type: an invalid one is unread.
+    if (!zelle.isValid())
+        zelle = umwandeln(s, zeile);
+    return zelle;
+}
+
+bool GridPgErgebnis::zahlTexte(int spalte) const {
+    return m_spalten[size_t(spalte)].art == Art::Numeric;
+}
+
+QLatin1String GridPgErgebnis::zahlText(int zeile, int spalte) const {
+    const Spalte &s = m_spalten[size_t(spalte)];
+    if (s.null[size_t(zeile)])
+        return {};
+    const QByteArray t = text(s, zeile);
+    return QLatin1String(t.constData(), t.size());
 }

@@ -1,14 +1,57 @@
 #pragma once
-// All rows of an executed, scrollable QPSQL query read straight from the
-// driver's libpq result: the same values Qt's driver delivers cell by cell
+// All rows of an executed, scrollable QPSQL query, read straight from the
+// driver's libpq result without the per-cell cost of QSqlQuery. The fill only
+// copies the cells' texts; a cell becomes the value Qt's driver delivers
 // (numeric as exact text, dates and timestamps as QDate/QDateTime, NULL as a
-// null value of the column's type), without the per-cell cost of QSqlQuery.
+// null value of the column's type) when it is first read, so a fill costs
+// little more than the fetch and cells nobody reads are never converted.
 
+#include <QByteArray>
+#include <QHash>
+#include <QLatin1String>
 #include <QVariant>
-#include <QVector>
-#include <optional>
+#include <memory>
+#include <vector>
 
 class QSqlQuery;
 
-// Empty when the query is no such query or holds a column type read only by Qt.
-std::optional<QVector<QVector<QVariant>>> gridPgZeilen(const QSqlQuery &query);
+class GridPgErgebnis {
+public:
+    // Null when the query is no such query or holds a column type read only by Qt.
+    // The rows stay readable after the query and its result are gone.
+    static std::unique_ptr<GridPgErgebnis> lesen(const QSqlQuery &query);
+
+    int zeilen() const { return m_zeilen; }
+    int spalten() const { return int(m_spalten.size()); }
+    // Converted on first read; the reference holds as long as this object.
+    const QVariant &wert(int zeile, int spalte) const;
+    // Whether the column is numeric: its cells' exact machine texts can be
+    // read without converting them.
+    bool zahlTexte(int spalte) const;
+    QLatin1String zahlText(int zeile, int spalte) const; // null for NULL
+
+    enum class Art { Text, Int, LongLong, Bool, Numeric, Datum, Zeitpunkt };
+
+private:
+    // Converted cells are kept in blocks of 1024 rows, made on first read.
+    static constexpr int BlockBits = 10;
+    static constexpr size_t BlockMaske = (size_t(1) << BlockBits) - 1;
+
+    struct Spalte {
+        Art art = Art::Text;
+        QVariant leer;             // NULL: a null value of the column's type
+        QByteArray text;           // the cells' texts one after the other
+        std::vector<quint32> ende; // per row: where its text ends in `text`
+        std::vector<bool> null;
+        mutable std::vector<std::unique_ptr<QVariant[]>> bloecke;
+        // Dates and timestamps repeat in lists and cost much to convert: each
+        // distinct text is converted once.
+        mutable QHash<QByteArray, QVariant> gesehen;
+    };
+
+    QByteArray text(const Spalte &s, int zeile) const; // without a copy
+    QVariant umwandeln(const Spalte &s, int zeile) const;
+
+    int m_zeilen = 0;
+    std::vector<Spalte> m_spalten;
+};

@@ -5,31 +5,37 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+GridRowsModel::GridRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+GridRowsModel::~GridRowsModel() = default;
+
 void GridRowsModel::fill(QSqlQuery &query) {
     const QSqlRecord record = query.record();
-    QStringList fields;
+    // The rows before go first, so that the new ones may take their memory.
+    beginResetModel();
+    m_fields.clear();
     for (int i = 0; i < record.count(); ++i)
-        fields << record.fieldName(i);
-    if (auto rows = gridPgZeilen(query)) {
-        setRows(fields, std::move(*rows));
-        return;
+        m_fields << record.fieldName(i);
+    m_rows.clear();
+    m_pg = GridPgErgebnis::lesen(query);
+    if (!m_pg) {
+        if (query.size() > 0)
+            m_rows.reserve(query.size());
+        while (query.next()) {
+            QVector<QVariant> row(m_fields.size());
+            for (int i = 0; i < m_fields.size(); ++i)
+                row[i] = query.value(i);
+            m_rows.push_back(std::move(row));
+        }
     }
-    QVector<QVector<QVariant>> rows;
-    if (query.size() > 0)
-        rows.reserve(query.size());
-    while (query.next()) {
-        QVector<QVariant> row(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
-            row[i] = query.value(i);
-        rows.push_back(std::move(row));
-    }
-    setRows(fields, std::move(rows));
+    endResetModel();
 }
 
 void GridRowsModel::setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows) {
     beginResetModel();
     m_fields = fieldNames;
     m_rows = std::move(rows);
+    m_pg.reset();
     endResetModel();
 }
 
@@ -44,8 +50,22 @@ int GridRowsModel::fieldIndex(const QString &fieldName) const {
     return -1;
 }
 
+const QVariant &GridRowsModel::value(int row, int column) const {
+    return m_pg ? m_pg->wert(row, column) : m_rows[row][column];
+}
+
+bool GridRowsModel::hasNumericText(int column) const {
+    return m_pg && m_pg->zahlTexte(column);
+}
+
+QLatin1String GridRowsModel::numericText(int row, int column) const {
+    return m_pg->zahlText(row, column);
+}
+
 int GridRowsModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return m_pg ? m_pg->zeilen() : int(m_rows.size());
 }
 
 int GridRowsModel::columnCount(const QModelIndex &parent) const {
@@ -55,7 +75,7 @@ int GridRowsModel::columnCount(const QModelIndex &parent) const {
 QVariant GridRowsModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return m_rows[index.row()][index.column()];
+    return value(index.row(), index.column());
 }
 
 QVariant GridRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -6,22 +6,30 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 
+class GridPgErgebnis;
 class QSqlQuery;
 
 class GridRowsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit GridRowsModel(QObject *parent = nullptr);
+    ~GridRowsModel() override;
 
     // Reads all rows of an executed query; the field names come from its record.
-    // A scrollable PostgreSQL query is read from its libpq result at once.
+    // A scrollable PostgreSQL query is read from its libpq result at once, and
+    // each of its cells converted when it is first read.
     void fill(QSqlQuery &query);
     void setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows);
     void clear();
 
     int fieldIndex(const QString &fieldName) const; // without regard to case; -1 if absent
-    const QVariant &value(int row, int column) const { return m_rows[row][column]; }
+    const QVariant &value(int row, int column) const;
+    // Whether the column holds the exact machine texts of numeric values read
+    // from the database, which numericText() gives without building a value.
+    bool hasNumericText(int column) const;
+    QLatin1String numericText(int row, int column) const; // null for NULL
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,4 +40,5 @@ public:
 private:
     QStringList m_fields;
     QVector<QVector<QVariant>> m_rows;
+    std::unique_ptr<GridPgErgebnis> m_pg; // instead of m_rows after a libpq fill
 };

@@ -4,6 +4,7 @@
 #include "platform/GridRowsModel.h"
 
 #include <QAbstractItemModel>
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
@@ -30,6 +31,14 @@ bool gleicherText(const QVariant &a, const QVariant &b) {
     const auto *x = static_cast<const QString *>(a.constData());
     const auto *y = static_cast<const QString *>(b.constData());
     return x->constData() == y->constData() && x->size() == y->size();
+}
+
+// A numeric machine text of the fill, parsed without building a string on the heap.
+std::optional<GridZahl> zahlAus(QLatin1String text) {
+    QVarLengthArray<QChar, 64> zeichen(text.size());
+    std::transform(text.begin(), text.end(), zeichen.begin(),
+                   [](char c) { return QChar(uchar(c)); });
+    return GridZahl::ausText(QString::fromRawData(zeichen.constData(), zeichen.size()));
 }
 
 char16_t faltenBmp(char16_t c) {
@@ -156,6 +165,10 @@ std::optional<GridZahl> GridZellen::berechnet(int zeile, const QString &ausdruck
         const int q = m_feldSpalte.value(feld.toLower(), -1);
         if (q < 0)
             return std::optional<GridZahl>();
+        if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
+            const QLatin1String t = m_zeilenModell->numericText(zeile, q);
+            return t.isNull() ? std::nullopt : zahlAus(t);
+        }
         return GridZahl::aus(m_zeilenModell ? m_zeilenModell->value(zeile, q)
                                             : m_quelle->data(m_quelle->index(zeile, q)));
     });
@@ -182,23 +195,39 @@ const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
     Spalte &s = spalte(spalteNr);
     if (!s.zahlen) {
         const int n = zeilen();
-        std::vector<std::optional<GridZahl>> zahlen(size_t(std::max(n, 0)));
-        const bool ausdruck = m_quellSpalte[spalteNr] < 0;
+        std::vector<std::optional<GridZahl>> zahlen;
+        zahlen.reserve(size_t(std::max(n, 0))); // each row written once: lists are long
+        const int q = m_quellSpalte[spalteNr];
+        const bool ausdruck = q < 0;
         const QString &text = m_spalten[spalteNr].expression;
+        // Numeric texts of the fill are parsed as they are, without their values.
+        const bool roh = !ausdruck && m_zeilenModell && m_zeilenModell->hasNumericText(q);
+        QLatin1String vorher;
         bool alle = true;
         for (int r = 0; r < n; ++r) {
             if (ausdruck) {
-                if (!text.isEmpty())
-                    zahlen[size_t(r)] = berechnet(r, text);
+                zahlen.push_back(text.isEmpty() ? std::nullopt : berechnet(r, text));
+                continue;
+            }
+            if (roh) {
+                const QLatin1String t = m_zeilenModell->numericText(r, q);
+                if (t.isNull())
+                    zahlen.emplace_back();
+                else if (r > 0 && t == vorher)
+                    zahlen.push_back(zahlen.back());
+                else
+                    zahlen.push_back(zahlAus(t));
+                alle = alle && (t.isNull() || zahlen.back());
+                vorher = t;
                 continue;
             }
             const Wert w = zelle(r, spalteNr);
             if (r > 0 && gleicherText(*w, *zelle(r - 1, spalteNr))) {
-                zahlen[size_t(r)] = zahlen[size_t(r - 1)]; // the fill shares repeated texts
+                zahlen.push_back(zahlen.back()); // the fill shares repeated texts
                 continue;
             }
-            zahlen[size_t(r)] = GridZahl::aus(*w);
-            alle = alle && (zahlen[size_t(r)] || w->isNull() || !w->isValid());
+            zahlen.push_back(GridZahl::aus(*w));
+            alle = alle && (zahlen.back() || w->isNull() || !w->isValid());
         }
         s.zahlen = std::move(zahlen);
         s.alleZahlen = alle;

@@ -3,6 +3,7 @@
 // column type of the lists and for the types only Qt reads.
 
 #include "platform/GridRowsModel.h"
+#include "platform/GridView.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -10,6 +11,57 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+namespace {
+
+// Repeats, NULLs and empty texts in every column, beside each other, so that
+// cells sharing the row above's value are read in every order.
+const QString Gemischt = QStringLiteral(
+    "select * from (values "
+    "(1, 'Müller', 19.0::numeric, date '2024-02-29', timestamp '2024-03-31 02:30:00'), "
+    "(2, 'Müller', 19.0, date '2024-02-29', timestamp '2024-03-31 02:30:00'), "
+    "(3, 'Müll', 19.00, null, null), (4, null, null, date '2024-03-01', null), "
+    "(5, '', 'NaN', date '2024-03-01', timestamp '2024-07-01 10:00:00'), "
+    "(6, '', 'NaN', date '2024-02-29', timestamp '2024-07-01 10:00:00'), "
+    "(7, 'Müllerin', -1234.5678, null, timestamp '1999-12-31 23:59:59'), "
+    "(8, 'Müller', 19.0, date '2024-02-29', timestamp '2024-03-31 02:30:00')) "
+    "v(n, t, z, d, ts) order by n");
+
+QSqlQuery abfrage(QSqlDatabase db, bool scrollbar) {
+    QSqlQuery query(db);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    query.setForwardOnly(!scrollbar);
+    return query;
+}
+
+// What Qt's driver delivers cell by cell.
+QList<QVariantList> wieQtGelesen(QSqlDatabase db, const QString &sql) {
+    QSqlQuery qt = abfrage(db, false);
+    QList<QVariantList> zeilen;
+    if (!qt.exec(sql))
+        return zeilen;
+    while (qt.next()) {
+        QVariantList zeile;
+        for (int f = 0; f < qt.record().count(); ++f)
+            zeile << qt.value(f);
+        zeilen << zeile;
+    }
+    return zeilen;
+}
+
+QString unterschied(const GridRowsModel &model, const QList<QVariantList> &soll, int r, int f) {
+    const QVariant &wert = model.value(r, f);
+    const QVariant &s = soll[r][f];
+    if (wert.metaType() == s.metaType() && wert.isNull() == s.isNull() && wert == s &&
+        wert.toString() == s.toString())
+        return {};
+    return QString("row %1, field %2: %3 (%4), not %5 (%6)")
+        .arg(r)
+        .arg(f)
+        .arg(wert.toString(), wert.metaType().name(), s.toString(), s.metaType().name());
+}
+
+} // namespace
 
 class TstGridZeilen : public QObject {
     Q_OBJECT
@@ -129,6 +181,139 @@ private slots:
                         wert.toString() == soll.toString(),
                     qPrintable(QString("row %1, field %2: %3").arg(r).arg(f).arg(wert.toString())));
             }
+    }
+
+    // Cells are converted on first read: in any order, some before and the
+    // rest after the query and its libpq result are gone.
+    void spaeterGelesen_data() {
+        QTest::addColumn<bool>("rueckwaerts");
+        QTest::addColumn<int>("vorher"); // cells read while the result still stands
+        QTest::newRow("in order, all after") << false << 0;
+        QTest::newRow("backwards, all after") << true << 0;
+        QTest::newRow("first rows before") << false << 12;
+        QTest::newRow("backwards, last rows before") << true << 17;
+    }
+
+    void spaeterGelesen() {
+        QFETCH(bool, rueckwaerts);
+        QFETCH(int, vorher);
+        const QList<QVariantList> soll = wieQtGelesen(m_db, Gemischt);
+        QCOMPARE(soll.size(), 8);
+        const int felder = int(soll[0].size());
+        std::vector<std::pair<int, int>> zellen;
+        for (int r = 0; r < int(soll.size()); ++r)
+            for (int f = 0; f < felder; ++f)
+                zellen.emplace_back(r, f);
+        if (rueckwaerts)
+            std::reverse(zellen.begin(), zellen.end());
+
+        GridRowsModel model;
+        {
+            QSqlQuery query = abfrage(m_db, true);
+            QVERIFY(query.exec(Gemischt));
+            model.fill(query);
+            for (int i = 0; i < vorher; ++i) {
+                const auto [r, f] = zellen[size_t(i)];
+                QVERIFY2(unterschied(model, soll, r, f).isEmpty(),
+                         qPrintable(unterschied(model, soll, r, f)));
+            }
+            QVERIFY(query.exec("select 'anderes Ergebnis'"));
+        }
+        QCOMPARE(model.rowCount(), int(soll.size()));
+        for (const auto &[r, f] : zellen)
+            QVERIFY2(unterschied(model, soll, r, f).isEmpty(),
+                     qPrintable(unterschied(model, soll, r, f)));
+    }
+
+    // A second fill replaces every cell of the first, read or not, and so do
+    // given rows; a fill after given rows reads the database again.
+    void zweiteFuellung() {
+        GridRowsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSqlQuery query = abfrage(m_db, true);
+        QVERIFY(query.exec(Gemischt));
+        model.fill(query);
+        QCOMPARE(model.value(0, 1), QVariant("Müller"));
+        QCOMPARE(model.value(7, 2), QVariant("19.0"));
+
+        const QString zweite = "select * from (values ('b'::text, 2.5::numeric), ('c', null)) "
+                               "v(t, z) order by t";
+        QVERIFY(query.exec(zweite));
+        model.fill(query);
+        const QList<QVariantList> soll = wieQtGelesen(m_db, zweite);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.fieldIndex("z"), 1);
+        for (int r = 0; r < 2; ++r)
+            for (int f = 0; f < 2; ++f)
+                QVERIFY2(unterschied(model, soll, r, f).isEmpty(),
+                         qPrintable(unterschied(model, soll, r, f)));
+        QVERIFY(!model.hasNumericText(0));
+        QVERIFY(model.hasNumericText(1));
+        QCOMPARE(model.numericText(0, 1), QLatin1String("2.5"));
+        QVERIFY(model.numericText(1, 1).isNull());
+
+        model.setRows({"eins"}, {{1}, {2}, {3}});
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.value(1, 0), QVariant(2));
+        QVERIFY(!model.hasNumericText(0));
+        QVERIFY(query.exec(zweite));
+        model.fill(query);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.value(0, 0), QVariant("b"));
+    }
+
+    // A grid over a libpq fill shows what it shows over the same rows read by
+    // Qt: the texts of every cell, the sums (of which numeric texts are parsed
+    // without their values), a computed column and a find.
+    void gitterWieQt() {
+        const QString sql = Gemischt + QStringLiteral(" limit 7");
+        QList<QVariantList> qtZeilen = wieQtGelesen(m_db, sql);
+        QVector<QVector<QVariant>> zeilen;
+        for (const QVariantList &z : std::as_const(qtZeilen))
+            zeilen << QVector<QVariant>(z.cbegin(), z.cend());
+        GridRowsModel gelesen, gegeben;
+        QSqlQuery query = abfrage(m_db, true);
+        QVERIFY(query.exec(sql));
+        gelesen.fill(query);
+        QVERIFY(gelesen.hasNumericText(2));
+        gegeben.setRows({"n", "t", "z", "d", "ts"}, zeilen);
+
+        const auto gitter = [](GridRowsModel &model) {
+            auto view = std::make_unique<GridView>();
+            view->addColumn({.name = "n",
+                             .fieldName = "n",
+                             .art = GridSpaltenArt::Zahl,
+                             .footerSumme = GridSumme::Summe});
+            view->addColumn({.name = "t", .fieldName = "t"});
+            view->addColumn({.name = "z",
+                             .fieldName = "z",
+                             .art = GridSpaltenArt::Zahl,
+                             .displayFormat = ",0.00 €;-,0.00 €",
+                             .footerSumme = GridSumme::Summe});
+            view->addColumn({.name = "d", .fieldName = "d", .art = GridSpaltenArt::Datum});
+            view->addColumn({.name = "ts", .fieldName = "ts", .art = GridSpaltenArt::DatumZeit});
+            view->addColumn({.name = "doppelt",
+                             .caption = "Doppelt",
+                             .expression = "z*2+n",
+                             .art = GridSpaltenArt::Zahl,
+                             .footerSumme = GridSumme::Summe});
+            view->setSourceModel(&model);
+            return view;
+        };
+        const auto a = gitter(gelesen), b = gitter(gegeben);
+        for (int c = 0; c < 6; ++c) {
+            QCOMPARE(a->proxy()->footerText(c), b->proxy()->footerText(c));
+            for (int r = 0; r < int(zeilen.size()); ++r)
+                QCOMPARE(a->proxy()->displayText(r, c), b->proxy()->displayText(r, c));
+        }
+        QCOMPARE(a->proxy()->footerText(2), QString("-1.177,57 €"));
+        for (const QString &suche : {QString("19,00"), QString("nan"), QString("MÜLL")}) {
+            a->setFindText(suche);
+            b->setFindText(suche);
+            QCOMPARE(a->proxy()->records(), b->proxy()->records());
+        }
     }
 
     // An empty result still names its fields.
