@@ -213,8 +213,15 @@ GridZellen::Wert GridZellen::zelle(int zeile, int spalte) const {
     return w;
 }
 
-void GridZellen::vorladen(int zeile, int spalte, bool zeichen) const {
-    const int q = m_quellSpalte[spalte];
+void GridZellen::vorladen(int zeile, int spalteNr, bool zeichen) const {
+    if (!zeichen && size_t(spalteNr) < m_cache.size() && m_cache[size_t(spalteNr)]) {
+        const Spalte &s = *m_cache[size_t(spalteNr)];
+        if (s.zahlen)
+            __builtin_prefetch(&(*s.zahlen)[size_t(zeile)]);
+        if (s.texte)
+            __builtin_prefetch(&s.texte->id[zeile]);
+    }
+    const int q = m_quellSpalte[spalteNr];
     if (!m_quelle || !m_zeilenModell || q < 0)
         return;
     const QVariant &wert = m_zeilenModell->value(zeile, q);

@@ -69,10 +69,11 @@ public:
     Wert zelle(int zeile, int spalte) const;
     QVariant wert(int zeile, int spalte) const { return *zelle(zeile, spalte); }
     QString anzeige(int zeile, int spalte) const;
-    // Asks the memory for a cell ahead of its use: the rows lie apart, so a
-    // pass down a column waits at every row unless the cells ahead are on
-    // their way. With `zeichen`, for the characters of a string cell, whose
-    // value must have been asked for some rows earlier.
+    // Asks the memory for a cell ahead of its use (its value, and its number
+    // and text index once built): the rows lie apart, so a pass down a column
+    // waits at every row unless the cells ahead are on their way. With
+    // `zeichen`, for the characters of a string cell, whose value must have
+    // been asked for some rows earlier.
     void vorladen(int zeile, int spalte, bool zeichen) const;
     // The display text of a text column's cell that holds a string: the string
     // itself, without a copy; null for every other cell.
