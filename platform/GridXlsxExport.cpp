@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <optional>
@@ -231,8 +230,8 @@ private:
 // have run; a memory file system (the user's runtime folder or the system's
 // shared memory) takes them at once.
 QByteArray speicherOrdner() {
-    for (const QString &ort : {QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-                               QStringLiteral("/dev/shm")}) {
+    for (const QString &ort :
+         {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
         const QFileInfo info(ort);
         if (!ort.isEmpty() && info.isDir() && info.isWritable() &&
             QStorageInfo(ort).fileSystemType() == "tmpfs")
