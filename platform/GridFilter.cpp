@@ -213,42 +213,75 @@ void GridFilter::nachSuchText(QVector<int> &zeilen) const {
     if (gesucht.isEmpty())
         return;
     const QString gefaltet = gridGefaltet(gesucht);
-    // Texts show their cells as they are: searched cell by cell, they need no
-    // dictionary. Lookups and formatted columns are searched once per distinct
-    // text.
-    struct Suche {
-        int spalte;
-        const QVector<int> *id; // null: cell by cell
+    // A column with its dictionary is searched once per distinct text. Text
+    // and lookup columns without one need none: one pass over the rows reads
+    // each row's cells together (the first search after a fill mostly waits
+    // for memory), texts as they are and lookups once per distinct value.
+    // Formatted columns build their dictionary.
+    struct NachText {
+        const QVector<int> &id;
         Treffer treffer;
     };
-    std::vector<Suche> spalten;
+    struct Zellweise {
+        int spalte;
+        bool lookup;
+        GridZellen::WertNummern nummer; // lookups: value -> index into treffer
+        Treffer treffer;
+    };
+    std::vector<NachText> nachText;
+    std::vector<Zellweise> zellweise;
     for (int i = 0; i < m_spalten.size(); ++i) {
         const GridColumn &s = m_spalten[i];
         if (!s.visible || s.art == GridSpaltenArt::Bool || !m_zellen.kannEnthalten(i, gefaltet))
             continue;
-        if (!s.isLookup() && s.art == GridSpaltenArt::Text && !m_zellen.hatTexte(i)) {
-            spalten.push_back({i, nullptr, {}});
+        if ((s.isLookup() || s.art == GridSpaltenArt::Text) && !m_zellen.hatTexte(i)) {
+            zellweise.push_back({i, s.isLookup(), {}, {}});
             continue;
         }
-        spalten.push_back(
-            {i, &m_zellen.texte(i).id, textTreffer(i, [&](const QString &g, const QString &) {
+        nachText.push_back(
+            {m_zellen.texte(i).id, textTreffer(i, [&](const QString &g, const QString &) {
                  return g.contains(gefaltet);
              })});
     }
-    const auto findet = [&](const Suche &s, int r) {
-        if (s.id)
-            return bool(s.treffer[size_t((*s.id)[r])]);
+    const auto findet = [&](Zellweise &s, int r) {
         const GridZellen::Wert w = m_zellen.zelle(r, s.spalte);
-        if (const QString *text = m_zellen.textDirekt(*w, s.spalte))
-            return gridEnthaelt(*text, gefaltet);
-        return gridEnthaelt(m_zellen.anzeige(r, s.spalte), gefaltet);
+        if (!s.lookup) {
+            if (const QString *text = m_zellen.textDirekt(*w, s.spalte))
+                return gridEnthaelt(*text, gefaltet);
+            return gridEnthaelt(m_zellen.anzeige(r, s.spalte), gefaltet);
+        }
+        if (const int n = s.nummer.nummer(*w); n >= 0)
+            return bool(s.treffer[size_t(n)]);
+        const bool ja = gridEnthaelt(m_zellen.anzeige(r, s.spalte), gefaltet);
+        if (s.nummer.merken(*w, int(s.treffer.size())))
+            s.treffer.push_back(ja);
+        return ja;
     };
-    zeilen.removeIf([&](int r) {
-        for (const Suche &s : spalten)
+    const auto passt = [&](int r) {
+        for (const NachText &s : nachText)
+            if (s.treffer[size_t(s.id[r])])
+                return true;
+        for (Zellweise &s : zellweise)
             if (findet(s, r))
-                return false;
-        return true;
-    });
+                return true;
+        return false;
+    };
+    // The cells some rows ahead are asked for early, a string's characters
+    // (searched or hashed) once its cell is at hand.
+    constexpr qsizetype Voraus = 16;
+    const qsizetype n = zeilen.size();
+    qsizetype behalten = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        for (const Zellweise &s : zellweise) {
+            if (i + Voraus < n)
+                m_zellen.vorladen(zeilen[i + Voraus], s.spalte, false);
+            if (i + Voraus / 2 < n)
+                m_zellen.vorladen(zeilen[i + Voraus / 2], s.spalte, true);
+        }
+        if (passt(zeilen[i]))
+            zeilen[behalten++] = zeilen[i];
+    }
+    zeilen.resize(behalten);
 }
 
 QVector<int> GridFilter::durchlassen() const {

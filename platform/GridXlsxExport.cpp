@@ -3,9 +3,13 @@
 #include "platform/GridView.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QStorageInfo>
 #include <QTreeView>
+#include <optional>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -46,7 +50,10 @@ public:
 
 private:
     void zeilen() {
-        for (const GridProxy::Zeile &z : m_proxy.allRows()) {
+        const QVector<GridProxy::Zeile> alle = m_proxy.allRows();
+        for (qsizetype i = 0; i < alle.size(); ++i) {
+            vorladen(alle, i);
+            const GridProxy::Zeile &z = alle[i];
             const lxw_row_t zeile = m_zeile++;
             const auto ebene = uint8_t(std::min(z.ebene, MaxEbene));
             if (ebene > 0 || z.versteckt || z.zu) {
@@ -69,6 +76,18 @@ private:
         }
     }
 
+    // The records come in the shown order, which leaps through memory: the
+    // cells of the rows ahead are asked for early, their strings' characters
+    // once the cells are at hand.
+    void vorladen(const QVector<GridProxy::Zeile> &alle, qsizetype i) const {
+        constexpr qsizetype Voraus = 8;
+        const GridZellen &zellen = m_proxy.cells();
+        for (const auto &[weit, zeichen] : {std::pair(Voraus, false), std::pair(Voraus / 2, true)})
+            if (i + weit < alle.size() && alle[i + weit].art == GridZeilenArt::Daten)
+                for (int s : std::as_const(m_spalten))
+                    zellen.vorladen(alle[i + weit].quellZeile, s, zeichen);
+    }
+
     // What every cell of a shown column needs, worked out once per export.
     struct Spalte {
         int spalte;
@@ -89,7 +108,9 @@ private:
                 v.format = format(QStringLiteral("dd.mm.yyyy"));
             else if (spalte.art == GridSpaltenArt::DatumZeit)
                 v.format = format(QStringLiteral("dd.mm.yyyy hh:mm:ss"));
-            if ((v.lookup || v.art == GridSpaltenArt::Text) && zellen.hatTexte(s))
+            // A lookup's dictionary costs one light pass; a text column's is
+            // used once some step has built it.
+            if (v.lookup || (v.art == GridSpaltenArt::Text && zellen.hatTexte(s)))
                 v.utf8.resize(size_t(zellen.texte(s).text.size()));
             m_vorbereitet.push_back(std::move(v));
         }
@@ -204,20 +225,47 @@ private:
     lxw_row_t m_zeile = 0;
 };
 
+// libxlsxwriter assembles each part of the file in a temporary file before
+// zipping it. On a disk these writes wait for the disk once a few exports
+// have run; a memory file system (the user's runtime folder or the system's
+// shared memory) takes them at once.
+QByteArray speicherOrdner() {
+    for (const QString &ort :
+         {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
+        const QFileInfo info(ort);
+        if (!ort.isEmpty() && info.isDir() && info.isWritable() &&
+            QStorageInfo(ort).fileSystemType() == "tmpfs")
+            return QFile::encodeName(ort);
+    }
+    return {};
+}
+
+// Nothing when the workbook cannot be begun.
+std::optional<lxw_error> schreiben(const GridView &view, const QString &pfad, QByteArray ordner) {
+    lxw_workbook_options optionen{};
+    optionen.tmpdir = ordner.isEmpty() ? nullptr : ordner.data();
+    lxw_workbook *buch = workbook_new_opt(pfad.toUtf8().constData(), &optionen);
+    if (!buch)
+        return std::nullopt;
+    Schreiber(view, buch).alles();
+    return workbook_close(buch);
+}
+
 } // namespace
 
 bool gridXlsxSchreiben(const GridView &view, const QString &pfad, QString *fehler) {
-    lxw_workbook *buch = workbook_new(pfad.toUtf8().constData());
-    if (!buch) {
+    const QByteArray ordner = speicherOrdner();
+    auto ergebnis = schreiben(view, pfad, ordner);
+    if (ergebnis == LXW_ERROR_CREATING_TMPFILE && !ordner.isEmpty())
+        ergebnis = schreiben(view, pfad, {}); // the memory file system is full
+    if (!ergebnis) {
         if (fehler)
             *fehler = QStringLiteral("Die Datei kann nicht angelegt werden: ") + pfad;
         return false;
     }
-    Schreiber(view, buch).alles();
-    const lxw_error ergebnis = workbook_close(buch);
-    if (ergebnis != LXW_NO_ERROR) {
+    if (*ergebnis != LXW_NO_ERROR) {
         if (fehler)
-            *fehler = QString::fromUtf8(lxw_strerror(ergebnis)) + QStringLiteral(": ") + pfad;
+            *fehler = QString::fromUtf8(lxw_strerror(*ergebnis)) + QStringLiteral(": ") + pfad;
         return false;
     }
     return true;

@@ -41,6 +41,28 @@ std::optional<GridZahl> zahlAus(QLatin1String text) {
     return GridZahl::ausText(QString::fromRawData(zeichen.constData(), zeichen.size()));
 }
 
+// What a lookup's value is told apart by: a whole number or a string, read
+// in place (a QVariant's own conversion costs more than the lookup).
+struct Schluessel {
+    std::optional<qint64> zahl;
+    const QString *text = nullptr;
+};
+
+Schluessel schluessel(const QVariant &wert) {
+    if (wert.isNull())
+        return {};
+    switch (wert.typeId()) {
+    case QMetaType::Int:
+        return {*static_cast<const int *>(wert.constData()), nullptr};
+    case QMetaType::LongLong:
+        return {*static_cast<const qlonglong *>(wert.constData()), nullptr};
+    case QMetaType::QString:
+        return {std::nullopt, static_cast<const QString *>(wert.constData())};
+    default:
+        return {};
+    }
+}
+
 char16_t faltenBmp(char16_t c) {
     if (c < 0x80)
         return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
@@ -76,11 +98,10 @@ QString gridGefaltet(const QString &text) {
 
 bool gridEnthaelt(QStringView text, QStringView gefaltet) {
     const qsizetype n = text.size(), m = gefaltet.size();
-    // Characters outside the basic plane fold as pairs: left to the full form.
-    const auto ohnePaare = [](QStringView t) {
-        return std::none_of(t.begin(), t.end(), [](QChar c) { return c.isSurrogate(); });
-    };
-    if (!ohnePaare(text) || !ohnePaare(gefaltet))
+    // Case folding keeps every character in its plane, so a needle without
+    // surrogates matches only where the text has none either: unit by unit.
+    // A needle outside the basic plane is left to the full form.
+    if (std::any_of(gefaltet.begin(), gefaltet.end(), [](QChar c) { return c.isSurrogate(); }))
         return gridGefaltet(text.toString()).contains(gefaltet);
     if (m == 0)
         return true;
@@ -95,6 +116,20 @@ bool gridEnthaelt(QStringView text, QStringView gefaltet) {
             return true;
     }
     return false;
+}
+
+int GridZellen::WertNummern::nummer(const QVariant &wert) const {
+    const Schluessel k = schluessel(wert);
+    return k.zahl ? m_zahl.value(*k.zahl, -1) : k.text ? m_text.value(*k.text, -1) : -1;
+}
+
+bool GridZellen::WertNummern::merken(const QVariant &wert, int nummer) {
+    const Schluessel k = schluessel(wert);
+    if (k.zahl)
+        m_zahl.insert(*k.zahl, nummer);
+    else if (k.text)
+        m_text.insert(*k.text, nummer);
+    return k.zahl || k.text;
 }
 
 GridZellen::GridZellen(const QVector<GridColumn> &spalten) : m_spalten(spalten) {}
@@ -191,6 +226,24 @@ GridZellen::Wert GridZellen::zelle(int zeile, int spalte) const {
     return w;
 }
 
+void GridZellen::vorladen(int zeile, int spalteNr, bool zeichen) const {
+    if (!zeichen && size_t(spalteNr) < m_cache.size() && m_cache[size_t(spalteNr)]) {
+        const Spalte &s = *m_cache[size_t(spalteNr)];
+        if (s.zahlen)
+            __builtin_prefetch(&(*s.zahlen)[size_t(zeile)]);
+        if (s.texte)
+            __builtin_prefetch(&s.texte->id[zeile]);
+    }
+    const int q = m_quellSpalte[spalteNr];
+    if (!m_quelle || !m_zeilenModell || q < 0)
+        return;
+    const QVariant &wert = m_zeilenModell->value(zeile, q);
+    if (!zeichen)
+        __builtin_prefetch(&wert);
+    else if (wert.typeId() == QMetaType::QString)
+        __builtin_prefetch(static_cast<const QString *>(wert.constData())->constData());
+}
+
 const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
     Spalte &s = spalte(spalteNr);
     if (!s.zahlen) {
@@ -270,21 +323,12 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         const int n = zeilen();
         t->id.resize(n);
         QHash<QString, int> index;
-        // A lookup's shown text follows from the value alone: each distinct
-        // whole number or string is looked up once.
         const bool lookup = m_spalten[spalteNr].isLookup();
-        QHash<qint64, int> nachZahl;
-        QHash<QString, int> nachText;
+        WertNummern nachWert; // a lookup's shown text once per distinct value
         for (int r = 0; r < n; ++r) {
             const Wert w = zelle(r, spalteNr);
-            const int typ = lookup && !w->isNull() ? w->typeId() : QMetaType::UnknownType;
-            const bool ganz = typ == QMetaType::Int || typ == QMetaType::LongLong;
-            const bool zeichen = typ == QMetaType::QString;
-            if (ganz || zeichen) {
-                const auto bekannt =
-                    ganz ? nachZahl.value(w->toLongLong(), -1)
-                         : nachText.value(*static_cast<const QString *>(w->constData()), -1);
-                if (bekannt >= 0) {
+            if (lookup) {
+                if (const int bekannt = nachWert.nummer(*w); bekannt >= 0) {
                     t->id[r] = bekannt;
                     continue;
                 }
@@ -299,10 +343,8 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
                 t->gefaltet << gridGefaltet(neu);
             }
             t->id[r] = *it;
-            if (ganz)
-                nachZahl.insert(w->toLongLong(), *it);
-            else if (zeichen)
-                nachText.insert(*static_cast<const QString *>(w->constData()), *it);
+            if (lookup)
+                nachWert.merken(*w, *it);
         }
         s.texte = std::move(t);
     }

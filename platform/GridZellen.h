@@ -26,6 +26,19 @@ public:
         QStringList gefaltet; // the same, case-folded
     };
 
+    // Numbers given to the distinct values of a lookup column's cells, whose
+    // shown text follows from the value alone. Only whole numbers and strings
+    // are told apart by value; other cells get no number.
+    class WertNummern {
+    public:
+        int nummer(const QVariant &wert) const;        // -1 when unknown or not told apart
+        bool merken(const QVariant &wert, int nummer); // false when not told apart
+
+    private:
+        QHash<qint64, int> m_zahl;
+        QHash<QString, int> m_text;
+    };
+
     explicit GridZellen(const QVector<GridColumn> &spalten);
 
     void setQuelle(QAbstractItemModel *quelle);
@@ -56,6 +69,12 @@ public:
     Wert zelle(int zeile, int spalte) const;
     QVariant wert(int zeile, int spalte) const { return *zelle(zeile, spalte); }
     QString anzeige(int zeile, int spalte) const;
+    // Asks the memory for a cell ahead of its use (its value, and its number
+    // and text index once built): the rows lie apart, so a pass down a column
+    // waits at every row unless the cells ahead are on their way. With
+    // `zeichen`, for the characters of a string cell, whose value must have
+    // been asked for some rows earlier.
+    void vorladen(int zeile, int spalte, bool zeichen) const;
     // The display text of a text column's cell that holds a string: the string
     // itself, without a copy; null for every other cell.
     const QString *textDirekt(const QVariant &wert, int spalte) const;

@@ -29,6 +29,8 @@ private slots:
     void findPanel_data();
     void findPanel();
     void findPanelDelayAndEscape();
+    void findPanelCellsOfAnyType_data();
+    void findPanelCellsOfAnyType();
     void filterRow_data();
     void filterRow();
     void filterRowRejectsMalformedText();
@@ -77,6 +79,57 @@ void TstGrid::findPanelDelayAndEscape() {
     QTest::keyClick(f.view.findEdit(), Qt::Key_Escape);
     QCOMPARE(f.view.findEdit()->text(), QString());
     QCOMPARE(f.view.recordCount(), 5);
+}
+
+void TstGrid::findPanelCellsOfAnyType_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("lookup of whole numbers and strings") << "eins" << QList<int>{1, 2, 3, 4};
+    QTest::newRow("lookup of a number that is no whole one") << "zwei" << QList<int>{5, 6};
+    QTest::newRow("number in a text column") << "12" << QList<int>{2};
+    QTest::newRow("text and lookup together") << "E" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("value outside the lookup") << "drei" << QList<int>{};
+}
+
+// The first find after a fill reads the cells one by one; once the columns'
+// dictionaries are built (by a header filter list here), it reads those: the
+// same rows either way, whatever type a cell holds.
+void TstGrid::findPanelCellsOfAnyType() {
+    QFETCH(QString, text);
+    QFETCH(QList<int>, expected);
+    GridRowsModel model;
+    const QVariant leer;
+    model.setRows({"nr", "name", "stufe"}, {{1, "Ente", 1},
+                                            {2, 12, qlonglong(1)},
+                                            {3, leer, "1"},
+                                            {4, "Igel", " 1"},
+                                            {5, "Esel", 2.0},
+                                            {6, "", "2"},
+                                            {7, "Eule", 3},
+                                            {8, "Elch", leer}});
+    GridView view;
+    view.addColumn({.name = "View_Basis_nr",
+                    .fieldName = "nr",
+                    .art = GridSpaltenArt::Zahl,
+                    .visible = false});
+    const int name = view.addColumn({.name = "View_Basis_name", .fieldName = "name"});
+    const int stufe = view.addColumn({.name = "View_Basis_stufe",
+                                      .fieldName = "stufe",
+                                      .lookup = {{"1", "eins"}, {"2", "zwei"}}});
+    view.setSourceModel(&model);
+    const auto gezeigt = [&] {
+        QList<int> nr;
+        for (int r : view.proxy()->records())
+            nr << model.value(r, 0).toInt();
+        return nr;
+    };
+    view.setFindText(text);
+    QCOMPARE(gezeigt(), expected);
+    view.setFindText({});
+    view.proxy()->distinctHeaderKeys(name);
+    view.proxy()->distinctHeaderKeys(stufe);
+    view.setFindText(text);
+    QCOMPARE(gezeigt(), expected);
 }
 
 void TstGrid::filterRow_data() {

@@ -200,7 +200,9 @@ void TstGridExport::undeletableOldFileGetsNumberedName() {
     QCOMPARE(pfad, RLWL.TEMP + "GitterExport_1.xlsx");
     QVERIFY(QFileInfo(pfad).isFile());
     QTRY_COMPARE(geoeffnet(), pfad);
-    QCOMPARE(lesen(pfad).text("A1"), QString("Kunde"));
+    const Blatt b = lesen(pfad);
+    QCOMPARE(b.text("A1"), QString("Kunde"));
+    QCOMPARE(b.text("B2"), QString("Angebot")); // a lookup no step has read before
     QDir(RLWL.TEMP + "GitterExport.xlsx").removeRecursively();
 }
 

@@ -31,6 +31,7 @@ private slots:
     void sucheUndMarkiere();
     void enthaelt_data();
     void enthaelt();
+    void faltenBleibtInDerEbene();
     void kontrastfarbe_data();
     void kontrastfarbe();
     void wertFarbe_data();
@@ -268,6 +269,8 @@ void TstGridUtil::enthaelt_data() {
         {"no match", "Becker", "x"},
         {"outside the plane, matched", deseret, QString::fromUcs4(U"\U00010428X")},
         {"outside the plane, unmatched", deseret, QString::fromUcs4(U"\U00010429")},
+        {"text outside the plane, needle inside", deseret, "X"},
+        {"text outside the plane, no match across it", deseret, "s x"},
     };
     for (const auto &f : faelle)
         QTest::newRow(f.name) << f.text << f.gesucht;
@@ -279,6 +282,16 @@ void TstGridUtil::enthaelt() {
     QFETCH(QString, gesucht);
     QCOMPARE(gridEnthaelt(text, gridGefaltet(gesucht)),
              text.contains(gesucht, Qt::CaseInsensitive));
+}
+
+// The find panel matches a needle of the basic plane unit by unit, which
+// holds because case folding never moves a character out of its plane.
+void TstGridUtil::faltenBleibtInDerEbene() {
+    QList<char32_t> wechseln;
+    for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c)
+        if (QChar::requiresSurrogates(QChar::toCaseFolded(c)) != QChar::requiresSurrogates(c))
+            wechseln << c;
+    QCOMPARE(wechseln, QList<char32_t>{});
 }
 
 void TstGridUtil::kontrastfarbe_data() {
