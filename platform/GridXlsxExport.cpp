@@ -228,13 +228,20 @@ private:
 // libxlsxwriter assembles each part of the file in a temporary file before
 // zipping it. On a disk these writes wait for the disk once a few exports
 // have run; a memory file system (the user's runtime folder or the system's
-// shared memory) takes them at once.
-QByteArray speicherOrdner() {
+// shared memory) takes them at once. libxlsxwriter does not notice a write
+// that fails for want of room, so a memory file system is only taken with
+// room to spare for the export's parts.
+QByteArray speicherOrdner(const GridView &view) {
+    constexpr qint64 ProZelle = 64; // about what a cell takes in the sheet's XML
+    const qint64 bedarf = 2 * ProZelle * (qint64(view.proxy()->cells().zeilen()) + 2) *
+                          (qint64(view.visibleColumnsInOrder().size()) + 1);
     for (const QString &ort :
          {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
         const QFileInfo info(ort);
-        if (!ort.isEmpty() && info.isDir() && info.isWritable() &&
-            QStorageInfo(ort).fileSystemType() == "tmpfs")
+        if (ort.isEmpty() || !info.isDir() || !info.isWritable())
+            continue;
+        const QStorageInfo platz(ort);
+        if (platz.fileSystemType() == "tmpfs" && platz.bytesAvailable() > bedarf)
             return QFile::encodeName(ort);
     }
     return {};
@@ -254,7 +261,7 @@ std::optional<lxw_error> schreiben(const GridView &view, const QString &pfad, QB
 } // namespace
 
 bool gridXlsxSchreiben(const GridView &view, const QString &pfad, QString *fehler) {
-    const QByteArray ordner = speicherOrdner();
+    const QByteArray ordner = speicherOrdner(view);
     auto ergebnis = schreiben(view, pfad, ordner);
     if (ergebnis == LXW_ERROR_CREATING_TMPFILE && !ordner.isEmpty())
         ergebnis = schreiben(view, pfad, {}); // the memory file system is full
