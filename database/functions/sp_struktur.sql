@@ -34,6 +34,7 @@ DECLARE
     neu oid;
     offen integer[];
     spalten integer[];
+    einzeln text[];
     fertig integer[] := '{}';
     weiter boolean;
     meldungen text[] := '{}';
@@ -458,24 +459,22 @@ BEGIN
             -- The new keys and defaults of the row's table as clauses of one ALTER TABLE
             -- (a default set replaces the one there), then its new indexes and triggers.
             stmt := format('ALTER TABLE %I ', tbl);
-            spalten := ARRAY(
-                SELECT s.lfdnr FROM tstruktur_local s
-                WHERE s.mart = 'N' AND btrim(s.type) IN ('PK', 'D', 'I', 'TR')
-                  AND lower(btrim(s.tablename)) = lower(btrim(z.tablename)));
-            SELECT string_agg(substr(s.definition, length(stmt) + 1), ', ' ORDER BY s.lfdnr)
-            INTO ausdruck
-            FROM tstruktur_local s
-            WHERE s.lfdnr = ANY (spalten) AND btrim(s.type) IN ('PK', 'D')
-              AND strpos(s.definition, ';') = 0 AND starts_with(s.definition, stmt);
+            SELECT string_agg(substr(g.definition, length(stmt) + 1), ', ' ORDER BY g.lfdnr)
+                       FILTER (WHERE g.klausel),
+                   coalesce(array_agg(g.definition ORDER BY g.lfdnr) FILTER (WHERE NOT g.klausel),
+                            '{}')
+            INTO ausdruck, einzeln
+            FROM (SELECT s.lfdnr, s.definition,
+                         btrim(s.type) IN ('PK', 'D') AND strpos(s.definition, ';') = 0
+                         AND starts_with(s.definition, stmt) AS klausel
+                  FROM tstruktur_local s
+                  WHERE s.mart = 'N' AND btrim(s.type) IN ('PK', 'D', 'I', 'TR')
+                    AND lower(btrim(s.tablename)) = lower(btrim(z.tablename))) g;
             IF ausdruck IS NOT NULL THEN
                 EXECUTE stmt || ausdruck;
             END IF;
-            FOR r IN SELECT s.definition FROM tstruktur_local s
-                     WHERE s.lfdnr = ANY (spalten)
-                       AND NOT (btrim(s.type) IN ('PK', 'D') AND strpos(s.definition, ';') = 0
-                                AND starts_with(s.definition, stmt))
-                     ORDER BY s.lfdnr LOOP
-                EXECUTE r.definition;
+            FOREACH stmt IN ARRAY einzeln LOOP
+                EXECUTE stmt;
             END LOOP;
 
         WHEN 'delete_column_index_constraints' THEN
