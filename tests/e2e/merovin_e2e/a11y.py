@@ -293,6 +293,16 @@ class App:
 
     def __init__(self, pid):
         self.pid = pid
+        # The program tells of a shown popup menu only once it has learnt that
+        # someone listens, and it learns that asynchronously: a listener that is
+        # registered just before the right click can miss the menu on a loaded
+        # machine. So one listener stands from the program's start on.
+        self._popups = []
+        pyatspi.Registry.registerEventListener(self._on_showing, "object:state-changed:showing")
+
+    def _on_showing(self, event):
+        if event.detail1 and role(event.source) == "popup menu":
+            self._popups.append(event.source)
 
     def node(self, timeout=None):
         desktop = _desktop()
@@ -341,19 +351,11 @@ class App:
         sub-menu opens with its own action, the last entry runs. A popup menu is
         no child of the application in the tree; it is found, as a screen reader
         finds it, by the event that tells it is shown."""
-        opened = []
-
-        def on_showing(event):
-            if event.detail1 and role(event.source) == "popup menu":
-                opened.append(event.source)
-
-        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
-        try:
-            click(node)  # the row first, as a person picks it
-            click(node, button=3)
-            where = wait_until("the context menu to open", lambda: opened and opened[-1])
-        finally:
-            pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+        seen = len(self._popups)
+        click(node)  # the row first, as a person picks it
+        click(node, button=3)
+        where = wait_until("the context menu to open",
+                           lambda: len(self._popups) > seen and self._popups[-1])
         for step in path[:-1]:
             item = find(where, "menu item", step)
             press(item)
