@@ -133,4 +133,15 @@ void offscreen() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+void figure(const char *name, double value, const char *unit, double baseline, const char *goal,
+            bool met) {
+    std::printf("figure: %s = %.2f %s | ", name, value, unit);
+    if (baseline > 0)
+        std::printf("baseline %.2f %s | ratio %.2f x", baseline, unit, value / baseline);
+    else
+        std::printf("baseline - | ratio -");
+    std::printf(" | goal %s | %s\n", goal, met ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
 } // namespace Bench

@@ -52,4 +52,11 @@ double median(std::vector<double> values);
 // before the QApplication.
 void offscreen();
 
+// Prints one figure beside its baseline (none when `baseline` <= 0) and its goal,
+// as the line that scripts/bench gathers into its closing table:
+//   figure: NAME = VALUE UNIT | baseline VALUE UNIT | ratio R x | goal GOAL | met
+// The last field is "met" or "MISSED" as `met` says.
+void figure(const char *name, double value, const char *unit, double baseline, const char *goal,
+            bool met);
+
 } // namespace Bench

@@ -1,19 +1,25 @@
-// Timings of the document editor on a document of 1,000 positions: opening it
-// (load, grid, totals shown) and one quantity change until every total is
-// shown. Needs the test cluster's environment (scripts/pg_cluster).
+// Timings of the document editor on a document of 1,000 positions: the open as
+// a double-click runs it, from the call until the window is painted, the first
+// time (the editor is built) and from the cache; the paints of the window per
+// open; and one quantity change until every total is shown. Needs the test
+// cluster's environment (scripts/pg_cluster).
 
 #include "bench/BenchDb.h"
 #include "core/Data_Lookup.h"
 #include "core/Global.h"
+#include "framework/ShowModal_Util.h"
 #include "platform/GridView.h"
 #include "records/Auftrag_Modal.h"
+#include "records/Module.h"
 #include "tests/db/ProcCall.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -21,17 +27,40 @@
 
 namespace {
 
-void report(const char *what, int runs, const std::function<void()> &schritt) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        schritt();
-        QCoreApplication::processEvents();
-        times.push_back(Bench::ms(timer));
+// Ends the open once the window has been painted: the first paint of the
+// top-level widget starts the repaint of the whole window, which is done when
+// control is back in the event loop. Counts the paints of the whole window
+// until it closes; a caret or a hover repaints only a part.
+class Bemaler : public QObject {
+public:
+    QElapsedTimer uhr;
+    double gemalt = -1;
+    int malen = 0;
+
+    bool eventFilter(QObject *objekt, QEvent *ereignis) override {
+        if (ereignis->type() == QEvent::Show && objekt->isWidgetType() &&
+            static_cast<QWidget *>(objekt)->isWindow() && !m_editor) {
+            m_editor = static_cast<QWidget *>(objekt);
+        }
+        if (ereignis->type() == QEvent::Paint && objekt == m_editor &&
+            static_cast<QPaintEvent *>(ereignis)->rect() == m_editor->rect() && ++malen == 1)
+            QTimer::singleShot(0, this, [this] {
+                gemalt = Bench::ms(uhr);
+                // A short settling time shows any second paint of the open.
+                QTimer::singleShot(200, m_editor, [e = m_editor] { e->close(); });
+            });
+        return false;
     }
-    std::printf("%-52s runs %4d  median %8.2f ms\n", what, runs, Bench::median(times));
-}
+    void neu() {
+        m_editor = nullptr;
+        gemalt = -1;
+        malen = 0;
+        uhr.start();
+    }
+
+private:
+    QWidget *m_editor = nullptr;
+};
 
 } // namespace
 
@@ -54,18 +83,47 @@ int main(int argc, char **argv) {
     RLWL.INI = ordner.path() + "/";
     MessageRecorder meldungen;
     DM_Lookup = new TDM_Lookup(nullptr);
-    TForm_Auftrag_Modal editor(tDetailTyp::tdt_Auftrag);
-    editor.show();
+    Module_Registrieren();
 
-    report("open: datenlesen, 1,000 positions", 20, [&] { editor.datenlesen(1, {}); });
-    GridProxy *proxy = editor.View_Posi_->proxy();
-    const int menge = editor.View_Posi_->columnByField("Menge");
-    int n = 0;
-    report("one quantity change until every total is shown", 50, [&] {
-        proxy->setData(proxy->indexOfSourceRow(500, menge), QString::number(++n % 9 + 1),
+    Bemaler bemaler;
+    app.installEventFilter(&bemaler);
+    std::vector<double> erste, gecacht;
+    int malenErste = 0, malenGecacht = 0;
+    for (int lauf = 0; lauf < 15; ++lauf) {
+        const bool erstes = lauf % 3 == 0;
+        if (erstes)
+            ShowModal_Freigeben(tDetailTyp::tdt_Auftrag);
+        bemaler.neu();
+        ShowModal_Detail(1, tDetailTyp::tdt_Auftrag, QString());
+        (erstes ? erste : gecacht).push_back(bemaler.gemalt);
+        (erstes ? malenErste : malenGecacht) =
+            std::max(erstes ? malenErste : malenGecacht, bemaler.malen);
+    }
+    app.removeEventFilter(&bemaler);
+    const double e = Bench::median(erste), g = Bench::median(gecacht);
+    Bench::figure("open to painted, first, 1,000 positions", e, "ms", 0, "<= 200 ms", e <= 200);
+    Bench::figure("open to painted, cached, 1,000 positions", g, "ms", 0, "<= 100 ms", g <= 100);
+    Bench::figure("whole-window paints per open, most", std::max(malenErste, malenGecacht),
+                  "paints", 0, "1", std::max(malenErste, malenGecacht) == 1);
+
+    auto *editor = static_cast<TForm_Auftrag_Modal *>(ShowModal_Editor(tDetailTyp::tdt_Auftrag));
+    editor->datenlesen(1, {});
+    editor->show();
+    GridProxy *proxy = editor->View_Posi_->proxy();
+    const int menge = editor->View_Posi_->columnByField("Menge");
+    std::vector<double> aenderung;
+    for (int n = 0; n < 50; ++n) {
+        QElapsedTimer uhr;
+        uhr.start();
+        proxy->setData(proxy->indexOfSourceRow(500, menge), QString::number(n % 9 + 1),
                        Qt::EditRole);
-    });
-    editor.hide();
+        QCoreApplication::processEvents();
+        aenderung.push_back(Bench::ms(uhr));
+    }
+    Bench::figure("one quantity change until every total is shown", Bench::median(aenderung), "ms",
+                  0, "none of its own", true);
+    editor->hide();
+    ShowModal_Freigeben(tDetailTyp::tdt_Auftrag);
     delete DM_Lookup;
     DM_Lookup = nullptr;
     return 0;

@@ -1,9 +1,15 @@
 // Time to produce the PDF/A-3b file of an invoice, at 3 and 100 pages: the
 // layout, then drawing, the finishing pass and the atomic write, per document
-// and per page. The baseline is Qt's own pass: the same laid-out pages drawn
-// through a plain QPdfWriter into memory, without the finishing pass.
+// and per page; and the whole creation as the creation dialog runs it: the
+// print procedure's two calls, the PDF and its store into Dokumente. The
+// baseline is Qt's own pass: the same laid-out pages drawn through a plain
+// QPdfWriter into memory, without the finishing pass.
 
 #include "bench/BenchDb.h"
+#include "core/Fehler.h"
+#include "core/Global.h"
+#include "output/Data_Drucken.h"
+#include "output/Dokumente.h"
 #include "output/Report_AT.h"
 #include "platform/PdfA.h"
 #include "platform/Report.h"
@@ -12,6 +18,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QPdfWriter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -48,14 +56,63 @@ QByteArray plainPdf(const Report::Document &document) {
     return bytes;
 }
 
-void measure(int pages, const QString &folder) {
+constexpr int Runs = 5;
+
+// An invoice of `positions` positions with its totals computed by the server; its lfdnr.
+int invoice(BenchDb &bank, int number, int positions) {
+    QSqlQuery q(bank.db());
+    q.prepare("INSERT INTO auftrag (art, r_art, nummer, name, str, plz, ort, land, mwst, "
+              "mwst_satz) VALUES ('R', 'R', ?, 'Erika Mustermann', 'Lindenweg 7', '54321', "
+              "'Beispielhausen', 'DE', 1, 19) RETURNING lfdnr");
+    q.addBindValue(number);
+    if (!q.exec() || !q.next())
+        return 0;
+    const int id = q.value(0).toInt();
+    q.prepare("INSERT INTO auftrag_posi (auflfdnr, posnr, einheit, menge, preis, bezeichnung) "
+              "SELECT ?, n, 'Stk', 2, 300, 'Leistung ' || n FROM generate_series(1, ?) n");
+    q.addBindValue(id);
+    q.addBindValue(positions);
+    if (!q.exec() ||
+        !q.exec(QStringLiteral("SELECT returnint FROM sp_auftrag(task => 'Auftrag_berechnen', "
+                               "auflfdnr => %1)")
+                    .arg(id)))
+        return 0;
+    return id;
+}
+
+// The print procedure's calls, the PDF/A-3b file and its store, as a creation runs them.
+double creation(BenchDb &bank, int positions) {
+    const int id = invoice(bank, 2630000 + positions, positions);
+    if (id == 0) {
+        std::printf("the invoice of %d positions cannot be made\n", positions);
+        return -1;
+    }
+    std::vector<double> times;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            const QString path = TDM_Drucken().f_Druck_AGABRE(id, false);
+            if (path.isEmpty() || !Dokument_Import(u'R', id, QStringLiteral("RE_bench.pdf"), path))
+                return -1;
+        } catch (const MerovinFehler &e) {
+            std::printf("%s\n", qPrintable(e.meldung()));
+            return -1;
+        }
+        times.push_back(Bench::ms(timer));
+    }
+    return Bench::median(times);
+}
+
+// Prints the file's figures at `pages` pages; gives the plain QPdfWriter pass,
+// which is also the baseline of the whole creation.
+double measure(int pages, const QString &folder) {
     const int count = positionsFor(pages);
     const QSqlRecord kopf = ReportFixture::kopf();
     const QList<QSqlRecord> daten = ReportFixture::positionen(count);
     PdfA::Settings settings;
     settings.producer = QStringLiteral("Merovin bench");
 
-    constexpr int Runs = 5;
     std::vector<double> layout, file, plain;
     int produced = 0;
     qint64 bytes = 0;
@@ -75,15 +132,17 @@ void measure(int pages, const QString &folder) {
         bytes = pdf.size();
     }
     const double l = Bench::median(layout), f = Bench::median(file), p = Bench::median(plain);
-    std::printf("%3d pages, %4d positions, %8lld bytes   layout %7.1f ms   PDF/A-3b file %7.1f ms"
-                "   plain QPdfWriter %7.1f ms   ratio %5.2fx\n",
-                produced, count, static_cast<long long>(bytes), l, f, p, f / p);
+    std::printf("%3d pages, %4d positions, %8lld bytes\n", produced, count,
+                static_cast<long long>(bytes));
+    const QByteArray name = QStringLiteral("PDF/A-3b file, %1 pages").arg(produced).toUtf8();
+    Bench::figure(name.constData(), f, "ms", p, "none of its own", true);
     std::printf("%3d pages, per page                           layout %7.1f ms   PDF/A-3b file "
                 "%7.1f ms   plain QPdfWriter %7.1f ms\n",
                 produced, l / produced, f / produced, p / produced);
     std::printf("%3d pages, whole document (layout + file)  %7.1f ms, %6.1f ms per page\n",
                 produced, l + f, (l + f) / produced);
     std::fflush(stdout);
+    return p;
 }
 
 } // namespace
@@ -92,8 +151,29 @@ int main(int argc, char **argv) {
     Bench::offscreen();
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    std::printf("invoice PDF, medians of 5 runs\n");
-    for (int pages : {3, 100})
-        measure(pages, folder.path());
-    return 0;
+    BenchDb bank(QStringLiteral("b_pdf"));
+    if (!bank.ok())
+        return 1;
+    QSqlQuery q(bank.db());
+    q.prepare("UPDATE mrv_parameter SET absender = 'Muster Bau GmbH, Musterstadt', "
+              "vortext_re = 'Wir berechnen:', logo = ?");
+    q.addBindValue(ReportFixture::logo());
+    if (!q.exec()) {
+        std::printf("mrv_parameter: %s\n", qPrintable(q.lastError().text()));
+        return 1;
+    }
+    RLWL.TEMP = folder.path() + QStringLiteral("/");
+    std::printf("invoice PDF, medians of %d runs\n", Runs);
+    bool ok = true;
+    for (int pages : {3, 100}) {
+        const double plain = measure(pages, folder.path());
+        const double whole = creation(bank, positionsFor(pages));
+        ok = ok && whole > 0;
+        const QByteArray name =
+            QStringLiteral("invoice creation, print procedure to stored, %1 pages")
+                .arg(pages)
+                .toUtf8();
+        Bench::figure(name.constData(), whole, "ms", plain, "none of its own", true);
+    }
+    return ok ? 0 : 1;
 }

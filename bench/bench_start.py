@@ -6,9 +6,11 @@ with no upgrade pending:
   - from "Anmelden" to the main window shown,
 
 each over several runs (minimum, median, maximum), and each also less the
-start sequence's fixed pauses, its baseline: the least any start can take.
-Runs the program under Xvfb and watches it through the accessibility tree, as
-the end-to-end scenarios do.
+start sequence's fixed pauses. Their sum, the program's own start-up work, is
+compared with its baseline: a bare Qt dialog linked to the same libraries
+(build/bench/leerer_dialog), started and watched the same way in turns with
+the program. Runs the program under Xvfb and watches it through the
+accessibility tree, as the end-to-end scenarios do.
 
     bench/bench_start.py [--runs N] [--program build/Merovin]
 
@@ -34,6 +36,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 # window.
 PAUSES_TO_LOGIN = 0.250 + 1.000 + 0.500 + 5 * 0.250
 PAUSES_TO_MAIN = 0.0
+GOAL_RATIO = 1.5
 
 
 def project_version():
@@ -51,6 +54,31 @@ def private_cluster():
         name, value = line[len("export "):].split("=", 1)
         os.environ[name] = value
     return folder
+
+
+def test_template():
+    """The tests' template database, which every session copies, built when missing."""
+    with open(os.path.join(ROOT, "tests", "CMakeLists.txt")) as f:
+        name = re.search(r"set\(MEROVIN_TEST_TEMPLATE (\w+)\)", f.read()).group(1)
+    subprocess.run([os.path.join(ROOT, "build", "tests", "testdb_template")], check=True)
+    os.environ["MEROVIN_TEST_TEMPLATE"] = name
+
+
+def use_program(session, program):
+    """Puts `program` in the place of the session's program copy."""
+    copy = os.path.join(session.program_dir, "Merovin")
+    os.remove(copy)
+    os.link(program, copy)
+
+
+def bare_run(session, a11y):
+    began = time.monotonic()
+    program = session.start()
+    program.ui.wait_window("Leerer Dialog", "dialog")
+    shown = time.monotonic() - began
+    program.close_window("Leerer Dialog")
+    assert program.exit_code() == 0
+    return shown
 
 
 def one_run(session, a11y, steps):
@@ -78,21 +106,37 @@ def line(label, values, pauses):
             (label, mid, low, high, pauses, mid - pauses, ratio))
 
 
+def figure(name, value, unit, baseline, goal, met):
+    """The line form of bench/BenchDb.h's Bench::figure, which scripts/bench gathers."""
+    compared = ("baseline %.2f %s | ratio %.2f x" % (baseline, unit, value / baseline)
+                if baseline > 0 else "baseline - | ratio -")
+    print("figure: %s = %.2f %s | %s | goal %s | %s" %
+          (name, value, unit, compared, goal, "met" if met else "MISSED"), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "Merovin"))
     args = parser.parse_args()
 
+    program = os.path.abspath(args.program)
+    bare = os.path.join(os.path.dirname(program), "bench", "leerer_dialog")
     cluster = None if os.environ.get("PGHOST") else private_cluster()
     try:
+        test_template()
         from merovin_e2e.session import Session
-        with Session("bench_start", os.path.abspath(args.program), project_version(),
+        with Session("bench_start", program, project_version(),
                      tempfile.gettempdir()) as session:
             from merovin_e2e import a11y, steps
             a11y.POLL = 0.01
             one_run(session, a11y, steps)  # brings the structure up to date
-            runs = [one_run(session, a11y, steps) for _ in range(args.runs)]
+            runs, bare_runs = [], []
+            for _ in range(args.runs):
+                use_program(session, program)
+                runs.append(one_run(session, a11y, steps))
+                use_program(session, bare)
+                bare_runs.append(bare_run(session, a11y))
     finally:
         if cluster:
             subprocess.run([os.path.join(ROOT, "scripts", "pg_cluster"), "stop", cluster])
@@ -100,6 +144,15 @@ def main():
     print("%d runs after one warm-up that upgraded the database" % args.runs)
     print(line("process start -> login dialog shown", [r[0] for r in runs], PAUSES_TO_LOGIN))
     print(line("\"Anmelden\" -> main window shown", [r[1] for r in runs], PAUSES_TO_MAIN))
+    print(line("bare dialog: process start -> shown", bare_runs, 0))
+    own_login = statistics.median(r[0] for r in runs) - PAUSES_TO_LOGIN
+    own_main = statistics.median(r[1] for r in runs) - PAUSES_TO_MAIN
+    base = statistics.median(bare_runs) * 1000
+    figure("start to login, less the fixed pauses", own_login * 1000, "ms", base, "-", True)
+    figure("\"Anmelden\" to main window", own_main * 1000, "ms", base, "-", True)
+    own = (own_login + own_main) * 1000
+    figure("own start-up work, login and main window", own, "ms", base,
+           "ratio <= %.1f" % GOAL_RATIO, own <= GOAL_RATIO * base)
     return 0
 
 

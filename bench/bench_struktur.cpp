@@ -1,8 +1,9 @@
 // Timings of the start-up upgrade: the first start on a database that holds only the
 // bootstrap, at the shipped snapshot and at snapshots with extra tables, each beside
-// psql replaying the same DDL from the sources onto the same bootstrap; and a start
-// whose version is already recorded (no DDL). Needs the test cluster's environment
-// (scripts/pg_cluster).
+// the same DDL from the sources sent onto the same bootstrap in one transaction over
+// one open libpq connection; and a start whose version is already recorded (no DDL)
+// on a fresh connection, beside one query of the version on a fresh connection.
+// Needs the test cluster's environment (scripts/pg_cluster).
 
 #include "bench/BenchDb.h"
 #include "core/Global.h"
@@ -16,12 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <vector>
 
 namespace {
@@ -81,24 +81,36 @@ QString replaySkript(const QSqlDatabase &bootstrap, const QString &extra) {
     return skript + extra;
 }
 
-// Milliseconds of psql running `skript` in one transaction; negative on failure.
-double psqlZeit(const QString &skript, const QString &datei) {
-    QFile f(datei);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(skript.toUtf8()) < 0)
-        return -1;
-    f.close();
-    QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
-    if (psql.isEmpty())
-        psql = QStringLiteral("/usr/lib/postgresql/15/bin/psql");
-    QProcess p;
+pg_conn *verbinden() {
+    pg_conn *c = PQconnectdb(("dbname=" + Datenbank).toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::printf("libpq: %s\n", PQerrorMessage(c));
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+// Milliseconds of the server running `sql` over the open connection `c`;
+// negative on failure.
+double senden(pg_conn *c, const QString &sql) {
     QElapsedTimer timer;
     timer.start();
-    p.start(psql, {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-1", "-d", Datenbank, "-f", datei});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::printf("psql: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return timer.nsecsElapsed() / 1e6;
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    const double ms = Bench::ms(timer);
+    const bool gut = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!gut)
+        std::printf("libpq: %s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    return gut ? ms : -1;
+}
+
+// The DDL alone: one transaction over a connection opened before the timer.
+double replayZeit(const QString &skript) {
+    pg_conn *c = verbinden();
+    const double ms = c ? senden(c, "BEGIN;\n" + skript + "\nCOMMIT;") : -1;
+    PQfinish(c);
+    return ms;
 }
 
 bool speichern(const QString &dokument) {
@@ -126,13 +138,12 @@ int main(int argc, char **argv) {
     RGlobal.Version = QStringLiteral(MEROVIN_VERSION);
     RGlobal.Development_Server = false;
     QTemporaryDir ordner;
-    const QString skriptDatei = ordner.filePath(QStringLiteral("replay.sql"));
 
-    std::printf("first upgrade of a bootstrap database, median of %d runs; baseline: psql "
-                "replaying the same DDL in one transaction (goal: ratio at most 3)\n",
+    std::printf("first upgrade of a bootstrap database, median of %d runs; baseline: the same "
+                "DDL in one transaction over one open connection\n",
                 Laeufe);
     bool gut = true;
-    std::vector<double> leer;
+    std::vector<double> leer, abfrage;
     for (int extra : {0, 10, 30, 90}) {
         // The snapshot: the sources and the extra tables, exported by the program.
         if (!TestDatabase::create(Datenbank, TestDatabase::Level::Sources).isOpen() ||
@@ -159,9 +170,15 @@ int main(int argc, char **argv) {
                 // The shipped snapshot through the real first start.
                 Struktur_Abgleich(false);
                 upgrade.push_back(Bench::ms(timer));
+                // As at a start: a new connection, so no session caches are warm.
+                RGlobal.SQL_Server.close();
+                gut = RGlobal.SQL_Server.open();
                 timer.restart();
                 Struktur_Abgleich(false);
                 leer.push_back(Bench::ms(timer));
+                pg_conn *c = verbinden();
+                abfrage.push_back(c ? senden(c, "SELECT mrv_version FROM mrv_parameter") : -1);
+                PQfinish(c);
             } else {
                 gut = speichern(dokument);
                 timer.restart();
@@ -170,17 +187,22 @@ int main(int argc, char **argv) {
             }
 
             const QSqlDatabase db = TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap);
-            const double ms = psqlZeit(replaySkript(db, extraTabellen(extra)), skriptDatei);
+            const double ms = replayZeit(replaySkript(db, extraTabellen(extra)));
             gut = gut && ms >= 0;
             replay.push_back(ms);
         }
         const double u = Bench::median(upgrade);
         const double r = Bench::median(replay);
-        std::printf("%2d extra tables (%5lld objects): upgrade %8.1f ms  psql %8.1f ms  "
-                    "ratio %5.2f\n",
-                    extra, static_cast<long long>(objekte), u, r, r > 0 ? u / r : 0.0);
+        const QByteArray name = QStringLiteral("upgrade, %1 extra tables (%2 objects)")
+                                    .arg(extra)
+                                    .arg(objekte)
+                                    .toUtf8();
+        Bench::figure(name.constData(), u, "ms", r, "ratio <= 3", r > 0 && u <= 3 * r);
     }
-    std::printf("start with the version already recorded: median %8.1f ms\n", Bench::median(leer));
+    const double l = Bench::median(leer);
+    const double a = Bench::median(abfrage);
+    Bench::figure("no-op check, fresh connection", l, "ms", a, "none of its own: part of the start",
+                  true);
     RGlobal.SQL_Server.close();
     TestDatabase::drop(Datenbank);
     return gut && boxen == 0 ? 0 : 1;

@@ -92,7 +92,8 @@ Parameterzeile parameterLesen() {
         direktAusfuehren(QStringLiteral("SET LOCAL statement_timeout = %1")
                              .arg(TDM_Global::VerbindungsFrist * 1000));
         std::unique_ptr<TQuery> query = F_Query_Satz(QString(), false);
-        query->SQL = QStringLiteral("Select Firma, MRV_Version, Struktur_JSON from MRV_Parameter");
+        // Not the snapshot text: a start with nothing to upgrade needs only the version.
+        query->SQL = QStringLiteral("Select Firma, MRV_Version from MRV_Parameter");
         query->Open();
         Parameterzeile zeile;
         zeile.vorhanden = !query->Eof();

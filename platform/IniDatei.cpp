@@ -6,59 +6,86 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringTokenizer>
 #include <cctype>
+
+namespace {
+QString gefaltet(const QString &name) {
+    return name.toCaseFolded();
+}
+
+// Rebuilds an index after a removal shifted the places behind it.
+template <typename T, typename Name>
+void neuIndizieren(QHash<QString, qsizetype> &index, const QList<T> &liste, Name name) {
+    index.clear();
+    for (qsizetype i = 0; i < liste.size(); ++i)
+        index.insert(gefaltet(name(liste[i])), i);
+}
+} // namespace
 
 IniDatei::IniDatei(const QString &pfad) : m_pfad(pfad) {
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadOnly))
         return;
     Abschnitt *aktuell = nullptr;
-    const QStringList zeilen = QString::fromUtf8(datei.readAll()).split(u'\n');
-    for (QString zeile : zeilen) {
-        zeile = zeile.trimmed();
+    const QString text = QString::fromUtf8(datei.readAll());
+    for (const QStringView roh : QStringTokenizer(text, u'\n')) {
+        const QStringView zeile = roh.trimmed();
         if (zeile.isEmpty() || zeile.startsWith(u';'))
             continue;
         if (zeile.startsWith(u'[') && zeile.endsWith(u']')) {
-            aktuell = &holen(zeile.mid(1, zeile.size() - 2));
+            aktuell = &holen(zeile.mid(1, zeile.size() - 2).toString());
             continue;
         }
         const qsizetype gleich = zeile.indexOf(u'=');
         if (aktuell == nullptr || gleich <= 0)
             continue;
-        const QString key = zeile.left(gleich).trimmed();
-        const QString wert = zeile.mid(gleich + 1);
-        bool ersetzt = false;
-        for (auto &paar : aktuell->werte)
-            if (paar.first.compare(key, Qt::CaseInsensitive) == 0) {
-                paar.second = wert;
-                ersetzt = true;
-            }
-        if (!ersetzt)
-            aktuell->werte.append({key, wert});
+        aktuell->setzen(zeile.left(gleich).trimmed().toString(), zeile.mid(gleich + 1).toString());
     }
 }
 
+const QString *IniDatei::Abschnitt::wert(const QString &key) const {
+    const auto it = index.constFind(gefaltet(key));
+    return it == index.cend() ? nullptr : &werte[*it].second;
+}
+
+void IniDatei::Abschnitt::setzen(const QString &key, const QString &wert) {
+    const QString schluessel = gefaltet(key);
+    if (const auto it = index.constFind(schluessel); it != index.cend()) {
+        werte[*it].second = wert;
+        return;
+    }
+    index.insert(schluessel, werte.size());
+    werte.append({key, wert});
+}
+
+void IniDatei::Abschnitt::entfernen(const QString &key) {
+    const auto it = index.constFind(gefaltet(key));
+    if (it == index.cend())
+        return;
+    werte.removeAt(*it);
+    neuIndizieren(index, werte, [](const QPair<QString, QString> &paar) { return paar.first; });
+}
+
 const IniDatei::Abschnitt *IniDatei::finde(const QString &section) const {
-    for (const Abschnitt &a : m_abschnitte)
-        if (a.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &a;
-    return nullptr;
+    const auto it = m_index.constFind(gefaltet(section));
+    return it == m_index.cend() ? nullptr : &m_abschnitte[*it];
 }
 
 IniDatei::Abschnitt &IniDatei::holen(const QString &section) {
-    for (Abschnitt &a : m_abschnitte)
-        if (a.name.compare(section, Qt::CaseInsensitive) == 0)
-            return a;
-    m_abschnitte.append({section, {}});
+    const QString schluessel = gefaltet(section);
+    if (const auto it = m_index.constFind(schluessel); it != m_index.cend())
+        return m_abschnitte[*it];
+    m_index.insert(schluessel, m_abschnitte.size());
+    m_abschnitte.append({section, {}, {}});
     return m_abschnitte.last();
 }
 
 QString IniDatei::readString(const QString &section, const QString &key,
                              const QString &vorgabe) const {
     if (const Abschnitt *a = finde(section))
-        for (const auto &paar : a->werte)
-            if (paar.first.compare(key, Qt::CaseInsensitive) == 0)
-                return paar.second;
+        if (const QString *wert = a->wert(key))
+            return *wert;
     return vorgabe;
 }
 
@@ -85,13 +112,7 @@ std::optional<QByteArray> IniDatei::readBinary(const QString &section, const QSt
 }
 
 void IniDatei::writeString(const QString &section, const QString &key, const QString &wert) {
-    Abschnitt &a = holen(section);
-    for (auto &paar : a.werte)
-        if (paar.first.compare(key, Qt::CaseInsensitive) == 0) {
-            paar.second = wert;
-            return;
-        }
-    a.werte.append({key, wert});
+    holen(section).setzen(key, wert);
 }
 
 void IniDatei::writeInteger(const QString &section, const QString &key, int wert) {
@@ -111,11 +132,8 @@ bool IniDatei::sectionExists(const QString &section) const {
 }
 
 bool IniDatei::valueExists(const QString &section, const QString &key) const {
-    if (const Abschnitt *a = finde(section))
-        for (const auto &paar : a->werte)
-            if (paar.first.compare(key, Qt::CaseInsensitive) == 0)
-                return true;
-    return false;
+    const Abschnitt *a = finde(section);
+    return a != nullptr && a->wert(key) != nullptr;
 }
 
 QStringList IniDatei::sectionNames() const {
@@ -134,20 +152,22 @@ QStringList IniDatei::keyNames(const QString &section) const {
 }
 
 void IniDatei::eraseSection(const QString &section) {
-    m_abschnitte.removeIf(
-        [&](const Abschnitt &a) { return a.name.compare(section, Qt::CaseInsensitive) == 0; });
+    const auto it = m_index.constFind(gefaltet(section));
+    if (it == m_index.cend())
+        return;
+    m_abschnitte.removeAt(*it);
+    neuIndizieren(m_index, m_abschnitte, [](const Abschnitt &a) { return a.name; });
 }
 
 void IniDatei::deleteKey(const QString &section, const QString &key) {
-    for (Abschnitt &a : m_abschnitte)
-        if (a.name.compare(section, Qt::CaseInsensitive) == 0)
-            a.werte.removeIf([&](const QPair<QString, QString> &paar) {
-                return paar.first.compare(key, Qt::CaseInsensitive) == 0;
-            });
+    const auto it = m_index.constFind(gefaltet(section));
+    if (it != m_index.cend())
+        m_abschnitte[*it].entfernen(key);
 }
 
 void IniDatei::clear() {
     m_abschnitte.clear();
+    m_index.clear();
 }
 
 void IniDatei::updateFile() const {

@@ -5,6 +5,7 @@
 // and key names compare without regard to case.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -41,13 +42,21 @@ public:
     void updateFile() const;
 
 private:
+    // Keys keep the file's order; the index maps a case-folded key to its
+    // place, so that reading and lookups stay linear in the file's size.
     struct Abschnitt {
         QString name;
         QList<QPair<QString, QString>> werte;
+        QHash<QString, qsizetype> index;
+
+        const QString *wert(const QString &key) const;
+        void setzen(const QString &key, const QString &wert);
+        void entfernen(const QString &key);
     };
     const Abschnitt *finde(const QString &section) const;
     Abschnitt &holen(const QString &section);
 
     QString m_pfad;
     QList<Abschnitt> m_abschnitte;
+    QHash<QString, qsizetype> m_index;
 };

@@ -204,6 +204,7 @@ private slots:
     void windowState();
     void mdiChildInTabbedManagerStoresNoSize();
     void tagMinus1IsLeftOut();
+    void removalsKeepTheRest();
 
 private:
     QString userFile() const { return RLWL.INI + "Form_Test.ini"; }
@@ -450,6 +451,34 @@ void TstFormSave::tagMinus1IsLeftOut() {
     QCOMPARE(ini.readString("Form", "DockPanlesNames", "?"), QString("DockPanel_Basis_Left_1"));
     // A tool bar is stored whatever its Tag.
     QVERIFY(ini.valueExists("Basis_Bar_Grid", "DockedLeft"));
+}
+
+// Removing a key or a section shifts what follows it; every other key and
+// section must still be found, written in place and kept in order.
+void TstFormSave::removalsKeepTheRest() {
+    QFile::remove(userFile());
+    {
+        IniDatei ini(userFile());
+        for (const char *abschnitt : {"A", "B", "C"})
+            for (const char *key : {"k1", "k2", "k3"})
+                ini.writeString(abschnitt, key, QString(abschnitt) + key);
+        ini.deleteKey("a", "K1");
+        ini.eraseSection("b");
+        ini.writeString("A", "K3", "neu");
+        ini.writeString("c", "k2", "neu");
+        ini.writeString("C", "k4", "C4");
+        ini.updateFile();
+    }
+    const IniDatei ini(userFile());
+    QCOMPARE(ini.sectionNames(), QStringList({"A", "C"}));
+    QCOMPARE(ini.keyNames("A"), QStringList({"k2", "k3"}));
+    QCOMPARE(ini.keyNames("C"), QStringList({"k1", "k2", "k3", "k4"}));
+    QCOMPARE(ini.readString("A", "k2", "?"), QString("Ak2"));
+    QCOMPARE(ini.readString("a", "k3", "?"), QString("neu"));
+    QCOMPARE(ini.readString("C", "K2", "?"), QString("neu"));
+    QCOMPARE(ini.readString("C", "k4", "?"), QString("C4"));
+    QVERIFY(!ini.valueExists("A", "k1"));
+    QVERIFY(!ini.sectionExists("B"));
 }
 
 int main(int argc, char *argv[]) {

@@ -125,6 +125,55 @@ private slots:
         QVERIFY(inhalt(user()).contains("View_Basis_"));
     }
 
+    // Keys the window does not use, in a section of their own, inside the view's
+    // section or before any section: the user's layout still applies and the
+    // extra keys are kept when the file is written back.
+    void vieleFremdeSchluessel_data() {
+        QTest::addColumn<QString>("abschnitt");
+        QTest::newRow("eigener Abschnitt") << "Fremd";
+        QTest::newRow("Abschnitt der Ansicht") << "View_Basis_";
+        QTest::newRow("vor jedem Abschnitt") << "";
+    }
+    void vieleFremdeSchluessel() {
+        QFETCH(QString, abschnitt);
+        {
+            ProbeListe w;
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            w.View_Basis_->setColumnVisible(w.name, false);
+            w.close();
+        }
+        QString fremd = abschnitt.isEmpty() ? QString() : '[' + abschnitt + "]\n";
+        for (int i = 0; i < 100000; ++i)
+            fremd += QString("Key%1=%1\n").arg(i);
+        QString text = inhalt(user());
+        const qsizetype kopf = text.indexOf('[' + abschnitt + ']');
+        text.insert(abschnitt == "Fremd" || abschnitt.isEmpty() ? 0 : kopf, fremd);
+        {
+            QFile f(user());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+        }
+
+        {
+            ProbeListe w;
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            QVERIFY(!w.View_Basis_->isColumnVisible(w.name));
+            w.View_Basis_->setColumnVisible(w.name, true);
+            w.close();
+        }
+        const IniDatei gelesen(user());
+        if (abschnitt.isEmpty())
+            QVERIFY(!inhalt(user()).contains("Key0="));
+        else
+            QCOMPARE(gelesen.readInteger(abschnitt, "KEY99999", -1), 99999);
+        ProbeListe w;
+        w.show();
+        QTRY_VERIFY(!w.FormRecord.FormNeu);
+        QVERIFY(w.View_Basis_->isColumnVisible(w.name)); // the layout written back
+    }
+
     void dockPanelMitTagMinusEinsBleibtVersteckt() {
         {
             ProbeListe w;
