@@ -338,9 +338,10 @@ class App:
     def context_menu(self, node, *path):
         """Right-clicks node (a grid cell) and picks the command of its context
         menu by its path ("Auftrag", "Rechnung/Schlussrechnung erstellen"): a
-        sub-menu opens with its own action, the last entry runs. A popup menu is
-        no child of the application in the tree; it is found, as a screen reader
-        finds it, by the event that tells it is shown."""
+        sub-menu opens with its own action, the last entry runs; without a path
+        the open menu is returned. A popup menu is no child of the application in
+        the tree; it is found, as a screen reader finds it, by the event that
+        tells it is shown."""
         opened = []
 
         def on_showing(event):
@@ -354,6 +355,8 @@ class App:
             where = wait_until("the context menu to open", lambda: opened and opened[-1])
         finally:
             pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+        if not path:
+            return where
         for step in path[:-1]:
             item = find(where, "menu item", step)
             press(item)
