@@ -119,7 +119,11 @@ QIcon TDM_Lookup::ImageList_Basis(int index) {
     }();
     Q_UNUSED(geladen);
     const QString pfad = QStringLiteral(":/icons/%1.png").arg(index);
-    return QFile::exists(pfad) ? QIcon(pfad) : QIcon();
+    if (index < 0 || index >= ImageList_Anzahl || !QFile::exists(pfad)) {
+        qWarning("ImageList_Basis: no picture %d", index);
+        return QIcon();
+    }
+    return QIcon(pfad);
 }
 
 const TGridStil &TDM_Lookup::StyleRepository_Grid(const QString &name) {

@@ -26,7 +26,9 @@ public:
     // "Rep_ZB", "Rep_Land", "Rep_User_All", "Rep_MRV_Anrede"; empty for other names.
     const LookupListe &Rep(const QString &name) const;
 
-    // The shared images by their number; a number without a picture gives a null icon.
+    // The shared images by their number, 0 to ImageList_Anzahl - 1. Any other
+    // number is a programming error: it warns and gives a null icon.
+    static constexpr int ImageList_Anzahl = 123;
     static QIcon ImageList_Basis(int index);
     static const TGridStil &StyleRepository_Grid(const QString &name);
 

@@ -9,6 +9,7 @@
 #include "core/Utils.h"
 #include "framework/Form_MDI_Basis.h"
 #include "platform/MenueLeistenStil.h"
+#include "platform/Zugang.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 
 TForm_Haupt *Form_Haupt = nullptr;
@@ -100,7 +102,7 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     knopf(leiste, QStringLiteral("Button_Rechnung"), QStringLiteral("Rechnung"), 16, {}, false);
     QMenu *admin = leiste->addMenu(TDM_Lookup::ImageList_Basis(45), QStringLiteral("Admin"));
     admin->setObjectName(QStringLiteral("BarSubItem_SuperV"));
-    admin->setToolTip(QStringLiteral("nur Supervisor"));
+    admin->menuAction()->setToolTip(QStringLiteral("nur Supervisor"));
     knopf(admin, QStringLiteral("Button_Benutzer"), QStringLiteral("Benutzer"), 64, {}, false);
     knopf(admin, QStringLiteral("Button_Einstellungen"),
           QStringLiteral("Einstellungen (Allgemein)"), 45, {}, true);
@@ -125,6 +127,8 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
                             Format::ZeitKurz(jetzt.time()) + QStringLiteral(" h"));
     StatusPanel[2]->setText(RCode.VollName);
     knoepfeFreigeben();
+
+    Hinweise_Zeigen(this);
 
     connect(MDIManager_Haupt, &QMdiArea::subWindowActivated, this, [this] { bildZeigen(); });
     bildZeigen();
@@ -234,9 +238,11 @@ void TForm_Haupt::bildZeigen() {
 }
 
 bool TForm_Haupt::event(QEvent *e) {
-    // Hover texts would replace the four status panels.
-    if (e->type() == QEvent::StatusTip)
+    // Hints go to the last panel: a status bar message would hide the four.
+    if (e->type() == QEvent::StatusTip) {
+        StatusPanel[3]->setText(static_cast<QStatusTipEvent *>(e)->tip());
         return true;
+    }
     return QMainWindow::event(e);
 }
 

@@ -139,6 +139,7 @@ void TForm_Basis_MDI::FormCreate() {
     }
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     Zugang_Benennen(this);
+    Hinweise_Zeigen(this);
 }
 
 void TForm_Basis_MDI::showEvent(QShowEvent *e) {

@@ -87,6 +87,11 @@ void FilterEdit_Setzte_Farbe(QLineEdit *edit, const QColor &farbe) {
     edit->update();
 }
 
+// Picture `bild` of the image list; none below 0.
+QIcon bildOderKeins(int bild) {
+    return bild >= 0 ? TDM_Lookup::ImageList_Basis(bild) : QIcon();
+}
+
 QColor fensterFarbe() {
     return QApplication::palette().color(QPalette::Base);
 }
@@ -101,12 +106,17 @@ QLineEdit *buttonEdit(const QString &name, QWidget *eltern) {
     return edit;
 }
 
+// A button with a caption shows it beside its picture; one without shows the
+// picture alone and is known by its hint, as tooltip and accessible name.
 QAction *barKnopf(QToolBar *leiste, const QString &name, const QString &caption,
                   const QString &hinweis, int bild) {
     QAction *knopf =
         leiste->addAction(TDM_Lookup::ImageList_Basis(bild), caption.isEmpty() ? hinweis : caption);
     knopf->setObjectName(name);
     knopf->setToolTip(hinweis);
+    if (auto *w = qobject_cast<QToolButton *>(leiste->widgetForAction(knopf)))
+        w->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly
+                                                : Qt::ToolButtonTextBesideIcon);
     return knopf;
 }
 
@@ -146,9 +156,6 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     BarButton_Refresh =
         barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Refresh"),
                  QStringLiteral("Aktualisieren"), QStringLiteral("Daten aktualisieren (F5)"), 3);
-    if (auto *knopf =
-            qobject_cast<QToolButton *>(Basis_Bar_Grid->widgetForAction(BarButton_Refresh)))
-        knopf->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // F5 anywhere in the window, before its controls see the key.
     BarButton_Refresh->setShortcut(Qt::Key_F5);
     BarButton_Refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -497,8 +504,7 @@ void TForm_Basis_MDI_Grid::Ansicht_Setzen(const TListenAnsicht &ansicht) {
 
 void TForm_Basis_MDI_Grid::Spalten_Setzen(const QList<TListenSpalte> &spalten) {
     for (TListenSpalte s : spalten) {
-        if (s.bild >= 0)
-            s.spalte.headerIcon = TDM_Lookup::ImageList_Basis(s.bild);
+        s.spalte.headerIcon = bildOderKeins(s.bild);
         View_Basis_->addColumn(s.spalte);
     }
 }
@@ -506,7 +512,7 @@ void TForm_Basis_MDI_Grid::Spalten_Setzen(const QList<TListenSpalte> &spalten) {
 void TForm_Basis_MDI_Grid::Filter_Beschriften(LayoutItem *item, const QString &caption, int bild,
                                               const QString &hinweis, bool links) {
     item->setCaption(caption);
-    item->setCaptionImage(TDM_Lookup::ImageList_Basis(bild));
+    item->setCaptionImage(bildOderKeins(bild));
     item->setToolTip(hinweis);
     if (links)
         item->setOrientation(Qt::Horizontal);
@@ -523,7 +529,7 @@ void TForm_Basis_MDI_Grid::Knopf_Zeigen(QAction *knopf, std::function<void()> kl
 QAction *TForm_Basis_MDI_Grid::Menue_Eintrag(QMenu *menue, const QString &name,
                                              const QString &caption, int bild,
                                              std::function<void(QAction *)> klick) {
-    QAction *eintrag = menue->addAction(TDM_Lookup::ImageList_Basis(bild), caption);
+    QAction *eintrag = menue->addAction(bildOderKeins(bild), caption);
     eintrag->setObjectName(name);
     connect(eintrag, &QAction::triggered, this, [klick, eintrag] { klick(eintrag); });
     return eintrag;

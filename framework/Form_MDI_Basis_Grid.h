@@ -80,7 +80,7 @@ public:
                              QChar aArt, int aComboBoyItemIndex);
 
     // Shows a filter item with its caption (also the control's accessible name),
-    // picture and hint; `links` puts the caption left of the edit.
+    // picture (none below 0) and hint; `links` puts the caption left of the edit.
     void Filter_Beschriften(LayoutItem *item, const QString &caption, int bild,
                             const QString &hinweis = {}, bool links = false);
 
@@ -119,7 +119,8 @@ protected:
     void Spalten_Setzen(const QList<TListenSpalte> &spalten);
     // Shows the bar button and runs `klick` when it is clicked.
     void Knopf_Zeigen(QAction *knopf, std::function<void()> klick);
-    // A command of the grid's context menu; `klick` is given the command.
+    // A command of the grid's context menu, with picture `bild` (none below 0);
+    // `klick` is given the command.
     QAction *Menue_Eintrag(QMenu *menue, const QString &name, const QString &caption, int bild,
                            std::function<void(QAction *)> klick);
     // The texts of a shared lookup list as a lookup column shows them.

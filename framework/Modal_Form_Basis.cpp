@@ -61,9 +61,11 @@ QPushButton *knopf(const QString &name, const QString &text, int bild, const QSt
     return b;
 }
 
+// A bar button without a caption shows its picture and is known by its hint.
 QAction *aktion(QObject *eltern, const QString &name, const QString &text, int bild,
                 const QString &hinweis) {
-    auto *a = new QAction(TDM_Lookup::ImageList_Basis(bild), text, eltern);
+    auto *a =
+        new QAction(TDM_Lookup::ImageList_Basis(bild), text.isEmpty() ? hinweis : text, eltern);
     a->setObjectName(name);
     a->setToolTip(hinweis);
     return a;
@@ -279,6 +281,7 @@ void TForm_Modal_Basis::FormCreate() {
     }
     PflichtfelderSetzen();
     Zugang_Benennen(this);
+    Hinweise_Zeigen(this);
 }
 
 void TForm_Modal_Basis::FormDestroy() {

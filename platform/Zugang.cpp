@@ -1,10 +1,12 @@
 #include "platform/Zugang.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
@@ -31,27 +33,63 @@ bool vonQtBenannt(const QWidget *control) {
     return false;
 }
 
+// Runs `folgen` on a watched control whenever its hint changes.
 class HinweisFolger : public QObject {
 public:
-    using QObject::QObject;
+    HinweisFolger(QObject *eltern, void (*folgen)(QWidget *)) : QObject(eltern), m_folgen(folgen) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::ToolTipChange)
             if (auto *control = qobject_cast<QWidget *>(watched))
-                control->setAccessibleName(hinweis(control));
+                m_folgen(control);
         return false;
     }
+
+private:
+    void (*m_folgen)(QWidget *);
 };
+
+void nachHinweisBenennen(QWidget *control) {
+    control->setAccessibleName(hinweis(control));
+}
+
+void hinweisAlsStatusTipp(QWidget *control) {
+    control->setStatusTip(control->toolTip());
+}
+
+// An action's tooltip is its text unless it has a hint of its own.
+void statusTippFolgen(QAction *aktion) {
+    aktion->setStatusTip(aktion->toolTip());
+    QObject::connect(aktion, &QAction::changed, aktion, [aktion] {
+        if (aktion->statusTip() != aktion->toolTip())
+            aktion->setStatusTip(aktion->toolTip());
+    });
+}
 
 } // namespace
 
 void Zugang_Benennen(QWidget *fenster) {
-    auto *folger = new HinweisFolger(fenster);
+    auto *folger = new HinweisFolger(fenster, nachHinweisBenennen);
     for (QWidget *control : fenster->findChildren<QWidget *>()) {
         if (!control->accessibleName().isEmpty() || vonQtBenannt(control))
             continue;
-        control->setAccessibleName(hinweis(control));
+        nachHinweisBenennen(control);
+        control->installEventFilter(folger);
+    }
+}
+
+void Hinweise_Zeigen(QWidget *fenster) {
+    for (QMenu *menue : fenster->findChildren<QMenu *>())
+        menue->setToolTipsVisible(true);
+    for (QAction *aktion : fenster->findChildren<QAction *>())
+        if (!aktion->isSeparator())
+            statusTippFolgen(aktion);
+    auto *folger = new HinweisFolger(fenster, hinweisAlsStatusTipp);
+    for (QWidget *control : fenster->findChildren<QWidget *>()) {
+        if (control->toolTip().isEmpty() || !control->statusTip().isEmpty())
+            continue;
+        hinweisAlsStatusTipp(control);
         control->installEventFilter(folger);
     }
 }

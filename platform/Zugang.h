@@ -8,3 +8,9 @@ class QWidget;
 // Names every such control of the window that has no name yet and follows
 // later changes of its hint. The window's own widgets must exist already.
 void Zugang_Benennen(QWidget *fenster);
+
+// Hints that show: every menu of the window shows its entries' hints as
+// tooltips, and every hint of an action or control is also its status tip,
+// which the status bar of the enclosing main window shows while the pointer
+// rests on it. Follows later changes of the hints.
+void Hinweise_Zeigen(QWidget *fenster);

@@ -1,8 +1,11 @@
 // The windows as a person perceives them through the accessibility tree: every
 // button, menu item, tab and field that is shown has a name (its caption, or
 // the hint of an icon-only control), and a grid is a table whose cells read as
-// the grid shows them.
+// the grid shows them. Every shown button carries a picture or a text, every
+// picture a window asks for exists, Qt's own texts are German and hints show.
 
+#include "core/Anwendung.h"
+#include "core/Data_Lookup.h"
 #include "core/Global.h"
 #include "core/Haupt.h"
 #include "core/LogIn.h"
@@ -31,11 +34,18 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -159,6 +169,26 @@ void ohneNamen(QAccessibleInterface *a, QStringList &gefunden) {
             ohneNamen(kind, gefunden);
 }
 
+// Shown push and tool buttons that carry neither a picture nor a text: blank click areas.
+QStringList ohneBildUndText(QWidget *fenster) {
+    QStringList gefunden;
+    for (QAbstractButton *knopf : fenster->findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<QPushButton *>(knopf) && !qobject_cast<QToolButton *>(knopf))
+            continue;
+        if (knopf->isVisibleTo(fenster) && knopf->icon().isNull() &&
+            knopf->text().trimmed().isEmpty())
+            gefunden << QString("%1 %2 (%3)")
+                            .arg(knopf->metaObject()->className(), knopf->objectName(),
+                                 knopf->toolTip());
+    }
+    return gefunden;
+}
+
+// Every picture a window asks for while it is built must exist.
+void fehlendeBilderScheitern() {
+    QTest::failOnWarning(QRegularExpression("^ImageList_Basis"));
+}
+
 } // namespace
 
 class TestZugang : public QObject {
@@ -170,6 +200,7 @@ private slots:
         qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
         RGlobal.DevelopmentMode = true; // no pauses in the start dialog
         Programm_Start();
+        QVERIFY(TAnwendung::Qt_Deutsch_Laden());
     }
     void cleanupTestCase() {
         if (TestDatabase::available())
@@ -185,12 +216,15 @@ private slots:
     }
     void allesBenannt() {
         QFETCH(QString, art);
+        fehlendeBilderScheitern();
         std::unique_ptr<QWidget> w = fenster(art);
         if (art != "Startdialog") // its show starts the start sequence
             w->show();
         QStringList gefunden;
         ohneNamen(QAccessible::queryAccessibleInterface(w.get()), gefunden);
         QVERIFY2(gefunden.isEmpty(), qPrintable("without a name: " + gefunden.join("; ")));
+        gefunden = ohneBildUndText(w.get());
+        QVERIFY2(gefunden.isEmpty(), qPrintable("blank: " + gefunden.join("; ")));
     }
 
     void stammdatenBenannt_data() {
@@ -205,12 +239,110 @@ private slots:
         static const QSqlDatabase db = stamm::einrichten("t_zugang", m_home);
         QVERIFY(db.isOpen());
         MessageRecorder rec;
+        fehlendeBilderScheitern();
         std::unique_ptr<QWidget> w = stammFenster(art);
         w->show();
         QStringList gefunden;
         ohneNamen(QAccessible::queryAccessibleInterface(w.get()), gefunden);
         QVERIFY2(gefunden.isEmpty(), qPrintable("without a name: " + gefunden.join("; ")));
+        gefunden = ohneBildUndText(w.get());
+        QVERIFY2(gefunden.isEmpty(), qPrintable("blank: " + gefunden.join("; ")));
         QVERIFY2(rec.messages.isEmpty(), qPrintable(rec.texts().join("; ")));
+    }
+
+    // The image list has a picture of 16 by 16 at every index; any other
+    // index is a programming error that says so.
+    void bilderliste() {
+        for (int i = 0; i < TDM_Lookup::ImageList_Anzahl; ++i) {
+            const QIcon bild = TDM_Lookup::ImageList_Basis(i);
+            QVERIFY2(!bild.isNull(), qPrintable(QString::number(i)));
+            QCOMPARE(bild.availableSizes(), QList<QSize>({QSize(16, 16)}));
+        }
+        for (int i : {-1, TDM_Lookup::ImageList_Anzahl}) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QString("ImageList_Basis: no picture %1").arg(i)));
+            QVERIFY(TDM_Lookup::ImageList_Basis(i).isNull());
+        }
+    }
+
+    // The list bar's buttons without a caption show only their picture and
+    // are known by their hint; at the main window's size the cell-text field
+    // still fits on the bar, outside the overflow.
+    void leisteNurBilder_data() {
+        QTest::addColumn<QString>("knopf");
+        QTest::addColumn<QString>("hinweis");
+        QTest::addColumn<bool>("beschriftet");
+        QTest::newRow("Aktualisieren") << "BarButton_Refresh"
+                                       << "Daten aktualisieren (F5)" << true;
+        QTest::newRow("Neu") << "BarButton_Neu"
+                             << "Neu" << true;
+        QTest::newRow("Excel") << "BarButton_Excel"
+                               << "Tabelle nach EXCEL exportieren" << false;
+        QTest::newRow("Zeilenhöhe") << "BarButton_Grid_AutoHigh"
+                                    << "Zeilenhöhe in der Tabelle automatisch anpassen" << false;
+        QTest::newRow("aufklappen") << "BarButton_Grid_Expand"
+                                    << "Tablle aufklappen" << false;
+        QTest::newRow("zuklappen") << "BarButton_Grid_Collapse"
+                                   << "Tablle zuklappen" << false;
+        QTest::newRow("Suchen") << "BarButton_Grid_FindPanel"
+                                << "Suchfenster für Hauptgitter" << false;
+    }
+    void leisteNurBilder() {
+        QFETCH(QString, knopf);
+        QFETCH(QString, hinweis);
+        QFETCH(bool, beschriftet);
+        ProbeListe w;
+        w.resize(922, 579);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *aktion = w.findChild<QAction *>(knopf);
+        QVERIFY(aktion);
+        auto *schalter = qobject_cast<QToolButton *>(w.Basis_Bar_Grid->widgetForAction(aktion));
+        QVERIFY(schalter);
+        QVERIFY(!schalter->icon().isNull());
+        QCOMPARE(schalter->toolButtonStyle(),
+                 beschriftet ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        QCOMPARE(schalter->toolTip(), hinweis);
+        if (!beschriftet)
+            QCOMPARE(QAccessible::queryAccessibleInterface(schalter)->text(QAccessible::Name),
+                     hinweis);
+        QVERIFY(w.BarEditItem_CellAuswahl->isVisible());
+        QVERIFY(w.Basis_Bar_Grid->rect().contains(w.BarEditItem_CellAuswahl->geometry()));
+    }
+
+    // Qt's own texts are German: a text field's context menu, standard buttons.
+    void qtSprichtDeutsch() {
+        QLineEdit feld;
+        std::unique_ptr<QMenu> menue(feld.createStandardContextMenu());
+        QStringList texte;
+        for (QAction *a : menue->actions())
+            texte << a->text().remove('&').section('\t', 0, 0);
+        QVERIFY2(texte.contains("Rückgängig") && texte.contains("Einfügen"),
+                 qPrintable(texte.join(", ")));
+        QDialogButtonBox knoepfe(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+        QCOMPARE(knoepfe.button(QDialogButtonBox::Yes)->text().remove('&'), QString("Ja"));
+        QCOMPARE(knoepfe.button(QDialogButtonBox::Cancel)->text().remove('&'),
+                 QString("Abbrechen"));
+    }
+
+    // A menu entry shows its hint as tooltip, and the main window's last
+    // status panel shows it while the entry is the current one.
+    void hinweiseZeigen() {
+        TForm_Haupt haupt;
+        haupt.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&haupt));
+        auto *menue = haupt.findChild<QMenu *>("BarSub_Setup");
+        QVERIFY(menue);
+        QVERIFY(menue->toolTipsVisible());
+        QAction *reset = haupt.Button("Button_FormularReset");
+        QCOMPARE(reset->toolTip(), QString("Aktuelles Formular/Reiterseite zurücksetzen"));
+        menue->popup(haupt.mapToGlobal(QPoint(10, 30)));
+        QVERIFY(QTest::qWaitForWindowExposed(menue));
+        QTest::keyClick(menue, Qt::Key_Down); // the first entry, as the pointer would
+        QCOMPARE(menue->activeAction(), reset);
+        QTRY_COMPARE(haupt.StatusPanel[3]->text(), reset->toolTip());
+        QVERIFY(haupt.StatusPanel[0]->isVisible()); // the panels stay
+        menue->close();
     }
 
     void namenFolgenDemHinweis() {

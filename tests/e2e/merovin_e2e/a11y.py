@@ -348,14 +348,17 @@ class App:
     def context_menu(self, node, *path):
         """Right-clicks node (a grid cell) and picks the command of its context
         menu by its path ("Auftrag", "Rechnung/Schlussrechnung erstellen"): a
-        sub-menu opens with its own action, the last entry runs. A popup menu is
-        no child of the application in the tree; it is found, as a screen reader
-        finds it, by the event that tells it is shown."""
+        sub-menu opens with its own action, the last entry runs; without a path
+        the open menu is returned. A popup menu is no child of the application in
+        the tree; it is found, as a screen reader finds it, by the event that
+        tells it is shown."""
         seen = len(self._popups)
         click(node)  # the row first, as a person picks it
         click(node, button=3)
         where = wait_until("the context menu to open",
                            lambda: len(self._popups) > seen and self._popups[-1])
+        if not path:
+            return where
         for step in path[:-1]:
             item = find(where, "menu item", step)
             press(item)
