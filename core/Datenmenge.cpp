@@ -29,15 +29,33 @@ QString TDatenmenge::FehlerKeinSatz() {
                           "(inzwischen an anderer Stelle gelöscht oder geändert).");
 }
 
+QString TDatenmenge::FehlerGeaendert() {
+    return QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert. "
+                          "Die Änderungen wurden nicht gespeichert; angezeigt wird der "
+                          "gespeicherte Stand.");
+}
+
+SatzGeaendert::SatzGeaendert() : MerovinFehler(TDatenmenge::FehlerGeaendert()) {}
+
 bool TDatenmenge::updateRowInTable(int row, const QSqlRecord &values) {
+    m_geaendert = false;
     QStringList zuweisungen;
+    // The stamps change with every save; comparing them would refuse a save
+    // that changes other columns than the one before it.
+    QStringList bedingungen{QStringLiteral("%1 = :schluessel").arg(m_schluessel)};
     SQL_Werte werte;
     for (int i = 0; i < values.count(); ++i) {
         if (!values.isGenerated(i))
             continue;
+        const QString feld = values.fieldName(i);
         const QString name = QStringLiteral("w%1").arg(i);
-        zuweisungen << QStringLiteral("%1 = :%2").arg(values.fieldName(i), name);
+        zuweisungen << QStringLiteral("%1 = :%2").arg(feld, name);
         werte.insert(name, values.value(i));
+        if (feld == QLatin1String("updated_at") || feld == QLatin1String("updated_by"))
+            continue;
+        const QString gelesen = QStringLiteral("a%1").arg(i);
+        bedingungen << QStringLiteral("%1 IS NOT DISTINCT FROM :%2").arg(feld, gelesen);
+        werte.insert(gelesen, QSqlQueryModel::data(index(row, i), Qt::EditRole));
     }
     if (zuweisungen.isEmpty())
         return true;
@@ -48,11 +66,13 @@ bool TDatenmenge::updateRowInTable(int row, const QSqlRecord &values) {
     werte.insert(QStringLiteral("schluessel"), schluessel);
     try {
         const QSqlQuery query =
-            SQL_Abfrage(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :schluessel")
-                            .arg(tableName(), zuweisungen.join(u','), m_schluessel),
+            SQL_Abfrage(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(tableName(), zuweisungen.join(u','), bedingungen.join(" AND ")),
                         werte);
         if (schluessel.isNull() || query.numRowsAffected() != 1) {
-            setLastError(QSqlError(QString(), FehlerKeinSatz(), QSqlError::StatementError));
+            m_geaendert = !schluessel.isNull() && zeileDa(schluessel);
+            setLastError(QSqlError(QString(), m_geaendert ? FehlerGeaendert() : FehlerKeinSatz(),
+                                   QSqlError::StatementError));
             return false;
         }
     } catch (const MerovinFehler &fehler) {
@@ -60,4 +80,11 @@ bool TDatenmenge::updateRowInTable(int row, const QSqlRecord &values) {
         return false;
     }
     return true;
+}
+
+bool TDatenmenge::zeileDa(const QVariant &schluessel) const {
+    QSqlQuery query = SQL_Abfrage(
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :schluessel").arg(tableName(), m_schluessel),
+        {{QStringLiteral("schluessel"), schluessel}});
+    return query.next();
 }

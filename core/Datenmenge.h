@@ -1,9 +1,19 @@
 #pragma once
 // An editable dataset with cached updates: a table model that writes an edited
-// row by its key alone and only its changed columns, and treats a write that
-// meets no row (deleted or re-keyed elsewhere meanwhile) as the error it is.
+// row by its key and only its changed columns, each only where it still holds
+// the value that was read, and treats a write that meets no row (deleted,
+// re-keyed or changed elsewhere meanwhile) as the error it is.
+
+#include "core/Fehler.h"
 
 #include <QSqlTableModel>
+
+// A save refused because another workstation changed a column of the row since
+// it was read; the dataset keeps the edits until the caller shows the stored row.
+class SatzGeaendert : public MerovinFehler {
+public:
+    SatzGeaendert();
+};
 
 class TDatenmenge : public QSqlTableModel {
     Q_OBJECT
@@ -20,10 +30,16 @@ public:
     bool Oeffnen(const QString &spalte, int wert);
 
     static QString FehlerKeinSatz();
+    static QString FehlerGeaendert();
+    // The last row write was refused because the row changed elsewhere.
+    bool Geaendert() const { return m_geaendert; }
 
 protected:
     bool updateRowInTable(int row, const QSqlRecord &values) override;
 
 private:
+    bool zeileDa(const QVariant &schluessel) const;
+
     QString m_schluessel;
+    bool m_geaendert = false;
 };

@@ -26,6 +26,8 @@ void zeigeFehler(const QString &routine, const QSqlError &fehler) {
 // Text values of 4000 or more UTF-16 units went to a long-text parameter in the
 // original; PostgreSQL's text takes both, so only non-text kinds need care.
 QVariant bindeWert(const QVariant &wert) {
+    if (wert.isNull())
+        return wert; // a NULL number as read stays NULL, not 0
     switch (wert.typeId()) {
     case QMetaType::Bool:
         return wert.toBool() ? 1 : 0; // bit columns are smallint here
@@ -59,6 +61,20 @@ QSqlQuery SQL_Neue_Abfrage() {
     QSqlQuery query(RGlobal.SQL_Server);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     return query;
+}
+
+void SQL_Transaktion(const std::function<void()> &arbeit) {
+    QSqlDatabase db = RGlobal.SQL_Server;
+    if (!db.transaction())
+        throw MerovinFehler(Server_Meldung(db.lastError()));
+    try {
+        arbeit();
+        if (!db.commit())
+            throw MerovinFehler(Server_Meldung(db.lastError()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte) {
@@ -445,6 +461,9 @@ void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen) {
         datenmenge.revertAll();
         return;
     }
-    if (datenmenge.isDirty() && !datenmenge.submitAll())
-        throw MerovinFehler(Server_Meldung(datenmenge.lastError()));
+    if (!datenmenge.isDirty() || datenmenge.submitAll())
+        return;
+    if (datenmenge.Geaendert())
+        throw SatzGeaendert();
+    throw MerovinFehler(Server_Meldung(datenmenge.lastError()));
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,10 @@ private:
 QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte = {});
 // A query on the connection with exact numerics, not yet run.
 QSqlQuery SQL_Neue_Abfrage();
+// Runs `arbeit` in one transaction on the connection: committed when it returns,
+// rolled back when it throws (the exception goes on). A failed begin or commit
+// throws MerovinFehler.
+void SQL_Transaktion(const std::function<void()> &arbeit);
 
 // The fragments are pasted as given; what comes from outside goes into `werte`
 // and is named in the fragments by its placeholder.
@@ -146,5 +151,6 @@ class TDatenmenge;
 void Setze_Updated_Felder(TDatenmenge &datenmenge, int zeile);
 // With `abbrechen`: drops pending changes. Without: writes them to the
 // database, each edited row by its key; a refused write, or one that meets no
-// row, throws MerovinFehler and keeps the changes in the dataset.
+// row, throws MerovinFehler and keeps the changes in the dataset, SatzGeaendert
+// when another workstation changed a written column since it was read.
 void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen);

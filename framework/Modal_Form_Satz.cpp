@@ -83,6 +83,10 @@ void TForm_Modal_Satz::datenlesen(int schluessel) {
             F_SP_Return(Prozedur, m_art.TaskNeu, {}, {}, 0, QStringLiteral("ReturnInt"));
         m_schluessel = neu ? neu->toInt() : 0;
     }
+    Satz_Zeigen();
+}
+
+void TForm_Modal_Satz::Satz_Zeigen() {
     if (!Q_Satz->Oeffnen(m_schluessel))
         throw MerovinFehler(Server_Meldung(Q_Satz->lastError()));
     ds_Satz->setModel(Q_Satz);
@@ -111,7 +115,16 @@ void TForm_Modal_Satz::FormCloseQuery() {
         Satz_Pruefen();
         Laengen_Pruefen();
         ds_Satz->post();
-        F_DataSet_Post_Cancel(*Q_Satz, false);
+        try {
+            SQL_Transaktion([this] {
+                Satz_Vor_Schreiben();
+                F_DataSet_Post_Cancel(*Q_Satz, false);
+            });
+        } catch (const SatzGeaendert &fehler) {
+            Meldung_Warnung(fehler.meldung());
+            Satz_Zeigen();
+            throw StillerAbbruch();
+        }
     } else {
         ds_Satz->abbrechen();
         if (m_neu)

@@ -2,7 +2,9 @@
 // The editor of one master-data record (customer, article, user) on the modal
 // base: the record's row bound to the editor's fields, created through
 // SP_Stammdaten when the editor opens for key 0, posted on OK and, when it was
-// created for this editor, deleted again on a confirmed cancel.
+// created for this editor, deleted again on a confirmed cancel. A post that
+// meets a column changed at another workstation is refused and the editor
+// shows the record as stored.
 
 #include "framework/Modal_Form_Basis.h"
 
@@ -51,6 +53,9 @@ protected:
     void FormCloseQuery() override;
     // Checks before the record is posted; throwing keeps the editor open.
     virtual void Satz_Pruefen() {}
+    // Runs in the write's transaction just before the row is written; throwing
+    // rolls it back and keeps the editor open.
+    virtual void Satz_Vor_Schreiben() {}
     // After the record was posted or dropped.
     virtual void Satz_Geschlossen() {}
 
@@ -60,6 +65,8 @@ private:
         QString feld;
     };
     void Laengen_Pruefen() const;
+    // Shows the record of the key as stored, unchanged.
+    void Satz_Zeigen();
 
     TSatzArt m_art;
     QList<TFeld> m_felder;

@@ -500,16 +500,27 @@ bool TForm_Auftrag_Modal::rechnungInzwischenErstellt() {
     return status.toInt() >= 4;
 }
 
+bool TForm_Auftrag_Modal::gespeichertenZeigen(const QString &meldung) {
+    Meldung_Warnung(meldung);
+    Q_Posi->revertAll();
+    Q_Auftrag->revertAll();
+    My_Data_Refresh();
+    return false;
+}
+
+void TForm_Auftrag_Modal::summenBerechnen() {
+    const auto sp =
+        F_SP_Satz(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_berechnen"), false);
+    sp->ParamByName(QStringLiteral("AUFLFDNR"), My_ID);
+    sp->ExecProc();
+}
+
 bool TForm_Auftrag_Modal::My_Save() {
-    if (rechnungInzwischenErstellt()) {
-        Meldung_Warnung(QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
-                                       "Die Änderungen wurden nicht gespeichert; angezeigt wird "
-                                       "die gespeicherte Rechnung."));
-        Q_Posi->revertAll();
-        Q_Auftrag->revertAll();
-        My_Data_Refresh();
-        return false;
-    }
+    if (rechnungInzwischenErstellt())
+        return gespeichertenZeigen(
+            QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
+                           "Die Änderungen wurden nicht gespeichert; angezeigt wird "
+                           "die gespeicherte Rechnung."));
     const bool an = EditChangeON;
     EditChangeON = false;
     const QList<Aenderung> beleg = offeneAenderungen(*Q_Auftrag);
@@ -526,9 +537,16 @@ bool TForm_Auftrag_Modal::My_Save() {
             F_DataSet_Post_Cancel(*Q_Auftrag, false);
             belegGeschrieben = true;
             F_DataSet_Post_Cancel(*Q_Posi, false);
+            // The editor's totals hold for the positions it read; another
+            // workstation may have changed the others since.
+            if (!beleg.isEmpty() || !posi.isEmpty())
+                summenBerechnen();
             if (!db.commit())
                 throw MerovinFehler(Server_Meldung(db.lastError()));
             ok = true;
+        } catch (const SatzGeaendert &) {
+            db.rollback();
+            throw;
         } catch (const MerovinFehler &) {
             db.rollback();
             // A written dataset was re-read inside the transaction and holds no edits any
@@ -539,15 +557,21 @@ bool TForm_Auftrag_Modal::My_Save() {
             wiederherstellen(*Q_Posi, posi);
             throw;
         }
+    } catch (const SatzGeaendert &e) {
+        EditChangeON = an;
+        return gespeichertenZeigen(e.meldung());
     } catch (const MerovinFehler &e) {
         Meldung_Fehler(e.meldung());
     }
-    ds_Auftrag->lesen();
-    summenZeigen();
-    m_bezeichnung->lesen();
-    EditChangeON = an;
-    if (ok)
+    if (ok) {
         hasChanges = true;
+        My_Data_Refresh(); // the totals as the server worked them out
+    } else {
+        ds_Auftrag->lesen();
+        summenZeigen();
+        m_bezeichnung->lesen();
+    }
+    EditChangeON = an;
     return ok;
 }
 

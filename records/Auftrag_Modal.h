@@ -27,8 +27,11 @@ public:
     // Loads the document; the task "NewRE" marks a new invoice draft. Throws
     // MerovinFehler when the document cannot be read.
     void datenlesen(int aID, const QString &aTask);
-    // Writes the document row and the cached position changes in one transaction;
-    // a failure is shown, undone as a whole and leaves the edits in the editor.
+    // Writes the document row and the cached position changes and has the server
+    // work out the totals from the stored positions, in one transaction; a failure
+    // is shown, undone as a whole and leaves the edits in the editor. A row changed
+    // at another workstation since it was read refuses the save, and the editor
+    // shows the stored document.
     virtual bool My_Save();
     void My_Data_Refresh();
 
@@ -67,6 +70,9 @@ private:
     QVariant feld(const QString &name) const;
     int fokusPosition() const;
     bool rechnungInzwischenErstellt();
+    // Warns, drops the edits and shows the document as stored; false for My_Save.
+    bool gespeichertenZeigen(const QString &meldung);
+    void summenBerechnen();
     void View_Posi_NavigatorButtonsButtonClick(int nummer);
     void View_Posi_EditValueChanged(const QModelIndex &oben, const QModelIndex &unten);
     void EditValue_Changed(QObject *sender);

@@ -1,8 +1,10 @@
 #include "records/Benutzer_Modal.h"
 
 #include "core/Data_Lookup.h"
+#include "core/Datenmenge.h"
 #include "core/Einstellungen.h"
 #include "core/Fehler.h"
+#include "core/Global.h"
 #include "core/Passwort.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
@@ -15,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace {
@@ -104,7 +107,40 @@ void TForm_Benutzer_Modal::ButtonEdit_PassPropertiesButtonClick() {
                      neu->isEmpty() ? QStringLiteral("") : Passwort_Hash(*neu));
 }
 
+bool TForm_Benutzer_Modal::Wird_Deaktiviert() const {
+    return ds_Satz->wert(QStringLiteral("aktiv")).toInt() != 1 &&
+           Q_Satz->isDirty(Q_Satz->index(0, Q_Satz->fieldIndex(QStringLiteral("aktiv"))));
+}
+
+void TForm_Benutzer_Modal::Letzten_Aktiven_Pruefen() {
+    QSqlQuery andere = SQL_Abfrage(
+        QStringLiteral("select count(*) from benutzer where aktiv = 1 and lfdnr <> :nr"),
+        {{QStringLiteral("nr"), Satz_Schluessel()}});
+    if (andere.next() && andere.value(0).toInt() > 0)
+        return;
+    Meldung_Warnung(QStringLiteral("Der letzte aktive Benutzer kann nicht deaktiviert werden: "
+                                   "danach könnte sich niemand mehr anmelden."));
+    throw StillerAbbruch();
+}
+
+void TForm_Benutzer_Modal::Satz_Vor_Schreiben() {
+    if (!Wird_Deaktiviert())
+        return;
+    // Two workstations deactivating the last two users would each count the
+    // other as active: the lock makes the second wait and count again.
+    SQL_Abfrage(QStringLiteral("lock table benutzer in share row exclusive mode"));
+    Letzten_Aktiven_Pruefen();
+}
+
 void TForm_Benutzer_Modal::Satz_Pruefen() {
+    if (Wird_Deaktiviert()) {
+        Letzten_Aktiven_Pruefen();
+        if (Satz_Schluessel() == RCode.User_ID &&
+            !Frage_JaNein(QStringLiteral("Sie deaktivieren Ihren eigenen Benutzer und können sich "
+                                         "danach nicht mehr anmelden. Trotzdem speichern?"),
+                          true))
+            throw StillerAbbruch();
+    }
     const QVariant gespeichert = ds_Satz->wert(QStringLiteral("BenutzerName"));
     const QString anmeldung = gespeichert.toString().trimmed();
     if (!anmeldung.isEmpty() && ds_Satz->wert(QStringLiteral("aktiv")).toInt() == 1)

@@ -20,10 +20,16 @@ public:
     QAction *ButtonEdit_Pass_Knopf;
 
 protected:
-    // Stores the login name trimmed and refuses one that another active user logs in with.
+    // Stores the login name trimmed and refuses one that another active user logs
+    // in with; refuses to deactivate the last active user and asks before a user
+    // deactivates itself.
     void Satz_Pruefen() override;
+    // Counts the other active users again under a lock before a deactivation is written.
+    void Satz_Vor_Schreiben() override;
 
 private:
+    bool Wird_Deaktiviert() const;
+    void Letzten_Aktiven_Pruefen();
     // Refuses a login name that another active user logs in with.
     void Anmeldung_Pruefen(const QString &anmeldung);
 };

@@ -3,6 +3,7 @@
 #include "core/Datenmenge.h"
 #include "core/Fehler.h"
 #include "core/SQL_Utils.h"
+#include "core/Utils.h"
 #include "platform/BildEdit.h"
 #include "platform/DatensatzBindung.h"
 #include "platform/LayoutItem.h"
@@ -182,7 +183,17 @@ void TForm_Einstellungen::FormCloseQuery() {
     TForm_Modal_Basis::FormCloseQuery();
     // Only a change is written: a save without one leaves the row untouched.
     const bool speichern = ModalResult() == TModalResult::mrOk && ds_Param->istImEdit();
-    F_DataSet_Post_Cancel(*Q_Param, !speichern);
+    try {
+        F_DataSet_Post_Cancel(*Q_Param, !speichern);
+    } catch (const SatzGeaendert &fehler) {
+        Meldung_Warnung(fehler.meldung());
+        if (!Q_Param->select())
+            throw MerovinFehler(Server_Meldung(Q_Param->lastError()));
+        ds_Param->lesen();
+        Logo_Zeigen();
+        BarButton_Change->setEnabled(false);
+        throw StillerAbbruch();
+    }
     if (speichern)
         ds_Param->post();
     else

@@ -352,6 +352,12 @@ bool TForm_Zahlunsbedingung::ZB_Speichern() {
     try {
         Speichern_Transaktion(DSZahlbed->wert(QStringLiteral("Standard")).toInt() == 1,
                               DSZahlbed->wert(QStringLiteral("lfdnr")).toInt());
+    } catch (const SatzGeaendert &e) {
+        // Rolled back, and the input is dropped: the caller shows the term as stored.
+        Meldung_Warnung(e.meldung());
+        DSZahlbed->abbrechen();
+        Speicherbutton_OnOff(QStringLiteral("OFF"));
+        return true;
     } catch (const MerovinFehler &e) {
         Meldung_Fehler(e.meldung());
         return false; // rolled back: the input stays for another try

@@ -48,6 +48,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Checks and writes the term; true when the edit is over (written, or refused
+    // because the term changed elsewhere, which drops the input).
     bool ZB_Speichern();
     // Writes the term and, for the default, clears every other default, in one transaction.
     void Speichern_Transaktion(bool standard, int lfdnr);

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSqlQuery>
 
 namespace {
 
@@ -193,6 +194,68 @@ private slots:
                                    "benutzername = '" +
                                        (abgelehnt ? QString("zorn") : gespeichert) + "'"),
                  1);
+    }
+
+    // Nobody could log in once the last active user is inactive: that save is
+    // refused, also when the others were deactivated elsewhere after the editor
+    // opened; deactivating oneself is asked first.
+    void deaktivieren_data() {
+        QTest::addColumn<QString>("vorher");     // run before the editor opens
+        QTest::addColumn<QString>("inzwischen"); // run at another workstation before OK
+        QTest::addColumn<bool>("selbst");
+        QTest::addColumn<QList<bool>>("antworten");
+        QTest::addColumn<QStringList>("boxen");
+        QTest::addColumn<int>("aktiv"); // Zorn's flag afterwards
+        const QString letzter = "Der letzte aktive Benutzer kann nicht deaktiviert werden: "
+                                "danach könnte sich niemand mehr anmelden.";
+        const QString selbst = "Sie deaktivieren Ihren eigenen Benutzer und können sich "
+                               "danach nicht mehr anmelden. Trotzdem speichern?";
+        const QString andereAus = "update benutzer set aktiv = 0 where name <> 'Zorn'";
+        QTest::newRow("ein anderer") << ""
+                                     << "" << false << QList<bool>{} << QStringList{} << 0;
+        QTest::newRow("der letzte")
+            << andereAus << "" << false << QList<bool>{true} << QStringList{letzter, Frage} << 1;
+        QTest::newRow("die anderen inzwischen aus")
+            << "" << andereAus << false << QList<bool>{true} << QStringList{letzter, Frage} << 1;
+        QTest::newRow("sich selbst, Ja")
+            << ""
+            << "" << true << QList<bool>{true} << QStringList{selbst} << 0;
+        QTest::newRow("sich selbst, Nein")
+            << ""
+            << "" << true << QList<bool>{false, true} << QStringList{selbst, Frage} << 1;
+        QTest::newRow("sich selbst als letzter")
+            << andereAus << "" << true << QList<bool>{true} << QStringList{letzter, Frage} << 1;
+    }
+    void deaktivieren() {
+        QFETCH(QString, vorher);
+        QFETCH(QString, inzwischen);
+        QFETCH(bool, selbst);
+        QFETCH(QList<bool>, antworten);
+        QFETCH(QStringList, boxen);
+        QFETCH(int, aktiv);
+        if (!vorher.isEmpty())
+            sql(vorher);
+        const int zorn = stamm::zahl(m_db, "select lfdnr from benutzer where name = 'Zorn'");
+        const int angemeldet = RCode.User_ID;
+        RCode.User_ID = selbst ? zorn : angemeldet;
+        QSqlDatabase anderer = TestDatabase::connect(m_db.databaseName(), "anderer");
+        MessageRecorder rec;
+        rec.answers = antworten;
+        const bool ok = bearbeiten("zorn", [&](TForm_Benutzer_Modal *e) {
+            e->cb_Aktiv->click();
+            if (!inzwischen.isEmpty())
+                QVERIFY(QSqlQuery(anderer).exec(inzwischen));
+            e->Button_OK->click();
+            if (e->isVisible())
+                e->Button_Cancel->click();
+        });
+        RCode.User_ID = angemeldet;
+        anderer.close();
+        anderer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("anderer");
+        QVERIFY(ok);
+        QCOMPARE(rec.texts(), boxen);
+        QCOMPARE(stamm::zahl(m_db, "select aktiv from benutzer where name = 'Zorn'"), aktiv);
     }
 
     void cleanup() {

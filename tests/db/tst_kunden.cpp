@@ -8,6 +8,7 @@
 #include "records/Kunden.h"
 #include "records/Kunden_Modal.h"
 
+#include "core/Datenmenge.h"
 #include "platform/DatensatzBindung.h"
 #include "platform/LookupCombo.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 
 class TestKunden : public QObject {
     Q_OBJECT
@@ -184,6 +186,49 @@ private slots:
                 boxen.answers = {true};
                 e->Button_Cancel->click();
             }));
+    }
+
+    // Another workstation saves the customer while the editor is open: its column
+    // is kept and the editor's save refused where both changed it, merged otherwise.
+    void gleichzeitigGespeichert_data() {
+        QTest::addColumn<QString>("anderswo");
+        QTest::addColumn<bool>("abgelehnt");
+        QTest::addColumn<QString>("gespeichert"); // name, str and ort afterwards
+        QTest::newRow("dasselbe Feld") << "ort = 'Bonn'" << true << "Arzt|Weg 1|Bonn";
+        QTest::newRow("ein anderes Feld") << "str = 'Gasse 2'" << false << "Arzt|Gasse 2|Kölnx";
+        QTest::newRow("nur die Stempel")
+            << "updated_at = now(), updated_by = 7" << false << "Arzt|Weg 1|Kölnx";
+    }
+    void gleichzeitigGespeichert() {
+        QFETCH(QString, anderswo);
+        QFETCH(bool, abgelehnt);
+        QFETCH(QString, gespeichert);
+        sql("update kunden set str = 'Weg 1' where name = 'Arzt'");
+        QSqlDatabase anderer = TestDatabase::connect(m_db.databaseName(), "anderer");
+        MessageRecorder boxen;
+        QVERIFY(stamm::waehlen(*m_liste, "name", "Arzt"));
+        QVERIFY(stamm::imEditor<TForm_Kunden_Modal>(
+            [this] { stamm::doppelklick(*m_liste); },
+            [&](TForm_Kunden_Modal *e) {
+                QTest::keyClicks(e->Edit_Ort, "x");
+                QVERIFY(QSqlQuery(anderer).exec("update kunden set " + anderswo +
+                                                " where name = 'Arzt'"));
+                e->Button_OK->click();
+                QCOMPARE(e->isVisible(), abgelehnt);
+                if (!abgelehnt)
+                    return;
+                QCOMPARE(e->Edit_Ort->text(), QString("Bonn")); // the stored record
+                QVERIFY(!e->BarButton_Change->isEnabled());
+                e->Button_Cancel->click();
+            }));
+        anderer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("anderer");
+        QCOMPARE(boxen.texts(),
+                 abgelehnt ? QStringList{TDatenmenge::FehlerGeaendert()} : QStringList{});
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec("select name || '|' || str || '|' || ort from kunden where name = 'Arzt'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), gespeichert);
     }
 
     void loeschen_data() {

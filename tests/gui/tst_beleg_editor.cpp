@@ -8,6 +8,7 @@
 #include "core/Global.h"
 #include "framework/ShowModal_Util.h"
 #include "output/Beleg_Erstellung_Modal.h"
+#include "platform/DatensatzBindung.h"
 #include "platform/GridNavigator.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
@@ -118,10 +119,43 @@ class TestBelegEditor : public QObject {
             .toString();
     }
 
-    static void mengeSetzen(TForm_Auftrag_Modal *e, int zeile, const QString &menge) {
+    // An order with the positions 12,5 x 42,50 and 3 x 7,35 and the server's totals.
+    int auftragMitZweiPositionen() {
+        const int id = wert("INSERT INTO auftrag (art, status, nummer, kunde, name, mwst, "
+                            "mwst_satz, rabatt_satz) VALUES ('A', 1, 2610009, ?, 'Muster', 1, "
+                            "19.0, 0) RETURNING lfdnr",
+                            {m_kunde})
+                           .toInt();
+        sql("INSERT INTO auftrag_posi (auflfdnr, posnr, einheit, menge, preis, bezeichnung) "
+            "VALUES (?, 1, 'Std', 12.5, 42.50, 'Arbeit'), (?, 2, 'Stk', 3, 7.35, 'Dübel')",
+            {id, id});
+        sql("SELECT * FROM sp_auftrag(task => 'Auftrag_berechnen', auflfdnr => ?)", {id});
+        return id;
+    }
+
+    // The stored Summe, then "t" when it and Netto and Brutto follow from the stored positions.
+    QString summenStimmen(int id) {
+        return wert("SELECT a.summe::text || '/' || (a.summe = sum(p.gpreis) AND "
+                    "a.netto = a.summe - a.rabatt_wert - a.abschlag AND "
+                    "a.mwst_wert = round(a.netto * a.mwst_satz / 100, 2) AND "
+                    "a.brutto = a.netto + a.mwst_wert AND bool_and(p.gpreis = "
+                    "round(p.menge * p.preis, 2)))::text "
+                    "FROM auftrag a JOIN auftrag_posi p ON p.auflfdnr = a.lfdnr "
+                    "WHERE a.lfdnr = ? GROUP BY a.lfdnr",
+                    {id})
+            .toString()
+            .replace("true", "t");
+    }
+
+    static void zelleSetzen(TForm_Auftrag_Modal *e, int zeile, const QString &feld,
+                            const QString &wert) {
         GridProxy *p = e->View_Posi_->proxy();
-        QVERIFY(p->setData(p->indexOfSourceRow(zeile, e->View_Posi_->columnByField("Menge")), menge,
+        QVERIFY(p->setData(p->indexOfSourceRow(zeile, e->View_Posi_->columnByField(feld)), wert,
                            Qt::EditRole));
+    }
+
+    static void mengeSetzen(TForm_Auftrag_Modal *e, int zeile, const QString &menge) {
+        zelleSetzen(e, zeile, "Menge", menge);
     }
 
 private slots:
@@ -358,6 +392,76 @@ private slots:
                           {id})
                          .toString(),
                      QString("0.0/30.0000"));
+    }
+
+    // Two workstations, each with its own connection, edit one order with the
+    // positions 12,5 x 42,50 and 3 x 7,35; A sets the first quantity to 20 and saves
+    // first. B's totals were worked out from positions that are no longer stored,
+    // so its save is refused and shows the stored order; an edit that leaves the
+    // totals alone merges. The stored totals always equal the positions.
+    void zweiArbeitsplaetze_data() {
+        QTest::addColumn<QString>("feldB");
+        QTest::addColumn<int>("zeileB");
+        QTest::addColumn<bool>("abgelehnt");
+        QTest::newRow("verschiedene Positionen") << "Preis" << 1 << true;
+        QTest::newRow("dieselbe Position") << "Preis" << 0 << true;
+        QTest::newRow("nur die Bemerkung") << "Bemerkung" << -1 << false;
+    }
+
+    void zweiArbeitsplaetze() {
+        QFETCH(QString, feldB);
+        QFETCH(int, zeileB);
+        QFETCH(bool, abgelehnt);
+        MessageRecorder meldungen;
+        const int id = auftragMitZweiPositionen();
+        TForm_Auftrag_Modal a(tDetailTyp::tdt_Auftrag);
+        a.datenlesen(id, {});
+        RGlobal.SQL_Server = anderer;
+        TForm_Auftrag_Modal b(tDetailTyp::tdt_Auftrag);
+        b.datenlesen(id, {});
+        RGlobal.SQL_Server = db;
+
+        zelleSetzen(&a, 0, "Menge", "20");
+        if (zeileB >= 0)
+            zelleSetzen(&b, zeileB, feldB, "10");
+        else
+            b.ds_Auftrag->setWert(feldB, "Rückruf");
+        QVERIFY(a.My_Save());
+        RGlobal.SQL_Server = anderer;
+        const bool gespeichert = b.My_Save();
+        RGlobal.SQL_Server = db;
+
+        QCOMPARE(gespeichert, !abgelehnt);
+        QCOMPARE(meldungen.texts(),
+                 abgelehnt ? QStringList{TDatenmenge::FehlerGeaendert()} : QStringList{});
+        QCOMPARE(summenStimmen(id), QString("872.0500/t"));
+        QCOMPARE(
+            wert("SELECT coalesce(bemerkung, '') FROM auftrag WHERE lfdnr = ?", {id}).toString(),
+            QString(abgelehnt ? "" : "Rückruf"));
+        // B shows what is stored, A's quantity included.
+        QCOMPARE(Dezimal::aus(feld<ZahlEdit>(&b, "Edit_Summe")->wert())->deutsch(2),
+                 QString("872,05"));
+        QCOMPARE(b.Q_Posi->data(b.Q_Posi->index(0, b.Q_Posi->fieldIndex("menge"))).toString(),
+                 QString("20.00"));
+    }
+
+    // Positions written elsewhere without their document's totals: the next save
+    // of the document, whatever it changes, stores the totals of its positions.
+    void summenVomServer() {
+        MessageRecorder meldungen;
+        const int id = auftragMitZweiPositionen();
+        TForm_Auftrag_Modal e(tDetailTyp::tdt_Auftrag);
+        e.datenlesen(id, {});
+        dbtest::run(anderer,
+                    "UPDATE auftrag_posi SET menge = 20, gpreis = 850 WHERE auflfdnr = ? AND "
+                    "posnr = 1",
+                    {id});
+        e.ds_Auftrag->setWert("Bemerkung", "Rückruf");
+        QVERIFY(e.My_Save());
+        QCOMPARE(summenStimmen(id), QString("872.0500/t"));
+        QCOMPARE(Dezimal::aus(feld<ZahlEdit>(&e, "Edit_Brutto")->wert())->deutsch(2),
+                 QString("1.037,74"));
+        QVERIFY(meldungen.messages.isEmpty());
     }
 
     void rechnungAnderswoErstellt() {

@@ -181,6 +181,40 @@ private slots:
                  QString("Muster Bau AG|Neu-Ulm|1.0.0.2|{\"v\":2}|true"));
     }
 
+    // Another workstation saves the company data while the dialog is open: where
+    // both changed a column the save is refused and the stored data shown.
+    void anderswoGeaendert_data() {
+        QTest::addColumn<QString>("anderswo");
+        QTest::addColumn<bool>("abgelehnt");
+        QTest::addColumn<QString>("gespeichert"); // PLZ and Ort afterwards
+        QTest::newRow("derselbe Ort") << "Ort = 'Ulm-Ost'" << true << "12345|Ulm-Ost";
+        QTest::newRow("eine andere PLZ") << "PLZ = '89073'" << false << "89073|Neu-Ulm";
+    }
+    void anderswoGeaendert() {
+        QFETCH(QString, anderswo);
+        QFETCH(bool, abgelehnt);
+        QFETCH(QString, gespeichert);
+        MessageRecorder rec;
+        TForm_Einstellungen d;
+        d.show();
+        tippen(feld(d, "Ort"), "Neu-Ulm");
+        QSqlDatabase anderer = TestDatabase::connect(kDb, "anderer");
+        dbtest::run(anderer, "UPDATE mrv_parameter SET " + anderswo);
+        anderer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("anderer");
+        d.Button_OK->click();
+        QCOMPARE(rec.texts(),
+                 abgelehnt ? QStringList{TDatenmenge::FehlerGeaendert()} : QStringList{});
+        QCOMPARE(d.isVisible(), abgelehnt);
+        QCOMPARE(wert("rtrim(PLZ) || '|' || Ort").toString(), gespeichert);
+        if (!abgelehnt)
+            return;
+        QCOMPARE(feld(d, "Ort")->text(), QString("Ulm-Ost"));
+        d.Button_Cancel->click(); // nothing left to ask about
+        QVERIFY(!d.isVisible());
+        QCOMPARE(rec.texts().size(), 1);
+    }
+
     // The server refuses an empty company name: the error is shown, the dialog
     // stays open with the input.
     void speichernAbgelehnt() {

@@ -10,6 +10,7 @@
 #include "core/Datenmenge.h"
 #include "core/Global.h"
 #include "core/Haupt.h"
+#include "platform/DatensatzBindung.h"
 #include "platform/Grid.h"
 #include "platform/GridNavigator.h"
 #include "platform/GridRowsModel.h"
@@ -351,6 +352,44 @@ private slots:
         d.Button_Edit_Save->click();
         QCOMPARE(rec.messages.size(), 1);
         QCOMPARE(standards(), QStringList({"1:0", "2:1", "3:0", "4:0"}));
+    }
+
+    // Another workstation saves the term while this one edits it: where both
+    // changed a column the save is refused and the stored term shown, else merged.
+    void anderswoGeaendert_data() {
+        QTest::addColumn<QString>("anderswo");
+        QTest::addColumn<bool>("abgelehnt");
+        QTest::addColumn<QString>("gespeichert"); // name and days afterwards
+        QTest::newRow("derselbe Name") << "anzeigename = 'Woanders'" << true << "Woanders/14";
+        QTest::newRow("andere Tage") << "tagenetto = 21" << false << "Anders/21";
+    }
+    void anderswoGeaendert() {
+        QFETCH(QString, anderswo);
+        QFETCH(bool, abgelehnt);
+        QFETCH(QString, gespeichert);
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        const int lfdnr = d.DSZahlbed->wert("lfdnr").toInt();
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        tippen(d.Edit_Anzeigename, "Anders");
+        QSqlDatabase anderer = TestDatabase::connect(kDb, "anderer");
+        dbtest::run(anderer, "UPDATE zahlungsbedingung SET " + anderswo + " WHERE lfdnr = ?",
+                    {lfdnr});
+        d.Button_Edit_Save->click();
+        anderer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("anderer");
+        QCOMPARE(rec.texts(),
+                 abgelehnt ? QStringList{TDatenmenge::FehlerGeaendert()} : QStringList{});
+        QVERIFY(!imEdit(d));
+        QCOMPARE(d.DSZahlbed->wert("lfdnr").toInt(), lfdnr);
+        QCOMPARE(d.Edit_Anzeigename->text(), gespeichert.section('/', 0, 0));
+        QCOMPARE(dbtest::value(m_db,
+                               "SELECT anzeigename || '/' || tagenetto FROM zahlungsbedingung "
+                               "WHERE lfdnr = ?",
+                               {lfdnr})
+                     .toString(),
+                 gespeichert);
     }
 
     // Another workstation sets its default while this one applies its own:
