@@ -130,3 +130,8 @@ void TForm_Benutzer_Modal::Anmeldung_Pruefen(const QString &anmeldung) {
         throw StillerAbbruch();
     }
 }
+
+void TForm_Benutzer_Modal::Satz_Geschlossen() {
+    if (ModalResult() == TModalResult::mrOk && DM_Lookup)
+        DM_Lookup->Neu_Lesen(QStringLiteral("Rep_User_All"));
+}

@@ -22,6 +22,8 @@ public:
 protected:
     // Stores the login name trimmed and refuses one that another active user logs in with.
     void Satz_Pruefen() override;
+    // A saved user shows in every user lookup at once.
+    void Satz_Geschlossen() override;
 
 private:
     // Refuses a login name that another active user logs in with.
