@@ -282,6 +282,7 @@ private slots:
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
         QCOMPARE(d.Navigator_ZB->info()->text(), QString("3 von 3"));
+        QCOMPARE(d.View_ZB_->selectedRowIndexes(), QList<int>{2}); // highlighted too
         knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
         QVERIFY(imEdit(d));
         QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
