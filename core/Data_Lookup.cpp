@@ -2,6 +2,7 @@
 
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
+#include "platform/LookupCombo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -91,18 +92,40 @@ TDM_Lookup::TDM_Lookup(QObject *owner) : TDM_Basis(owner) {
 void TDM_Lookup::Mache_Rep_SQL_LookUp(const QString &rep, const QString &schluessel,
                                       const QString &name, const QString &sql,
                                       const QString &orderBy) {
+    const Abfrage abfrage{schluessel, name, sql + u' ' + orderBy};
+    m_abfragen.insert(rep, abfrage);
+    Lesen(rep, abfrage);
+}
+
+void TDM_Lookup::Lesen(const QString &rep, const Abfrage &abfrage) {
     QList<LookupEintrag> eintraege;
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (query.exec(sql + u' ' + orderBy)) {
+    if (query.exec(abfrage.sql)) {
         const QSqlRecord satz = query.record();
-        const int k = satz.indexOf(schluessel);
-        const int n = satz.indexOf(name);
+        const int k = satz.indexOf(abfrage.schluessel);
+        const int n = satz.indexOf(abfrage.name);
         while (k >= 0 && n >= 0 && query.next())
             eintraege << LookupEintrag{query.value(k), query.value(n).toString()};
     }
     // The fixed order is by the shown text, whatever the statement orders;
     // a fixed list keeps its given order.
     mTabListe.insert(rep, LookupListe(eintraege));
+}
+
+void TDM_Lookup::Neu_Lesen(const QString &name) {
+    const auto it = m_abfragen.constFind(name);
+    if (it == m_abfragen.constEnd())
+        return;
+    Lesen(name, *it);
+    emit Neu_Gelesen(name);
+}
+
+void TDM_Lookup::Binden(LookupCombo *combo, const QString &name) {
+    combo->setListe(Rep(name));
+    connect(this, &TDM_Lookup::Neu_Gelesen, combo, [this, combo, name](const QString &gelesen) {
+        if (gelesen == name)
+            combo->setListe(Rep(name));
+    });
 }
 
 const LookupListe &TDM_Lookup::Rep(const QString &name) const {

@@ -25,6 +25,12 @@ QString Passwort_Salz() {
     return lesen(QStringLiteral("Passwort/Salz"));
 }
 
+QString Salz_Fehlt(const QString &was) {
+    return QStringLiteral("%1 nicht möglich: in den Einstellungen (%2) fehlt das Passwort-Salz "
+                          "(Schlüssel „Salz“ im Abschnitt [Passwort]).")
+        .arg(was, Datei());
+}
+
 QString Entwicklungsserver() {
     return lesen(QStringLiteral("Datenbank/Entwicklungsserver"));
 }

@@ -11,5 +11,7 @@ namespace Einstellungen {
 QString Datei();
 QString Passwort_Salz();
 QString Entwicklungsserver();
+// "<was> nicht möglich: ..." naming the missing salt's key and the file.
+QString Salz_Fehlt(const QString &was);
 
 } // namespace Einstellungen

@@ -1,5 +1,6 @@
 #include "core/LogIn.h"
 
+#include "core/Einstellungen.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
 #include "core/Logo.h"
@@ -129,6 +130,11 @@ void TForm_LogIn::But_OKClick() {
     const QString passwort = Edit_Password->text();
     if (!gespeichert.isEmpty() && passwort.trimmed().isEmpty())
         ablehnen(QStringLiteral("Passwort -- fehlt!"));
+    // Without the salt no digest can match: say so, not "wrong password".
+    if (!gespeichert.isEmpty() && Einstellungen::Passwort_Salz().isEmpty()) {
+        Meldung_Fehler(Einstellungen::Salz_Fehlt(QStringLiteral("Die Anmeldung mit Passwort ist")));
+        ablehnen({});
+    }
     const QString eingegeben = passwort.isEmpty() ? QString() : Passwort_Hash(passwort);
     if (gespeichert != eingegeben)
         ablehnen(QStringLiteral("Ungültiger Benutzername und/oder Passwort!"));

@@ -55,6 +55,31 @@ bool ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte) {
     return query.exec();
 }
 
+// The server's message whole, with its DETAIL and HINT fields, as libpq wrote
+// it (labels in English or German). Where it happened (CONTEXT, QUERY, LINE)
+// tells a user nothing, nor does the SQLSTATE that the driver appends.
+QString ganzeMeldung(QString text) {
+    static const QRegularExpression sqlstate(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)$"));
+    static const QRegularExpression vorsatz(QStringLiteral("^(ERROR|FEHLER|FATAL):\\s*"));
+    static const QRegularExpression gezeigt(QStringLiteral("^(DETAIL|HINT|TIPP):\\s"));
+    static const QRegularExpression verborgen(QStringLiteral(
+        "^(CONTEXT|ZUSAMMENHANG|QUERY|ANFRAGE|STATEMENT|ANWEISUNG|LINE \\d+|ZEILE \\d+):"));
+    text.remove(sqlstate);
+    QStringList zeilen;
+    bool zeigen = true; // continuation lines belong to the field above them
+    for (const QString &zeile : text.split(u'\n')) {
+        if (zeile.contains(gezeigt))
+            zeigen = true;
+        else if (zeile.contains(verborgen))
+            zeigen = false;
+        if (zeigen)
+            zeilen << QString(zeile).remove(vorsatz).trimmed();
+    }
+    while (!zeilen.isEmpty() && zeilen.last().isEmpty())
+        zeilen.removeLast();
+    return zeilen.join(Zeilenende);
+}
+
 } // namespace
 
 QSqlQuery SQL_Neue_Abfrage() {
@@ -88,13 +113,12 @@ QString Server_Meldung(const QSqlError &fehler) {
     QString text = fehler.databaseText().trimmed();
     if (text.isEmpty())
         text = fehler.driverText().trimmed();
-    text = text.section(u'\n', 0, 0).trimmed();
-    static const QRegularExpression vorsatz(QStringLiteral("^(ERROR|FEHLER|FATAL):\\s*"));
-    text.remove(vorsatz);
+    const QString ganz = ganzeMeldung(text);
+    text = ganz.section(Zeilenende, 0, 0);
 
     bool wieder = false;
     if (!Verbindung_Verloren(RGlobal.SQL_Server, fehler, &wieder))
-        return text;
+        return ganz;
     // libpq speaks English and has nothing to say about a connection closed
     // before: the German line tells what happened, the server's text stays below.
     QStringList zeilen{QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.")};

@@ -39,6 +39,8 @@ bool Programm_Start() {
     RLWL.TEMP = RLWL.USER + QStringLiteral("TEMP/");
     RLWL.INI = RLWL.USER + QStringLiteral("INI/");
     QDir().mkpath(RLWL.TEMP);
+    // It holds the documents' PDFs: for this user alone, whatever the umask.
+    QFile::setPermissions(RLWL.TEMP, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir().mkpath(RLWL.INI);
     // Attachment copies of older mails, kept beyond TEMP for the mail client.
     XdgEmail::Alte_Anhaenge_Loeschen();

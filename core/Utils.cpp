@@ -212,10 +212,22 @@ void Datei_Oeffnen(const QString &pfad, bool fehlerZeigen) {
     Setze_Cursor(1);
     QThread::msleep(50);
     const QString voll = QFileInfo(pfad).absoluteFilePath();
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {voll}) && fehlerZeigen)
+    QProcess oeffnen;
+    oeffnen.setProgram(QStringLiteral("xdg-open"));
+    oeffnen.setArguments({voll});
+    oeffnen.setProcessEnvironment(Kind_Umgebung());
+    if (!oeffnen.startDetached() && fehlerZeigen)
         zeigeBox(MeldungsArt::Hinweis,
                  QStringLiteral("Die Datei kann nicht geöffnet werden:\r\n") + voll);
     Setze_Cursor(-1);
+}
+
+QProcessEnvironment Kind_Umgebung() {
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : umgebung.keys())
+        if (name.startsWith(QStringLiteral("PG")))
+            umgebung.remove(name);
+    return umgebung;
 }
 
 bool Ordner_Loeschen(const QString &pfad) {

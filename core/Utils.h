@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QProcessEnvironment;
+
 enum class MeldungsArt { Fehler, Warnung, Frage, FrageWarnung, Hinweis };
 
 // Every box of the system goes through one handler, so tests can answer and
@@ -54,6 +56,9 @@ private:
 QString Datei_Name_Frei(const QString &dateiName, const QString &ordner, bool nurName,
                         bool ersetzen);
 void Datei_Oeffnen(const QString &pfad, bool fehlerZeigen);
+// The environment for the programs this one starts (viewer, mail client): this
+// process's own, without libpq's variables, which may hold the database password.
+QProcessEnvironment Kind_Umgebung();
 bool Ordner_Loeschen(const QString &pfad);
 QString Datei_Version();
 QString Pfad_Mit_Trenner(const QString &pfad);

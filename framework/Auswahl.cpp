@@ -9,8 +9,11 @@
 
 #include <QBoxLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,15 +113,38 @@ void TForm_Auswahl::datenlesen(tDetailTyp aTyp) {
     DS_Auswahl->fill(abfrage);
 }
 
-void TForm_Auswahl::View_DblClick(int quellZeile) {
-    RReturnValues.lfdnr = 0;
+int TForm_Auswahl::Schluessel(int quellZeile) const {
     const int spalte = DS_Auswahl->fieldIndex(QStringLiteral("lfdnr"));
     if ((MyDetailTyp != tDetailTyp::tdt_kunden && MyDetailTyp != tDetailTyp::tdt_Artikel) ||
         spalte < 0 || quellZeile < 0 || quellZeile >= DS_Auswahl->rowCount())
-        return;
-    const int schluessel = DS_Auswahl->value(quellZeile, spalte).toInt();
-    if (schluessel > 0) {
-        RReturnValues.lfdnr = schluessel;
+        return 0;
+    return std::max(DS_Auswahl->value(quellZeile, spalte).toInt(), 0);
+}
+
+void TForm_Auswahl::View_DblClick(int quellZeile) {
+    RReturnValues.lfdnr = Schluessel(quellZeile);
+    if (RReturnValues.lfdnr > 0)
         accept();
+}
+
+void TForm_Auswahl::keyPressEvent(QKeyEvent *event) {
+    // The grid and the search fields leave Enter to the dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (const GridView *view = Grid_1->activeView())
+            View_DblClick(view->currentRecord());
+        return;
     }
+    TForm_Modal_Basis::keyPressEvent(event);
+}
+
+void TForm_Auswahl::FormCloseQuery() {
+    TForm_Modal_Basis::FormCloseQuery();
+    if (ModalResult() != TModalResult::mrOk)
+        return;
+    // "Speichern" picks the highlighted row; without one to pick the picker stays open.
+    const GridView *view = Grid_1->activeView();
+    if (RReturnValues.lfdnr <= 0)
+        RReturnValues.lfdnr = view ? Schluessel(view->currentRecord()) : 0;
+    if (RReturnValues.lfdnr <= 0)
+        throw StillerAbbruch();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The picker: the active customers or the active articles in a grid; a
-// double-click on a row hands its key back through RReturnValues.lfdnr.
+// double-click on a row, Enter or "Speichern" hands the key of the highlighted
+// row back through RReturnValues.lfdnr.
 
 #include "framework/Modal_Form_Basis.h"
 
@@ -21,6 +22,12 @@ public:
     GridView *View_Kunden_;
     GridRowsModel *DS_Auswahl;
 
+protected:
+    void FormCloseQuery() override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void View_DblClick(int quellZeile);
+    // The key of the row, or 0 when it has none.
+    int Schluessel(int quellZeile) const;
 };

@@ -85,15 +85,6 @@ void VorFilter_Add(QComboBox *combo, const QString &name, const QString &sql) {
     VorFilter_Setzen(combo, combo->property(SqlZeilenEigenschaft).toString() + sql + CrLf);
 }
 
-QString Filter_Bereinigen(const QString &wert) {
-    QString ergebnis = wert;
-    ergebnis.remove(u'\'');
-    for (const QString &wort :
-         {QStringLiteral("create"), QStringLiteral("truncate"), QStringLiteral("delete from")})
-        ergebnis.remove(wort, Qt::CaseInsensitive);
-    return ergebnis;
-}
-
 TFilterBedingung Filter_WertEinsetzen(const QString &vorlage, const QString &wert,
                                       TParameterNummern &nummern) {
     TFilterBedingung ergebnis;
@@ -125,9 +116,9 @@ TFilterBedingung Filter_ErzeugeBedingung(const QString &vorlage, const QString &
         return {};
     const QChar marker = wert[0];
     const bool liste = marker == u'&' || marker == u'%';
+    // The value is kept as typed: it travels as a bound parameter and changes no SQL.
     if (liste)
         wert.remove(0, 1);
-    wert = Filter_Bereinigen(wert);
     if (!liste)
         return Filter_WertEinsetzen(vorlage, wert, nummern);
 

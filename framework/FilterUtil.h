@@ -32,7 +32,6 @@ QStringList VorFilter_Zeilen(const QComboBox *combo);
 void VorFilter_Setzen(QComboBox *combo, const QString &zeilenText);
 void VorFilter_Add(QComboBox *combo, const QString &name, const QString &sql);
 
-QString Filter_Bereinigen(const QString &wert);
 // "~likeV~" becomes a case-insensitive LIKE against "%value%", "~V~" the value;
 // both in any letter case. LIKE wildcards in the value keep their meaning and a
 // backslash is an ordinary character.

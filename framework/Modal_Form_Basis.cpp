@@ -272,7 +272,7 @@ void TForm_Modal_Basis::FormCreate() {
     StatusBar_Basis->setVisible(p.Status_Bar_ON);
     if (p.Status_Bar_ON && p.Status_Bar_DataSource) {
         if (DM_Lookup)
-            Edit_LCB_updated_by_Basis->setListe(DM_Lookup->Rep(QStringLiteral("Rep_User_All")));
+            DM_Lookup->Binden(Edit_LCB_updated_by_Basis, QStringLiteral("Rep_User_All"));
         p.Status_Bar_DataSource->binde(Edit_LFDNR_Basis, p.Status_Bar_LFDNR_Field.isEmpty()
                                                              ? QStringLiteral("LFDNR")
                                                              : p.Status_Bar_LFDNR_Field);

@@ -71,7 +71,7 @@ LookupCombo *TForm_Modal_Satz::Auswahlfeld(const QString &name, const QString &r
     auto *combo = new LookupCombo;
     combo->setObjectName(name);
     if (DM_Lookup)
-        combo->setListe(DM_Lookup->Rep(rep));
+        DM_Lookup->Binden(combo, rep);
     return combo;
 }
 

@@ -158,7 +158,16 @@ bool Beleg_Mail_Senden(QChar art, int lfdnr) {
         mail.Attachments << anhang;
 
     const bool gesendet = mail.Send();
-    if (!gesendet)
+    if (mail.LastError() == TMAPIMail::KeinMailsystem) {
+        QString text = QStringLiteral("Es ist kein E-Mail-Programm eingerichtet: die Mail wurde "
+                                      "nicht erstellt.");
+        if (!mail.Attachments.isEmpty())
+            text += QStringLiteral("\r\nDas PDF „%1“ ist gespeichert und kann aus der "
+                                   "Liste geöffnet werden.")
+                        .arg(QFileInfo(anhang).fileName());
+        Meldung_Warnung(text);
+    } else if (!gesendet) {
         Meldung_Warnung(mail.LastErrorText());
+    }
     return gesendet;
 }

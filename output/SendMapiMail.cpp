@@ -6,15 +6,16 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 
 constexpr int MAPI_E_FAILURE = 2;
+constexpr int MAPI_E_DISK_FULL = 4;
 constexpr int MAPI_E_ATTACHMENT_NOT_FOUND = 11;
 constexpr int MAPI_E_ATTACHMENT_OPEN_FAILURE = 12;
 constexpr int MAPI_E_INVALID_RECIPS = 25;
 constexpr int MAPI_E_NOT_SUPPORTED = 26;
-constexpr int KeinMailsystem = -1;
 
 // By code; 0 and 7 have none.
 constexpr std::array<const char16_t *, 27> Texte{
@@ -62,7 +63,9 @@ int ausExitCode(int exitCode) {
     case 5:
         return MAPI_E_ATTACHMENT_OPEN_FAILURE;
     case 3: // no mail client, or no xdg-email
-        return KeinMailsystem;
+        return TMAPIMail::KeinMailsystem;
+    case XdgEmail::KeinPlatz:
+        return MAPI_E_DISK_FULL;
     default:
         return MAPI_E_FAILURE;
     }
@@ -70,7 +73,7 @@ int ausExitCode(int exitCode) {
 
 // Nothing that xdg-email or a client would read as an option, a further field
 // of the mailto text or an escape sequence: the plausibility check already
-// refuses "," "?" "&" and quotes; a leading "-", a backslash and control
+// refuses "," "?" "&" "=" and quotes; a leading "-", a backslash and control
 // characters are refused here.
 bool sichereAdresse(const QString &adresse) {
     if (!TMAPIMail::MAPI_istMailNr(adresse) || adresse.startsWith(u'-'))
@@ -79,8 +82,53 @@ bool sichereAdresse(const QString &adresse) {
                         [](QChar c) { return c == u'\\' || c.category() == QChar::Other_Control; });
 }
 
-// Adds the addresses of one recipient line to their list; false when one is not safe.
-bool empfaengerEintragen(const QString &zeile, XdgEmail::Mail &mail) {
+// The entries of a recipient line, separated by ";" or "," as mail clients
+// take them, except inside a quoted display name or angle brackets.
+QStringList eintraege(const QString &zeile) {
+    QStringList ergebnis{QString()};
+    bool zitat = false;
+    bool klammer = false;
+    for (QChar c : zeile) {
+        if (c == u'"' && !klammer)
+            zitat = !zitat;
+        else if (c == u'<' && !zitat)
+            klammer = true;
+        else if (c == u'>' && !zitat)
+            klammer = false;
+        if ((c == u';' || c == u',') && !zitat && !klammer)
+            ergebnis << QString();
+        else
+            ergebnis.last() += c;
+    }
+    return ergebnis;
+}
+
+// The address of one entry: plain, or "Name <address>" with the name perhaps
+// quoted. Only the address goes on, the form that xdg-email takes; nothing
+// when the entry is not one a client accepts or could change the call.
+std::optional<QString> adresseAus(const QString &eintrag) {
+    if (eintrag.startsWith(u'-') || eintrag.contains(u'\\') ||
+        std::any_of(eintrag.cbegin(), eintrag.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return std::nullopt;
+    QString adresse = eintrag;
+    const qsizetype auf = eintrag.lastIndexOf(u'<');
+    if (auf >= 0 && eintrag.endsWith(u'>')) {
+        QString name = eintrag.left(auf).trimmed();
+        if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+            name = name.mid(1, name.size() - 2);
+        if (name.contains(u'"') || name.contains(u'<') || name.contains(u'>'))
+            return std::nullopt;
+        adresse = eintrag.mid(auf + 1, eintrag.size() - auf - 2).trimmed();
+    }
+    if (!sichereAdresse(adresse))
+        return std::nullopt;
+    return adresse;
+}
+
+// Adds the addresses of one recipient line to their list; the first entry
+// that is refused, or nothing when all are taken.
+std::optional<QString> empfaengerEintragen(const QString &zeile, XdgEmail::Mail &mail) {
     QStringList *ziel = &mail.an;
     QString rest = zeile;
     if (zeile.left(3).toUpper() == QStringLiteral("CC:")) {
@@ -90,13 +138,16 @@ bool empfaengerEintragen(const QString &zeile, XdgEmail::Mail &mail) {
         ziel = &mail.bcc;
         rest = zeile.mid(4);
     }
-    for (const QString &eintrag : rest.split(u';')) {
-        const QString adresse = Ohne_Randzeichen(eintrag);
-        if (!sichereAdresse(adresse))
-            return false;
-        *ziel << adresse;
+    for (const QString &teil : eintraege(rest)) {
+        const QString eintrag = Ohne_Randzeichen(teil);
+        if (eintrag.isEmpty())
+            continue; // blanks, an empty last entry
+        const std::optional<QString> adresse = adresseAus(eintrag);
+        if (!adresse)
+            return eintrag;
+        *ziel << *adresse;
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace
@@ -105,23 +156,26 @@ TMAPIMail::TMAPIMail(QObject *owner) : QObject(owner) {}
 
 bool TMAPIMail::Send() {
     int code = MAPI_E_FAILURE;
+    QString text;
     try {
-        code = senden();
+        code = senden(text);
     } catch (...) {
         // An error on the way is a failed send, never a sent mail.
     }
     m_lastError = code;
-    m_lastErrorText = code == 0 ? QString() : fehlerText(code);
+    m_lastErrorText = code == 0 ? QString() : text.isEmpty() ? fehlerText(code) : text;
     return code == 0;
 }
 
-int TMAPIMail::senden() const {
+int TMAPIMail::senden(QString &text) const {
     if (!EditDialog || ResolveNames)
         return MAPI_E_NOT_SUPPORTED;
     XdgEmail::Mail mail;
     for (const QString &zeile : Recipients)
-        if (!empfaengerEintragen(zeile, mail))
+        if (const std::optional<QString> abgelehnt = empfaengerEintragen(zeile, mail)) {
+            text = QStringLiteral("Die E-Mail-Adresse „%1“ ist ungültig.").arg(*abgelehnt);
             return MAPI_E_INVALID_RECIPS;
+        }
     mail.betreff = Subject;
     mail.text = Body;
     mail.anhaenge = Attachments;

@@ -13,11 +13,14 @@ class TMAPIMail : public QObject {
 public:
     explicit TMAPIMail(QObject *owner = nullptr);
 
+    // LastError when there is no mail client (or no xdg-email).
+    static constexpr int KeinMailsystem = -1;
+
     QString Subject;
     QString Body;
     // One line per recipient; a line that begins with "CC:" or "BCC:" (in any
     // letter case) names a copy or blind-copy recipient. Several addresses of
-    // one line are separated by ";".
+    // one line are separated by ";" or ",".
     QStringList Recipients;
     QStringList Attachments; // full paths
     // The client always shows its composer and takes the addresses as they
@@ -27,8 +30,9 @@ public:
 
     // Hands the mail to the client: true when it took it. Sets LastError (0 on
     // success) and LastErrorText (empty on success); the collected data stays.
-    // Recipients are checked first: one that is not a plain mail address gives
-    // 25 "Invalid recipients" and nothing is handed over.
+    // Recipients are checked first: an address as mail clients take it
+    // ("Name <address>", lists separated by ";" or ","); one that is not gives
+    // 25 with the German text naming it, and nothing is handed over.
     bool Send();
     // Empties subject, text, recipients and attachments; the switches and the
     // last result stay.
@@ -46,7 +50,8 @@ public:
     static bool MAPI_istMailNr(const QString &aMailNr);
 
 private:
-    int senden() const;
+    // The result code; `text` replaces the code's own text where it says more.
+    int senden(QString &text) const;
 
     int m_lastError = 0;
     QString m_lastErrorText;

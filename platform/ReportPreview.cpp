@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -64,14 +65,21 @@ ReportPreview::ReportPreview(const Report::Document &document, QWidget *parent)
                                     });
     m_export->setVisible(false);
     m_toolBar->addSeparator();
+    // Through lambdas: bound directly, triggered's "checked" (false) would
+    // arrive as the zoom factor 0.
     m_toolBar->addAction(QIcon::fromTheme(QStringLiteral("zoom-in")), QStringLiteral("Vergrößern"),
-                         m_view, &QPrintPreviewWidget::zoomIn);
+                         m_view, [this] { m_view->zoomIn(); });
     m_toolBar->addAction(QIcon::fromTheme(QStringLiteral("zoom-out")),
-                         QStringLiteral("Verkleinern"), m_view, &QPrintPreviewWidget::zoomOut);
+                         QStringLiteral("Verkleinern"), m_view, [this] { m_view->zoomOut(); });
     m_toolBar->addAction(QIcon::fromTheme(QStringLiteral("zoom-fit-best")),
                          QStringLiteral("Ganze Seite"), m_view, &QPrintPreviewWidget::fitInView);
     m_toolBar->addAction(QIcon::fromTheme(QStringLiteral("zoom-fit-width")),
                          QStringLiteral("Seitenbreite"), m_view, &QPrintPreviewWidget::fitToWidth);
+
+    // A maximised state means nothing without a window manager: open at a
+    // size in which a page can be read.
+    if (const QScreen *bildschirm = screen())
+        resize(bildschirm->availableGeometry().size() * 0.9);
 
     auto *seiten = new QHBoxLayout;
     seiten->addWidget(m_thumbnails);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -41,6 +42,11 @@ QString anhangOrdner() {
     return RLWL.USER + QStringLiteral("Mail/");
 }
 
+// Why a copy could not be written: 7 when its folder lacks the room, else 6.
+int schreibFehler(const QString &ordner, qint64 bedarf) {
+    return QStorageInfo(ordner).bytesAvailable() < std::max<qint64>(bedarf, 1) ? KeinPlatz : 6;
+}
+
 // Copies each attachment into `ordner`: 0, or xdg-email's code for the failure.
 int kopieren(const QStringList &anhaenge, const QString &ordner, QStringList &argumente) {
     for (const QString &anhang : anhaenge) {
@@ -52,7 +58,7 @@ int kopieren(const QStringList &anhaenge, const QString &ordner, QStringList &ar
         const QString kopie =
             Datei_Name_Frei(sichererName(quelle.fileName()), ordner, false, false);
         if (kopie.isEmpty() || !QFile::copy(anhang, kopie))
-            return 6;
+            return schreibFehler(ordner, quelle.size());
         argumente << QStringLiteral("--attach") << kopie;
     }
     return 0;
@@ -63,6 +69,7 @@ int starten(const QStringList &argumente) {
     prozess->setStandardInputFile(QProcess::nullDevice());
     prozess->setStandardOutputFile(QProcess::nullDevice());
     prozess->setStandardErrorFile(QProcess::nullDevice());
+    prozess->setProcessEnvironment(Kind_Umgebung());
     prozess->start(QStringLiteral("xdg-email"), argumente);
     if (!prozess->waitForStarted())
         return 3;
@@ -98,7 +105,7 @@ int Verfassen(const Mail &mail) {
             return 6;
         ordner.emplace(oben + QStringLiteral("XXXXXX"));
         if (!ordner->isValid())
-            return 6;
+            return schreibFehler(oben, 0);
         if (const int fehler = kopieren(mail.anhaenge, Pfad_Mit_Trenner(ordner->path()), argumente))
             return fehler;
     }

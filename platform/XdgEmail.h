@@ -23,7 +23,9 @@ struct Mail {
 // open (also when the client still runs in the foreground after a bounded
 // wait), 2 an attachment does not exist, 3 no mail client (also when there is
 // no xdg-email), 5 an attachment cannot be read, 6 its copy cannot be written,
-// any other code a failure of xdg-email or the client.
+// KeinPlatz its copy finds no room (disk full), any other code a failure of
+// xdg-email or the client.
+constexpr int KeinPlatz = 7;
 int Verfassen(const Mail &mail);
 
 // Removes the attachment folders of mails older than a week.

@@ -112,7 +112,7 @@ LookupCombo *auswahl(const QString &name, const QString &rep) {
     auto *c = new LookupCombo;
     c->setObjectName(name);
     if (DM_Lookup)
-        c->setListe(DM_Lookup->Rep(rep));
+        DM_Lookup->Binden(c, rep);
     return c;
 }
 

@@ -87,9 +87,7 @@ TForm_Benutzer_Modal::TForm_Benutzer_Modal(QWidget *parent)
 void TForm_Benutzer_Modal::ButtonEdit_PassPropertiesButtonClick() {
     // A digest without the installation's salt could be looked up in any MD5 table.
     if (Einstellungen::Passwort_Salz().isEmpty()) {
-        Meldung_Fehler(QStringLiteral("Das Passwort kann nicht gesetzt werden: in den "
-                                      "Einstellungen (%1) fehlt das Passwort-Salz.")
-                           .arg(Einstellungen::Datei()));
+        Meldung_Fehler(Einstellungen::Salz_Fehlt(QStringLiteral("Das Setzen des Passworts ist")));
         return;
     }
     const auto neu = Eingabe_Abfrage(Titel, QStringLiteral("Neues Passwort"), true);
@@ -167,4 +165,9 @@ void TForm_Benutzer_Modal::Anmeldung_Pruefen(const QString &anmeldung) {
                             .arg(anmeldung));
         throw StillerAbbruch();
     }
+}
+
+void TForm_Benutzer_Modal::Satz_Geschlossen() {
+    if (ModalResult() == TModalResult::mrOk && DM_Lookup)
+        DM_Lookup->Neu_Lesen(QStringLiteral("Rep_User_All"));
 }

@@ -26,6 +26,8 @@ protected:
     void Satz_Pruefen() override;
     // Counts the other active users again under a lock before a deactivation is written.
     void Satz_Vor_Schreiben() override;
+    // A saved user shows in every user lookup at once.
+    void Satz_Geschlossen() override;
 
 private:
     bool Wird_Deaktiviert() const;

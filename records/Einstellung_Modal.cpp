@@ -136,6 +136,9 @@ void TForm_Einstellungen::Seite_Firma() {
             continue;
         }
         auto *edit = new QLineEdit;
+        // No longer than its column: the server's refusal would name no field.
+        if (const int laenge = Q_Param->record().field(feld.spalte).length(); laenge > 0)
+            edit->setMaxLength(laenge);
         neuesItem(lg_Firma, feld, edit);
         ds_Param->binde(edit, feld.spalte);
     }
@@ -163,8 +166,9 @@ void TForm_Einstellungen::Seite_Druck() {
 
 void TForm_Einstellungen::Seite_Parameter() {
     lg_Params = neueSeite(lg_Tabs, QStringLiteral("lg_Params"), QStringLiteral("Parameter"));
-    // numeric(5,1): one decimal is taken, two are shown.
-    Edit_MwstSatz = new ZahlEdit(ZahlEdit::Art::Prozent, 2, 1, 5);
+    // numeric(5,1): two decimals are taken and shown, the server rounds to one;
+    // three places before the comma keep the rounded value inside the column.
+    Edit_MwstSatz = new ZahlEdit(ZahlEdit::Art::Prozent, 2, 2, 5);
     neuesItem(lg_Params, {QStringLiteral("MwSt. Satz"), QStringLiteral("MwstSatz")}, Edit_MwstSatz);
     ds_Param->binde(Edit_MwstSatz, QStringLiteral("MwstSatz"));
     static_cast<QBoxLayout *>(lg_Params->layout())->addStretch(1);

@@ -91,6 +91,9 @@ const QString SQL_Sperren =
     QStringLiteral("LOCK TABLE zahlungsbedingung IN SHARE ROW EXCLUSIVE MODE");
 const QString SQL_Standard_Aus =
     QStringLiteral("UPDATE zahlungsbedingung SET standard = 0 WHERE lfdnr <> :lfdnr");
+// The key this connection's insert drew: the dataset forgets its new row on submit.
+const QString SQL_Neuer_Schluessel =
+    QStringLiteral("SELECT currval(pg_get_serial_sequence('zahlungsbedingung', 'lfdnr'))");
 
 QSpinBox *tageFeld(const QString &name, int bis) {
     auto *feld = new QSpinBox;
@@ -317,7 +320,7 @@ void TForm_Zahlunsbedingung::View_ZB_Nav_ButtonClick(int index) {
 void TForm_Zahlunsbedingung::Button_ZB_Click(QObject *sender) {
     int lfdnr = DSZahlbed->wert(QStringLiteral("lfdnr")).toInt();
     if (sender == Button_Edit_Save) {
-        if (!ZB_Speichern())
+        if (!ZB_Speichern(lfdnr))
             return;
     } else if (sender == Button_Edit_Canel) {
         F_DataSet_Post_Cancel(*Q_BasisModal, true);
@@ -329,7 +332,7 @@ void TForm_Zahlunsbedingung::Button_ZB_Click(QObject *sender) {
     datenlesen(lfdnr);
 }
 
-bool TForm_Zahlunsbedingung::ZB_Speichern() {
+bool TForm_Zahlunsbedingung::ZB_Speichern(int &lfdnr) {
     const int tageNetto = VarToIntDef(DSZahlbed->wert(QStringLiteral("TageNetto")), 0);
     const int tageSkonto = VarToIntDef(DSZahlbed->wert(QStringLiteral("TageSkonto")), 0);
     const Dezimal skonto = dezimalOderNull(DSZahlbed->wert(QStringLiteral("Skonto")));
@@ -350,8 +353,8 @@ bool TForm_Zahlunsbedingung::ZB_Speichern() {
         return false;
     }
     try {
-        Speichern_Transaktion(DSZahlbed->wert(QStringLiteral("Standard")).toInt() == 1,
-                              DSZahlbed->wert(QStringLiteral("lfdnr")).toInt());
+        lfdnr = Speichern_Transaktion(DSZahlbed->wert(QStringLiteral("Standard")).toInt() == 1,
+                                      DSZahlbed->wert(QStringLiteral("lfdnr")).toInt());
     } catch (const SatzGeaendert &e) {
         // Rolled back, and the input is dropped: the caller shows the term as stored.
         Meldung_Warnung(e.meldung());
@@ -364,10 +367,12 @@ bool TForm_Zahlunsbedingung::ZB_Speichern() {
     }
     DSZahlbed->post();
     Speicherbutton_OnOff(QStringLiteral("OFF"));
+    if (DM_Lookup)
+        DM_Lookup->Neu_Lesen(QStringLiteral("Rep_ZB"));
     return true;
 }
 
-void TForm_Zahlunsbedingung::Speichern_Transaktion(bool standard, int lfdnr) {
+int TForm_Zahlunsbedingung::Speichern_Transaktion(bool standard, int lfdnr) {
     QSqlDatabase db = RGlobal.SQL_Server;
     if (!db.transaction())
         throw MerovinFehler(Server_Meldung(db.lastError()));
@@ -379,12 +384,17 @@ void TForm_Zahlunsbedingung::Speichern_Transaktion(bool standard, int lfdnr) {
             SQL_Abfrage(SQL_Standard_Aus, {{QStringLiteral("lfdnr"), lfdnr}});
         }
         F_DataSet_Post_Cancel(*Q_BasisModal, false);
+        if (lfdnr <= 0) {
+            QSqlQuery neu = SQL_Abfrage(SQL_Neuer_Schluessel);
+            lfdnr = neu.next() ? neu.value(0).toInt() : 0;
+        }
         if (!db.commit())
             throw MerovinFehler(Server_Meldung(db.lastError()));
     } catch (...) {
         db.rollback();
         throw;
     }
+    return lfdnr;
 }
 
 void TForm_Zahlunsbedingung::FormCloseQuery() {

@@ -49,10 +49,12 @@ protected:
 
 private:
     // Checks and writes the term; true when the edit is over (written, or refused
-    // because the term changed elsewhere, which drops the input).
-    bool ZB_Speichern();
-    // Writes the term and, for the default, clears every other default, in one transaction.
-    void Speichern_Transaktion(bool standard, int lfdnr);
+    // because the term changed elsewhere, which drops the input). Then `lfdnr` is
+    // the term's key, also of a new one.
+    bool ZB_Speichern(int &lfdnr);
+    // Writes the term and, for the default, clears every other default, in one
+    // transaction; answers the term's key.
+    int Speichern_Transaktion(bool standard, int lfdnr);
     void Bearbeitungsmodus(bool an);
     void Neue_Zeile(bool mitVorgaben);
     // Reads the grid's rows again and puts the cursor on the term `lfdnr` when it is there.

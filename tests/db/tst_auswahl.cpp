@@ -1,5 +1,6 @@
 // The customer and article picker on a real database: only active rows, the
-// key handed back for a double-click on a data row, 0 for every other close,
+// key of the highlighted row handed back for a double-click, Enter or
+// "Speichern", 0 for a cancel,
 // and separate column layouts for the two modes in the one layout file.
 
 #include "core/Fehler.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -112,26 +114,49 @@ private slots:
         QCOMPARE(gewaehlt, 0);
     }
 
-    void ohneDoppelklickNull_data() {
+    void ohneAuswahlNull_data() {
         QTest::addColumn<QString>("weg");
         QTest::newRow("Abbrechen") << "Abbrechen";
         QTest::newRow("Schließfeld") << "Schliessfeld";
-        QTest::newRow("Speichern") << "Speichern";
     }
-    void ohneDoppelklickNull() {
+    void ohneAuswahlNull() {
         QFETCH(QString, weg);
         MessageRecorder rec;
         const int gewaehlt = auswaehlen(tDetailTyp::tdt_kunden, [weg](TForm_Auswahl *a) {
             a->View_Kunden_->focusRow(0);
             if (weg == "Abbrechen")
                 a->Button_Cancel->click();
-            else if (weg == "Speichern")
-                a->Button_OK->click();
             else
                 a->close();
         });
         QCOMPARE(gewaehlt, 0);
         QVERIFY(rec.messages.isEmpty()); // no close question: nothing was edited
+    }
+
+    // "Speichern" and Enter pick the highlighted row, as a double-click does.
+    void hervorgehobeneZeile_data() {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("Speichern") << "Speichern";
+        QTest::newRow("Enter im Gitter") << "Enter";
+        QTest::newRow("Enter im Suchfeld") << "Suchfeld";
+    }
+    void hervorgehobeneZeile() {
+        QFETCH(QString, weg);
+        MessageRecorder rec;
+        const int gewaehlt = auswaehlen(tDetailTyp::tdt_kunden, [weg](TForm_Auswahl *a) {
+            QTreeView *baum = a->View_Kunden_->treeView();
+            baum->setFocus();
+            QTest::keyClick(baum, Qt::Key_Down); // from "Bauer" to "Meier"
+            QCOMPARE(spalte(a, "name").value(a->View_Kunden_->currentRecord()), QString("Meier"));
+            if (weg == "Speichern")
+                a->Button_OK->click();
+            else if (weg == "Enter")
+                QTest::keyClick(baum, Qt::Key_Return);
+            else
+                QTest::keyClick(a->View_Kunden_->findEdit(), Qt::Key_Enter);
+        });
+        QCOMPARE(gewaehlt, m_meier);
+        QVERIFY(rec.messages.isEmpty());
     }
 
     // A row without a key keeps the picker open.
@@ -142,6 +167,8 @@ private slots:
         a.show();
         doppelklick(a.View_Kunden_, 0);
         doppelklick(a.View_Kunden_, 1);
+        QTest::keyClick(a.View_Kunden_->treeView(), Qt::Key_Return);
+        a.Button_OK->click();
         QVERIFY(a.isVisible());
         QCOMPARE(RReturnValues.lfdnr, 0);
     }

@@ -189,7 +189,10 @@ private slots:
         QTest::newRow("Nummer als Text") << 1 << "0003" << QStringList{"Dach"};
         QTest::newRow("Projekt") << 2 << "kell" << QStringList{"Keller"};
         QTest::newRow("Kunde, andere Schreibung") << 3 << "MÜLLER" << QStringList{"Dach", "Keller"};
-        QTest::newRow("Apostroph entfernt") << 2 << "Kel'ler" << QStringList{"Keller"};
+        // Kept as typed, since they are bound values.
+        QTest::newRow("Apostroph") << 3 << "O'Brien" << QStringList{"Umbau"};
+        QTest::newRow("Wort delete") << 3 << "Delete-Service GmbH" << QStringList{"Halle"};
+        QTest::newRow("Wort create mit &") << 3 << "create&co" << QStringList{"Lager"};
     }
     void schnellFilter() {
         QFETCH(int, feld);
@@ -197,6 +200,12 @@ private slots:
         QFETCH(QStringList, erwartet);
         beleg("A", 2610001, 1, "Keller", 0);
         beleg("A", 2610003, 1, "Dach", 0);
+        int nummer = 2610005;
+        for (const auto &[projekt, kunde] :
+             {std::pair{"Umbau", "O'Brien"}, std::pair{"Halle", "Delete-Service GmbH"},
+              std::pair{"Lager", "create&co"}})
+            run(db, "UPDATE auftrag SET name = ? WHERE lfdnr = ?",
+                {kunde, beleg("A", nummer++, 1, projekt, 0)});
         run(db, "UPDATE auftrag SET name = 'Schmidt' WHERE nummer IS NULL");
         for (TForm_Basis_MDI_Grid *w :
              std::initializer_list<TForm_Basis_MDI_Grid *>{new TForm_Auftrag, new TForm_Rechnung}) {

@@ -330,9 +330,12 @@ private slots:
         QTest::addColumn<bool>("aufgerufen");
         QTest::addColumn<QString>("warnung");
         QTest::newRow("hostile address")
-            << "kunde@example.de?attach=/etc/shadow" << 0 << false << "Invalid recipients";
+            << "kunde@example.de?attach=/etc/shadow" << 0 << false
+            << "Die E-Mail-Adresse „kunde@example.de?attach=/etc/shadow“ ist ungültig.";
         QTest::newRow("no mail client")
-            << "kunde@example.de" << 3 << true << "Unknown Error Code: -1";
+            << "kunde@example.de" << 3 << true
+            << "Es ist kein E-Mail-Programm eingerichtet: die Mail wurde nicht erstellt.\r\n"
+               "Das PDF „AB_2610002.pdf“ ist gespeichert und kann aus der Liste geöffnet werden.";
         QTest::newRow("client failed") << "kunde@example.de" << 4 << true << "General MAPI failure";
     }
 
@@ -350,6 +353,10 @@ private slots:
         QCOMPARE(xdg.called(), aufgerufen);
         QCOMPARE(recorder.texts(), QStringList{warnung});
         QCOMPARE(recorder.messages.value(0).art, MeldungsArt::Warnung);
+        // The document and its stored PDF stay.
+        QCOMPARE(
+            dbtest::value(db, "SELECT count(*) FROM dokumente WHERE objektid = ?", {id}).toInt(),
+            1);
     }
 
     void belegMailWithoutDocumentRow() {

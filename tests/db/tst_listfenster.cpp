@@ -113,7 +113,7 @@ private slots:
         QTest::newRow("% allein") << "%" << aktive;
         QTest::newRow("_ ist Platzhalter") << "_" << aktive;
         QTest::newRow("backslash") << "\\" << QStringList{"Back\\slash"};
-        QTest::newRow("apostroph entfernt") << "O'Brien" << QStringList{};
+        QTest::newRow("apostroph bleibt") << "O'Brien" << QStringList{"O'Brien"};
         QTest::newRow("und-liste") << "&a&b" << QStringList{"100% Bau", "Back\\slash", "Bau_1"};
         QTest::newRow("oder-liste")
             << "%a%b" << QStringList{"100% Bau", "Back\\slash", "Bau_1", "O'Brien"};

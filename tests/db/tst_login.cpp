@@ -30,6 +30,13 @@ class TestLogin : public QObject {
         QVERIFY(q.exec());
     }
 
+    static void anmelden(TForm_LogIn &dlg, const QString &user, const QString &password) {
+        dlg.show();
+        dlg.Edit_User->setText(user);
+        dlg.Edit_Password->setText(password);
+        dlg.But_OK->click();
+    }
+
 private slots:
     void initTestCase() {
         TESTDB_REQUIRE();
@@ -94,10 +101,7 @@ private slots:
         RCode = {};
         MessageRecorder rec;
         TForm_LogIn dlg;
-        dlg.show();
-        dlg.Edit_User->setText(user);
-        dlg.Edit_Password->setText(password);
-        dlg.But_OK->click();
+        anmelden(dlg, user, password);
         if (warning.isEmpty()) {
             QVERIFY(rec.messages.isEmpty());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -115,6 +119,44 @@ private slots:
             QCOMPARE(RCode.User_ID, 0);
             QVERIFY(!QFile::exists(TForm_LogIn::Haupt_Ini()));
         }
+    }
+
+    // Without the salt setting a stored password cannot match: the box names
+    // the setting and its file; a user without password still logs in.
+    void ohneSalz_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("angemeldet");
+        QTest::newRow("password stored") << "mustermann"
+                                         << " geheim " << false;
+        QTest::newRow("no password stored") << "ohne"
+                                            << "" << true;
+    }
+    void ohneSalz() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, angemeldet);
+        const QByteArray vorher = qgetenv("MEROVIN_SETTINGS");
+        const QString ohne = m_user.path() + "/ohne_salz.conf";
+        QSettings(ohne, QSettings::IniFormat).setValue("Datenbank/Entwicklungsserver", "x");
+        qputenv("MEROVIN_SETTINGS", ohne.toLocal8Bit());
+        RCode = {};
+        MessageRecorder rec;
+        TForm_LogIn dlg;
+        anmelden(dlg, user, password);
+        qputenv("MEROVIN_SETTINGS", vorher);
+        QCOMPARE(dlg.result() == QDialog::Accepted, angemeldet);
+        if (angemeldet) {
+            QVERIFY(rec.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(rec.messages[0].art, MeldungsArt::Fehler);
+        QCOMPARE(rec.messages[0].text,
+                 "Die Anmeldung mit Passwort ist nicht möglich: in den Einstellungen (" + ohne +
+                     ") fehlt das Passwort-Salz (Schlüssel „Salz“ im Abschnitt [Passwort]).");
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(RCode.User_ID, 0);
     }
 
     void letzterNameBeimNaechstenStart() {

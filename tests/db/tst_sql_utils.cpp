@@ -43,6 +43,8 @@ private slots:
                 WHEN 'werte' THEN returnstr := a || ',' || c; returnint := codeid;
                 WHEN 'lang' THEN returnint := length(lang); returnjson := ' j ';
                 WHEN 'fehler' THEN RAISE EXCEPTION 'Das geht nicht';
+                WHEN 'zweizeilig' THEN
+                    RAISE EXCEPTION E'Erste Zeile\nzweite Zeile' USING HINT = 'Bitte prüfen.';
                 ELSE returnstr := coalesce(task, '<null>') || '|';
                 END CASE;
             END $$ LANGUAGE plpgsql;
@@ -220,6 +222,29 @@ private slots:
         QCOMPARE(rec.messages.size(), 1);
         QVERIFY(Cursor_Ist_Standard());
         QVERIFY(F_SP_Exec("sp_probe", "ok"));
+    }
+
+    // The server's message whole, its DETAIL and HINT included; where it
+    // happened (CONTEXT, LINE with its caret) and the SQLSTATE are left out.
+    void serverMeldungGanz_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("unique violation with its DETAIL")
+            << "INSERT INTO probe (lfdnr) VALUES (1)"
+            << "duplicate key value violates unique constraint \"probe_pkey\"\r\n"
+               "DETAIL:  Key (lfdnr)=(1) already exists.";
+        QTest::newRow("two-line RAISE with a HINT")
+            << "SELECT * FROM sp_probe(task => 'zweizeilig')"
+            << "Erste Zeile\r\nzweite Zeile\r\nHINT:  Bitte prüfen.";
+        QTest::newRow("syntax error without its position") << "SELECT FROM WHERE"
+                                                           << "syntax error at or near \"WHERE\"";
+    }
+    void serverMeldungGanz() {
+        QFETCH(QString, script);
+        QFETCH(QString, meldung);
+        MessageRecorder rec;
+        QVERIFY(!F_SQL_Script_Exec(script));
+        QCOMPARE(rec.texts(), QStringList{"F_SQL_Script_Exec\r\n" + meldung});
     }
 
     void spFehltReichtZumAufrufer() {

@@ -234,7 +234,33 @@ private slots:
         QCOMPARE(wert("Firma").toString(), QString("Muster Bau KG"));
     }
 
-    // Two decimals typed, one taken; the next lookup of the rate reads it.
+    // Each text takes no more than its column holds, so the save goes through
+    // instead of ending in the server's refusal that names no field.
+    void laengeDerSpalte_data() {
+        QTest::addColumn<QString>("spalte");
+        QTest::addColumn<int>("laenge");
+        QTest::newRow("varchar") << "Ort" << 50;
+        QTest::newRow("char") << "BIC" << 11;
+        QTest::newRow("Firma") << "Firma" << 100;
+    }
+    void laengeDerSpalte() {
+        QFETCH(QString, spalte);
+        QFETCH(int, laenge);
+        MessageRecorder rec;
+        TForm_Einstellungen d;
+        d.show();
+        const QString lang = QString(laenge, u'x') + "yz";
+        feld(d, spalte)->setFocus();
+        feld(d, spalte)->selectAll();
+        QTest::keyClicks(feld(d, spalte), lang);
+        QCOMPARE(feld(d, spalte)->text(), lang.left(laenge));
+        d.Button_OK->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(!d.isVisible());
+        QCOMPARE(wert("trim(" + spalte + ")").toString(), lang.left(laenge));
+    }
+
+    // Two decimals typed are stored rounded to one; the next lookup of the rate reads it.
     void mwstSatz() {
         MessageRecorder rec;
         TForm_Einstellungen d;
@@ -242,14 +268,14 @@ private slots:
         d.Edit_MwstSatz->setFocus();
         d.Edit_MwstSatz->selectAll();
         QTest::keyClick(d.Edit_MwstSatz, Qt::Key_Backspace);
-        QTest::keyClicks(d.Edit_MwstSatz, "16,55");
-        QCOMPARE(d.Edit_MwstSatz->text(), QString("16,5"));
+        QTest::keyClicks(d.Edit_MwstSatz, "19,55");
+        QCOMPARE(d.Edit_MwstSatz->text(), QString("19,55"));
         d.Button_OK->click();
         QCOMPARE(rec.texts(), QStringList());
         // The VAT lookup's query, and a new order of a customer with the full rate.
         QSqlQuery q = SQL_Abfrage("SELECT MwstSatz FROM MRV_parameter");
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QString("16.5"));
+        QCOMPARE(q.value(0).toString(), QString("19.6"));
         dbtest::run(m_db, "INSERT INTO kunden (lfdnr, aktiv, name, mwst) OVERRIDING SYSTEM VALUE "
                           "VALUES (700, 1, 'Meier', 1)");
         q = SQL_Abfrage("SELECT ReturnInt FROM sp_auftrag(task => 'new_Auftrag', kunde => 700)");
@@ -257,7 +283,7 @@ private slots:
         QCOMPARE(wert("(SELECT MwSt_Satz::text FROM auftrag WHERE lfdnr = " +
                       QString::number(q.value(0).toInt()) + ")")
                      .toString(),
-                 QString("16.5"));
+                 QString("19.6"));
     }
 
     void logoAusTextDatei() {

@@ -4,8 +4,13 @@
 #include "output/Report_AT.h"
 #include "platform/Report.h"
 #include "platform/ReportMarkup.h"
+#include "platform/ReportPreview.h"
 #include "tests/gui/ReportFixture.h"
 
+#include <QAction>
+#include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace Report;
@@ -458,6 +463,41 @@ private slots:
                 if (f.kind == Fragment::Kind::Text && f.rect.top() < BodyBottom - 0.01)
                     QVERIFY2(f.rect.bottom() <= BodyBottom + 0.01,
                              qPrintable(QString("page %1 overflows").arg(p + 1)));
+    }
+
+    // The preview opens at a size in which a page can be read, and zooming in
+    // and out keeps the page in view.
+    void previewZoom() {
+        const Document doc =
+            Report_AT_Vorbereiten(ReportFixture::kopf(), ReportFixture::positionen(3));
+        ReportPreview preview(doc);
+        preview.view()->setZoomMode(QPrintPreviewWidget::FitInView);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const QSize bildschirm = preview.screen()->availableGeometry().size();
+        QVERIFY2(preview.width() >= bildschirm.width() * 0.8 &&
+                     preview.height() >= bildschirm.height() * 0.8,
+                 qPrintable(QString("%1 x %2").arg(preview.width()).arg(preview.height())));
+        const auto dunkel = [&preview] {
+            QCoreApplication::processEvents();
+            const QImage bild = preview.view()->grab().toImage();
+            int anzahl = 0;
+            for (int y = 0; y < bild.height(); y += 2)
+                for (int x = 0; x < bild.width(); x += 2)
+                    anzahl += qGray(bild.pixel(x, y)) < 128;
+            return anzahl;
+        };
+        QVERIFY(dunkel() > 100);
+        for (const char *schritt :
+             {"Vergrößern", "Vergrößern", "Verkleinern", "Verkleinern", "Verkleinern"}) {
+            QAction *aktion = nullptr;
+            for (QAction *a : preview.toolBar()->actions())
+                if (a->text() == QString::fromUtf8(schritt))
+                    aktion = a;
+            QVERIFY(aktion);
+            aktion->trigger();
+            QVERIFY2(dunkel() > 100, schritt);
+        }
     }
 };
 

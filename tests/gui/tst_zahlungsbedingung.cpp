@@ -7,6 +7,7 @@
 #include "../support/TestDatabase.h"
 #include "ModalFixture.h"
 
+#include "core/Data_Lookup.h"
 #include "core/Datenmenge.h"
 #include "core/Global.h"
 #include "core/Haupt.h"
@@ -16,7 +17,9 @@
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
+#include "platform/LookupCombo.h"
 #include "platform/ZahlEdit.h"
+#include "records/Kunden_Modal.h"
 #include "records/Module.h"
 #include "records/Zahlungsbedinung.h"
 
@@ -73,6 +76,13 @@ class TestZahlungsbedingung : public QObject {
     }
     static void knopf(TForm_Zahlunsbedingung &d, int nummer) {
         d.Navigator_ZB->knopf(nummer)->click();
+    }
+    // "Neu", "C 30 Tage" with 30 net days, "Übernehmen".
+    static void neuerTermin(TForm_Zahlunsbedingung &d) {
+        knopf(d, TForm_Zahlunsbedingung::Nav_Neu);
+        tippen(d.Edit_Anzeigename, "C 30 Tage");
+        tippen(d.Edit_TageNetto, 30);
+        d.Button_Edit_Save->click();
     }
     static void waehlen(TForm_Zahlunsbedingung &d, int zeile) {
         QVERIFY(d.View_ZB_->setCurrentRecord(zeile));
@@ -257,6 +267,60 @@ private slots:
         waehlen(d, 2);
         knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
         QVERIFY(d.CheckBox_Aktiv->isEnabled());
+    }
+
+    // After "Übernehmen" the cursor stands on the saved term, so the next
+    // command acts on the term shown: a new term is made the default.
+    void neuerTerminWirdStandard() {
+        dbtest::run(m_db, "TRUNCATE zahlungsbedingung RESTART IDENTITY");
+        dbtest::run(m_db, "INSERT INTO zahlungsbedingung (Anzeigename, TageNetto, Skonto, "
+                          "TageSkonto, aktiv, Standard) VALUES ('A Sofort', 1, 0, 0, 1, 0), "
+                          "('B 14 Tage', 14, 0, 0, 1, 1)");
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        neuerTermin(d);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
+        QCOMPARE(d.Navigator_ZB->info()->text(), QString("3 von 3"));
+        QCOMPARE(d.View_ZB_->selectedRowIndexes(), QList<int>{2}); // highlighted too
+        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        QVERIFY(imEdit(d));
+        QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
+        d.Button_Edit_Save->click();
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(standards(), QStringList({"1:0", "2:0", "3:1"}));
+        QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
+        // Discarding an edit keeps the cursor where it was.
+        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        d.Button_Edit_Canel->click();
+        QCOMPARE(d.Navigator_ZB->info()->text(), QString("3 von 3"));
+    }
+
+    // A term saved here can be picked at once in an editor that was built
+    // before, as the cached customer editor is.
+    void neuerTerminImKundenEditor() {
+        std::unique_ptr<TDM_Lookup> lookup;
+        if (!DM_Lookup) {
+            lookup = std::make_unique<TDM_Lookup>(nullptr);
+            DM_Lookup = lookup.get();
+        }
+        TForm_Kunden_Modal kunde;
+        QCOMPARE(kunde.Edit_ZahlBed->findText("C 30 Tage"), -1);
+        {
+            MessageRecorder rec;
+            TForm_Zahlunsbedingung d;
+            d.show();
+            neuerTermin(d);
+            QCOMPARE(rec.texts(), QStringList());
+        }
+        const int index = kunde.Edit_ZahlBed->findText("C 30 Tage");
+        if (lookup)
+            DM_Lookup = nullptr;
+        QVERIFY(index >= 0);
+        kunde.Edit_ZahlBed->setWert(5);
+        QCOMPARE(kunde.Edit_ZahlBed->wert().toInt(), 5);
+        QCOMPARE(kunde.Edit_ZahlBed->currentText(), QString("C 30 Tage"));
     }
 
     // On the inactive term and on the current default nothing happens.

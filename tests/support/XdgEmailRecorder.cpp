@@ -20,6 +20,7 @@ for a in "$@"; do
     fi
     prev=$a
 done
+env > "$rec/env"
 printf '%s\0' "$@" > "$rec/args.part" && mv "$rec/args.part" "$rec/args"
 if [ "${XDG_EMAIL_STAND_IN_DELAY:-0}" -gt 0 ]; then
     sleep "$XDG_EMAIL_STAND_IN_DELAY" &
@@ -38,11 +39,13 @@ QByteArray lesen(const QString &pfad) {
 
 XdgEmailRecorder::XdgEmailRecorder() : m_path(qgetenv("PATH")) {
     QDir().mkpath(m_dir.filePath("bin"));
-    QFile skript(m_dir.filePath("bin/xdg-email"));
-    if (skript.open(QIODevice::WriteOnly)) {
-        skript.write(Skript);
-        skript.close();
-        skript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char *name : {"bin/xdg-email", "bin/xdg-open"}) {
+        QFile skript(m_dir.filePath(name));
+        if (skript.open(QIODevice::WriteOnly)) {
+            skript.write(Skript);
+            skript.close();
+            skript.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     }
     qputenv("PATH", QFile::encodeName(m_dir.filePath("bin")) + ':' + m_path);
     for (const char *name :
@@ -69,6 +72,7 @@ void XdgEmailRecorder::setDelay(int seconds) {
 
 void XdgEmailRecorder::removeFromPath() {
     QFile::remove(m_dir.filePath("bin/xdg-email"));
+    QFile::remove(m_dir.filePath("bin/xdg-open"));
     qputenv("PATH", QFile::encodeName(m_dir.filePath("bin")));
 }
 
@@ -82,6 +86,10 @@ QStringList XdgEmailRecorder::arguments() const {
     for (qsizetype i = 0; i + 1 < teile.size(); ++i) // the last NUL ends the list
         argumente << QString::fromUtf8(teile[i]);
     return argumente;
+}
+
+QStringList XdgEmailRecorder::environment() const {
+    return QString::fromUtf8(lesen(m_dir.filePath("env"))).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QStringList XdgEmailRecorder::attachmentPaths() const {

@@ -1,5 +1,5 @@
 #pragma once
-// A recording xdg-email first on PATH while it lives. The stand-in writes its
+// A recording xdg-email (and xdg-open) first on PATH while it lives. The stand-in writes its
 // arguments into a file, copies every attachment at the moment it is called
 // (as a mail client reads it), then waits and exits as told. MAILER, BROWSER
 // and DISPLAY are cleared, so nothing reaches a real mail client.
@@ -27,6 +27,8 @@ public:
     // The files behind the --attach arguments, as read when the stand-in ran.
     QList<QByteArray> attachmentsRead() const;
     QStringList attachmentPaths() const;
+    // The stand-in's environment, one "NAME=value" a line.
+    QStringList environment() const;
     // Forgets the last call.
     void reset();
 

@@ -50,13 +50,13 @@ private slots:
         QTest::newRow("unterminated quote")
             << bv << "&\"abc"
             << " and ((1=1 " + like1 + "))" << Params{{":fp1", "%abc%"}};
-        QTest::newRow("apostrophe removed")
-            << bv << "O'Brien" << like1 << Params{{":fp1", "%OBrien%"}};
-        QTest::newRow("words removed")
-            << bv << "xCREATEy Delete From z TrUnCaTe" << like1 << Params{{":fp1", "%xy  z %"}};
+        QTest::newRow("apostrophe kept")
+            << bv << "O'Brien" << like1 << Params{{":fp1", "%O'Brien%"}};
+        QTest::newRow("SQL words kept") << bv << "xCREATEy Delete From z TrUnCaTe" << like1
+                                        << Params{{":fp1", "%xCREATEy Delete From z TrUnCaTe%"}};
         QTest::newRow("hostile value is only a parameter")
             << bv << "'; drop table kunden;--" << like1
-            << Params{{":fp1", "%; drop table kunden;--%"}};
+            << Params{{":fp1", "%'; drop table kunden;--%"}};
         QTest::newRow("plain placeholder twice shares one value")
             << "and (a.x = ~V~ or a.y = ~v~)"
             << "7"

@@ -4,17 +4,21 @@
 
 #include "core/Global.h"
 #include "core/Start_Close.h"
+#include "core/Utils.h"
 #include "output/SendMapiMail.h"
 #include "tests/support/XdgEmailRecorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +76,21 @@ private slots:
                                  "drei@example.de", "--cc",
                                  "vier@example.de", "eins@example.de",
                                  "zwei@example.de"};
+        QTest::newRow("display name: the address alone goes on")
+            << QStringList{"Erika Mustermann <erika@example.org>"} << ""
+            << "" << QStringList{"--utf8", "erika@example.org"};
+        QTest::newRow("comma list with blanks") << QStringList{"a@x.de, b@x.de"} << ""
+                                                << "" << QStringList{"--utf8", "a@x.de", "b@x.de"};
+        QTest::newRow("empty last entry") << QStringList{"erika@example.org;"} << ""
+                                          << "" << QStringList{"--utf8", "erika@example.org"};
+        QTest::newRow("quoted name holding the separators")
+            << QStringList{"\"Mustermann, Erika; GF\" <erika@example.org>, CC-Test <c@x.de>"} << ""
+            << "" << QStringList{"--utf8", "erika@example.org", "c@x.de"};
+        QTest::newRow("copy line with a display name")
+            << QStringList{"CC: Büro <buero@example.de>;"} << ""
+            << "" << QStringList{"--utf8", "--cc", "buero@example.de"};
+        QTest::newRow("blank line: no recipient") << QStringList{" ", "CC:"} << ""
+                                                  << "" << QStringList{"--utf8"};
         QTest::newRow("no recipient, text only")
             << QStringList{} << ""
             << "Zeile 1\r\nZeile 2" << QStringList{"--utf8", "--body", "Zeile 1\r\nZeile 2"};
@@ -246,27 +265,50 @@ private slots:
         QVERIFY(!xdg.called());
     }
 
-    // Addresses that would make a client add recipients or attach any file.
+    // Addresses that would make a client add recipients or attach any file,
+    // or that no client takes: refused with the German text naming the entry.
     void hostileRecipients_data() {
         QTest::addColumn<QString>("line");
-        QTest::newRow("query part") << "x@example.de?bcc=y@example.de&attach=/etc/shadow";
-        QTest::newRow("quoted attachment") << "x@example.de',attachment='/etc/passwd";
-        QTest::newRow("escape sequence") << "x\\x27@example.de";
-        QTest::newRow("backslash only") << "x\\@example.de";
-        QTest::newRow("option") << "--help";
-        QTest::newRow("option with an at sign") << "-x@example.de";
-        QTest::newRow("control character") << "x@exa\x07mple.de";
-        QTest::newRow("line break") << "x@example.de\nattach=/etc/shadow";
-        QTest::newRow("comma list") << "a@example.de,b@example.de";
-        QTest::newRow("mailto text") << "mailto:x@example.de?attach=/etc/shadow";
-        QTest::newRow("second entry of a list") << "ok@example.de;-x@example.de";
-        QTest::newRow("copy line") << "CC:x@example.de&attach=/etc/shadow";
-        QTest::newRow("empty copy line") << "CC:";
-        QTest::newRow("not an address") << "Erika Mustermann";
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("query part") << "x@example.de?bcc=y@example.de&attach=/etc/shadow"
+                                    << "x@example.de?bcc=y@example.de&attach=/etc/shadow";
+        QTest::newRow("quoted attachment") << "x@example.de',attachment='/etc/passwd"
+                                           << "x@example.de'";
+        QTest::newRow("escape sequence") << "x\\x27@example.de"
+                                         << "x\\x27@example.de";
+        QTest::newRow("backslash only") << "x\\@example.de"
+                                        << "x\\@example.de";
+        QTest::newRow("option") << "--help"
+                                << "--help";
+        QTest::newRow("option with an at sign") << "-x@example.de"
+                                                << "-x@example.de";
+        QTest::newRow("option before a name") << "-Erika <x@example.de>"
+                                              << "-Erika <x@example.de>";
+        QTest::newRow("control character") << "x@exa\x07mple.de"
+                                           << "x@exa\x07mple.de";
+        QTest::newRow("line break") << "x@example.de\nattach=/etc/shadow"
+                                    << "x@example.de\nattach=/etc/shadow";
+        QTest::newRow("mailto text") << "mailto:x@example.de?attach=/etc/shadow"
+                                     << "mailto:x@example.de?attach=/etc/shadow";
+        QTest::newRow("second entry of a list") << "ok@example.de;-x@example.de"
+                                                << "-x@example.de";
+        QTest::newRow("copy line") << "CC:x@example.de&attach=/etc/shadow"
+                                   << "x@example.de&attach=/etc/shadow";
+        QTest::newRow("not an address") << "Erika Mustermann"
+                                        << "Erika Mustermann";
+        QTest::newRow("quotes outside a name") << "\"erika\"@example.org"
+                                               << "\"erika\"@example.org";
+        QTest::newRow("quote inside a name") << "Er\"ika <e@x.de>"
+                                             << "Er\"ika <e@x.de>";
+        QTest::newRow("query inside the brackets") << "Erika <e@x.de?attach=/etc/shadow>"
+                                                   << "Erika <e@x.de?attach=/etc/shadow>";
+        QTest::newRow("text after the brackets") << "Erika <e@x.de>=x"
+                                                 << "Erika <e@x.de>=x";
     }
 
     void hostileRecipients() {
         QFETCH(QString, line);
+        QFETCH(QString, refused);
         XdgEmailRecorder xdg;
         schreiben(RLWL.TEMP + "a.pdf", "a");
         TMAPIMail mail;
@@ -274,7 +316,7 @@ private slots:
         mail.Attachments = {RLWL.TEMP + "a.pdf"};
         QVERIFY(!mail.Send());
         QCOMPARE(mail.LastError(), 25);
-        QCOMPARE(mail.LastErrorText(), QString("Invalid recipients"));
+        QCOMPARE(mail.LastErrorText(), "Die E-Mail-Adresse „" + refused + "“ ist ungültig.");
         QVERIFY(!xdg.called());
         QVERIFY(!QDir(RLWL.USER + "Mail").exists()); // nothing was copied either
     }
@@ -317,6 +359,87 @@ private slots:
         QVERIFY2(uhr.elapsed() < 30000, qPrintable(QString::number(uhr.elapsed())));
         QCOMPARE(mail.LastError(), 0);
         QVERIFY(xdg.called());
+    }
+
+    // A mail folder without room says so ("Disk full"), not a general failure.
+    // The folder is a small tmpfs in a mount namespace of its own, where this
+    // test runs itself again.
+    void diskFull() {
+        const QString voll = qEnvironmentVariable("MEROVIN_TEST_VOLL");
+        if (!voll.isEmpty()) {
+            qputenv("XDG_DATA_HOME", voll.toLocal8Bit());
+            QVERIFY(Programm_Start());
+            QTemporaryDir draussen;
+            schreiben(draussen.filePath("RE_1.pdf"), QByteArray(256 * 1024, 'x'));
+            XdgEmailRecorder xdg;
+            TMAPIMail mail;
+            mail.AddRecipients("kunde@example.de");
+            mail.Attachments = {draussen.filePath("RE_1.pdf")};
+            QVERIFY(!mail.Send());
+            QCOMPARE(mail.LastError(), 4);
+            QCOMPARE(mail.LastErrorText(), QString("Disk full"));
+            QVERIFY(!xdg.called());
+            return;
+        }
+        const QString ordner = m_home.path() + "/voll";
+        QVERIFY(QDir().mkpath(ordner));
+        QProcess kind;
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert("MEROVIN_TEST_VOLL", ordner);
+        kind.setProcessEnvironment(umgebung);
+        kind.setProcessChannelMode(QProcess::MergedChannels);
+        kind.start("unshare", {"-rm", "sh", "-c",
+                               "mount -t tmpfs -o size=128k tmpfs \"$1\" && exec \"$2\" diskFull",
+                               "sh", ordner, QCoreApplication::applicationFilePath()});
+        QVERIFY(kind.waitForFinished(60000));
+        QVERIFY2(kind.exitStatus() == QProcess::NormalExit && kind.exitCode() == 0,
+                 kind.readAll().constData());
+    }
+
+    // The mail client and the viewer get no libpq variable, which may hold
+    // the database password; everything else reaches them.
+    void childrenGetNoDatabaseSecrets_data() {
+        QTest::addColumn<bool>("mail");
+        QTest::newRow("xdg-email") << true;
+        QTest::newRow("xdg-open") << false;
+    }
+    void childrenGetNoDatabaseSecrets() {
+        QFETCH(bool, mail);
+        XdgEmailRecorder xdg;
+        const QList<QByteArray> geheim{"PGPASSWORD", "PGPASSFILE", "PGSSLPASSWORD", "PGSERVICE"};
+        for (const QByteArray &name : geheim)
+            qputenv(name, "geheim");
+        qputenv("MEROVIN_PROBE", "bleibt");
+        if (mail) {
+            TMAPIMail m;
+            m.AddRecipients("kunde@example.de");
+            QVERIFY(m.Send());
+        } else {
+            schreiben(RLWL.TEMP + "a.pdf", "a");
+            Datei_Oeffnen(RLWL.TEMP + "a.pdf", true);
+        }
+        for (const QByteArray &name : geheim)
+            qunsetenv(name);
+        qunsetenv("MEROVIN_PROBE");
+        QTRY_VERIFY(xdg.called());
+        const QStringList umgebung = xdg.environment();
+        QVERIFY(umgebung.contains("MEROVIN_PROBE=bleibt"));
+        for (const QString &zeile : umgebung)
+            QVERIFY2(!zeile.startsWith("PG"), qPrintable(zeile));
+    }
+
+    // TEMP holds the documents' PDFs: only its user may enter it.
+    void tempOnlyForTheUser() {
+        QVERIFY(QDir(RLWL.TEMP).removeRecursively());
+        const mode_t vorher = ::umask(022);
+        QVERIFY(Programm_Start());
+        ::umask(vorher);
+        const QFile::Permissions andere = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        const QFile::Permissions rechte = QFileInfo(RLWL.TEMP).permissions();
+        QCOMPARE(rechte & andere, QFile::Permissions());
+        const QFile::Permissions eigner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QCOMPARE(rechte & eigner, eigner);
     }
 
     // Folders of mails older than a week go at the next start, newer ones stay.

@@ -1,7 +1,8 @@
-"""The payment-terms dialog: a new term is added and made the default; the
-database then holds exactly one default, and the grid ticks it."""
+"""The payment-terms dialog, on a table that holds terms: a new term is added
+and made the default; the edit area stays on the saved term, the database then
+holds exactly one default, and the grid ticks it."""
 
-from merovin_e2e.a11y import find, press, set_text, wait_until
+from merovin_e2e.a11y import find, press, set_text, text, wait_until
 from merovin_e2e.records import column, rows_when
 from merovin_e2e.steps import quit_program, start_and_log_in
 
@@ -12,11 +13,14 @@ def set_number(field, value):
 
 
 def scenario_new_term_becomes_the_default(s):
-    program, window = start_and_log_in(s)
+    program, window = start_and_log_in(s)  # the start brings the structure up
+    s.sql("TRUNCATE zahlungsbedingung RESTART IDENTITY; "
+          "INSERT INTO zahlungsbedingung (anzeigename, tagenetto, skonto, tageskonto, aktiv, "
+          "standard) VALUES ('A Sofort', 1, 0, 0, 1, 0), ('B 14 Tage', 14, 0, 0, 1, 1)")
     program.ui.menu(window, "Admin", "Zahlungsbedingung")
     dialog = program.ui.wait_window("Zahlungsbedingung", "dialog")
     grid = find(dialog, "tree")
-    before = int(s.sql("SELECT count(*) FROM zahlungsbedingung")[0][0])
+    before = 2
 
     press(find(dialog, "push button", "Neu"))
     set_text(find(dialog, "text", "Anzeigename"), "30 Tage 2 % Skonto 10 Tage")
@@ -25,6 +29,10 @@ def scenario_new_term_becomes_the_default(s):
     set_text(find(dialog, "text", "Skonto - Satz"), "2,00")
     press(find(dialog, "push button", "Übernehmen"))
     rows_when(grid, lambda rows: len(rows) == before + 1, "the new term listed")
+    # The edit area and the counter stay on the saved term.
+    find(dialog, "label", "3 von 3")
+    wait_until("the saved term shown", lambda: text(
+        find(dialog, "text", "Anzeigename")) == "30 Tage 2 % Skonto 10 Tage")
     assert s.sql("SELECT tagenetto, tageskonto, skonto, aktiv, standard FROM zahlungsbedingung "
                  "WHERE anzeigename = '30 Tage 2 % Skonto 10 Tage'") == [
         ["30", "10", "2.00", "1", "0"]]
