@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <libpq-fe.h>
+#include <malloc.h>
 
 BenchDb::BenchDb(const QString &name, TestDatabase::Level level) : m_name(name) {
     if (!TestDatabase::available()) {
@@ -131,6 +132,11 @@ double median(std::vector<double> values) {
 void offscreen() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+qint64 heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 } // namespace Bench

@@ -51,5 +51,9 @@ double median(std::vector<double> values);
 // The platform plugin of a run without a display unless the caller chose one;
 // before the QApplication.
 void offscreen();
+// The bytes the process holds on its heap now (what malloc handed out and
+// not yet got back), so that what a step keeps is told apart from memory
+// the allocator merely has not returned.
+qint64 heapBytes();
 
 } // namespace Bench
