@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <libpq-fe.h>
+#include <malloc.h>
 
 BenchDb::BenchDb(const QString &name, TestDatabase::Level level) : m_name(name) {
     if (!TestDatabase::available()) {
@@ -142,6 +143,11 @@ void figure(const char *name, double value, const char *unit, double baseline, c
         std::printf("baseline - | ratio -");
     std::printf(" | goal %s | %s\n", goal, met ? "met" : "MISSED");
     std::fflush(stdout);
+}
+
+qint64 heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 } // namespace Bench

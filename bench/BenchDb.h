@@ -51,6 +51,10 @@ double median(std::vector<double> values);
 // The platform plugin of a run without a display unless the caller chose one;
 // before the QApplication.
 void offscreen();
+// The bytes the process holds on its heap now (what malloc handed out and
+// not yet got back), so that what a step keeps is told apart from memory
+// the allocator merely has not returned.
+qint64 heapBytes();
 
 // Prints one figure beside its baseline (none when `baseline` <= 0) and its goal,
 // as the line that scripts/bench gathers into its closing table:

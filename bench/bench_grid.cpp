@@ -4,7 +4,8 @@
 // XLSX export, each the median of several runs. On the cluster of
 // scripts/bench it also fills a list window through its filter run
 // (`Filtern`) and compares that with a raw libpq fetch of the same statement;
-// `--db-only` runs that comparison alone.
+// `--db-only` runs that comparison alone, with the heap the window holds per
+// row. Each figure has its growth per tenfold rows and its goal beside it.
 
 #include "BenchDb.h"
 
@@ -23,9 +24,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -148,6 +152,11 @@ void spalten(GridView &view) {
                     .visible = false});
 }
 
+// The goal of a step, where it has one.
+const char *ziel(const char *schritt) {
+    return std::strcmp(schritt, "XLSX export (grouped)") == 0 ? "<= 2000 ms at 100000, linear" : "";
+}
+
 const char *const Schritte[] = {"fill",
                                 "find panel \"müller 12\"",
                                 "find panel cleared",
@@ -221,13 +230,14 @@ void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &
     BenchDb bank(QStringLiteral("b_grid"));
     if (!bank.ok())
         return;
-    std::printf("\n%-34s %10s %14s %14s %8s\n", "list fill through the database", "rows",
-                "Filtern ms", "raw libpq ms", "ratio");
+    std::printf("\n%-34s %10s %14s %14s %8s %10s\n", "list fill through the database", "rows",
+                "Filtern ms", "raw libpq ms", "ratio", "bytes/row");
     const QString sql = RechnungsListe::Basis + "\r\n" + RechnungsListe::Reihenfolge;
     for (int n : groessen) {
         if (!bank.run("drop table if exists bench_rechnung") ||
             !bank.run(QString::fromLatin1(TabelleSql).arg(n)))
             return;
+        const qint64 vorher = Bench::heapBytes();
         RechnungsListe fenster;
         fenster.resize(1200, 700);
         fenster.show();
@@ -242,8 +252,9 @@ void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &
             filtern.push_back(Bench::ms(uhr));
         }
         const double f = Bench::median(filtern), r = Bench::median(roh);
-        std::printf("%-34s %10d %14.0f %14.0f %7.2fx  (median of %d; grid shows %d rows)\n",
-                    "Filtern / raw", zeilen, f, r, f / r, laeufe(n),
+        const double proZeile = double(Bench::heapBytes() - vorher) / std::max(zeilen, 1);
+        std::printf("%-34s %10d %14.0f %14.0f %7.2fx %10.0f  (median of %d; grid shows %d rows)\n",
+                    "Filtern / raw", zeilen, f, r, f / r, proZeile, laeufe(n),
                     fenster.View_Basis_->recordCount());
         std::fflush(stdout);
     }
@@ -294,16 +305,27 @@ int main(int argc, char **argv) {
         std::printf("\n%-34s", "ms");
         for (int n : groessen)
             std::printf(" %12d", n);
-        std::printf("\n");
+        std::printf(" %12s  %s\n", "per 10x rows", "goal");
         for (size_t s = 0; s < std::size(Schritte); ++s) {
             std::printf("%-34s", Schritte[s]);
             for (int n : groessen)
                 std::printf(" %12.0f", mediane[n][s]);
-            std::printf("\n");
+            // The growth between the two largest sizes, scaled to tenfold rows.
+            std::string wachstum;
+            if (groessen.size() > 1) {
+                const int a = groessen[groessen.size() - 2], b = groessen.back();
+                if (a > 0 && b > a && mediane[a][s] > 0)
+                    wachstum = std::to_string(std::pow(mediane[b][s] / mediane[a][s],
+                                                       1.0 / std::log10(double(b) / a)))
+                                   .substr(0, 5) +
+                               "x";
+            }
+            std::printf(" %12s  %s\n", wachstum.c_str(), ziel(Schritte[s]));
         }
         std::fflush(stdout);
     }
 
     datenbank(groessen, [](int n) { return n > 100000 ? 3 : 5; });
+    std::printf("%-34s %10s %14s %14s %8s %10s\n", "goal", "", "", "", "<= 1.50x", "<= 400");
     return 0;
 }

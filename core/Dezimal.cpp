@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -63,6 +64,18 @@ __int128 gerundetBetrag(__int128 betrag, int wegfallend) {
 
 Dezimal Dezimal::ausGanzzahl(qint64 wert) {
     return Dezimal(wert, 0);
+}
+
+Dezimal Dezimal::ausSkaliert(qint64 mantisse, int skala) {
+    Q_ASSERT(skala >= 0 && skala <= MaxSkala);
+    return Dezimal(mantisse, skala);
+}
+
+std::optional<qint64> Dezimal::mantisse64() const {
+    if (m_mantisse < std::numeric_limits<qint64>::min() ||
+        m_mantisse > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return qint64(m_mantisse);
 }
 
 std::optional<Dezimal> Dezimal::ausText(const QString &maschinenText) {

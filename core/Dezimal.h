@@ -17,6 +17,8 @@ public:
 
     Dezimal() = default;
     static Dezimal ausGanzzahl(qint64 wert);
+    // The value mantisse / 10^skala, skala from 0 to 18.
+    static Dezimal ausSkaliert(qint64 mantisse, int skala);
     // Machine text ("-1234.5"), an integer, a Boolean or a double (rounded to 10 places).
     static std::optional<Dezimal> aus(const QVariant &wert);
     // The machine form the driver delivers; more than 38 digits or anything else: nothing.
@@ -30,6 +32,8 @@ public:
     QString deutsch(int dezimalen) const;
     double alsDouble() const;
     int skala() const { return m_skala; }
+    // The mantissa at skala() when it fits 64 bits: with the scale, the value exactly.
+    std::optional<qint64> mantisse64() const;
     bool istNull() const { return m_mantisse == 0; }
     bool istNegativ() const { return m_mantisse < 0; }
 

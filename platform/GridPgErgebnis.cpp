@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <cstring>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <limits>
 #include <optional>
@@ -105,34 +105,29 @@ std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
         Spalte &s = aus->m_spalten[size_t(f)];
         s.art = *art;
         s.leer = QVariant(typ);
-        s.ende.reserve(n);
+        s.ende.resize(n);
         s.null.resize(n);
-        s.bloecke.resize((n >> BlockBits) + 1);
     }
+    // One pass over the result, row by row as libpq holds it. Each column's
+    // buffer is sized from the first rows; the rest grows it now and then.
     // Each text keeps its zero byte, which the integer conversion relies on.
-    // The texts' lengths first, so that each column's buffer is made once.
-    std::vector<qsizetype> laenge(size_t(felder), 0);
-    for (int r = 0; r < aus->m_zeilen; ++r)
-        for (int f = 0; f < felder; ++f)
-            laenge[size_t(f)] += PQgetlength(ergebnis, r, f) + 1;
-    for (int f = 0; f < felder; ++f) {
-        if (laenge[size_t(f)] > std::numeric_limits<quint32>::max())
-            return nullptr;
-        aus->m_spalten[size_t(f)].text.resize(laenge[size_t(f)]);
-    }
-    std::vector<char *> ziel;
-    for (Spalte &s : aus->m_spalten)
-        ziel.push_back(s.text.data());
-    for (int r = 0; r < aus->m_zeilen; ++r)
+    constexpr int Probe = 256;
+    for (int r = 0; r < aus->m_zeilen; ++r) {
+        if (r == Probe)
+            for (Spalte &s : aus->m_spalten)
+                s.text.reserve(qsizetype(double(s.text.size()) / Probe * double(n) * 1.1) + 64);
         for (int f = 0; f < felder; ++f) {
             Spalte &s = aus->m_spalten[size_t(f)];
             // NULL has an empty text of its own.
             s.null[size_t(r)] = PQgetisnull(ergebnis, r, f);
-            const int n = PQgetlength(ergebnis, r, f) + 1;
-            std::memcpy(ziel[size_t(f)], PQgetvalue(ergebnis, r, f), size_t(n));
-            ziel[size_t(f)] += n;
-            s.ende.push_back(quint32(ziel[size_t(f)] - s.text.constData()));
+            s.text.append(PQgetvalue(ergebnis, r, f), PQgetlength(ergebnis, r, f) + 1);
+            if (quint64(s.text.size()) > std::numeric_limits<quint32>::max())
+                return nullptr;
+            s.ende[size_t(r)] = quint32(s.text.size());
         }
+    }
+    for (Spalte &s : aus->m_spalten)
+        s.text.squeeze();
     return aus;
 }
 
@@ -142,48 +137,19 @@ QByteArray GridPgErgebnis::text(const Spalte &s, int zeile) const {
                                    qsizetype(s.ende[size_t(zeile)] - anfang) - 1);
 }
 
-QVariant GridPgErgebnis::umwandeln(const Spalte &s, int zeile) const {
+QVariant GridPgErgebnis::wert(int zeile, int spalte) const {
+    const Spalte &s = m_spalten[size_t(spalte)];
     if (s.null[size_t(zeile)])
         return s.leer;
     const QByteArray t = text(s, zeile);
-    switch (s.art) {
-    case Art::Text:
-    case Art::Numeric:
-        // A text that repeats the row before (rates, kinds, a document's
-        // positions) shares its value instead of a new copy.
-        if (zeile > 0 && !s.null[size_t(zeile - 1)]) {
-            const auto &block = s.bloecke[size_t(zeile - 1) >> BlockBits];
-            if (block) {
-                const QVariant &vorher = block[size_t(zeile - 1) & BlockMaske];
-                if (vorher.isValid() && text(s, zeile - 1) == t)
-                    return vorher;
-            }
-        }
-        break;
-    case Art::Datum:
-    case Art::Zeitpunkt: {
+    if (s.art == Art::Datum || s.art == Art::Zeitpunkt) {
         auto it = s.gesehen.constFind(t);
         if (it == s.gesehen.cend())
             it = s.gesehen.insert(QByteArray(t.constData(), t.size()),
                                   wertAus(s.art, t.constData(), int(t.size())));
         return *it;
     }
-    default:
-        break;
-    }
     return wertAus(s.art, t.constData(), int(t.size()));
-}
-
-const QVariant &GridPgErgebnis::wert(int zeile, int spalte) const {
-    const Spalte &s = m_spalten[size_t(spalte)];
-    auto &block = s.bloecke[size_t(zeile) >> BlockBits];
-    if (!block)
-        block = std::make_unique<QVariant[]>(size_t(1) << BlockBits);
-    QVariant &zelle = block[size_t(zeile) & BlockMaske];
-    // Every converted cell, NULL included, holds a type: an invalid one is unread.
-    if (!zelle.isValid())
-        zelle = umwandeln(s, zeile);
-    return zelle;
 }
 
 bool GridPgErgebnis::zahlTexte(int spalte) const {
@@ -196,4 +162,14 @@ QLatin1String GridPgErgebnis::zahlText(int zeile, int spalte) const {
         return {};
     const QByteArray t = text(s, zeile);
     return QLatin1String(t.constData(), t.size());
+}
+
+void GridPgErgebnis::vorladen(int zeile, int spalte, bool zeichen) const {
+    const Spalte &s = m_spalten[size_t(spalte)];
+    if (!zeichen)
+        __builtin_prefetch(&s.ende[size_t(zeile)]);
+    else if (zeile > 0)
+        __builtin_prefetch(s.text.constData() + s.ende[size_t(zeile - 1)]);
+    else
+        __builtin_prefetch(s.text.constData());
 }

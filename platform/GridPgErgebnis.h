@@ -1,10 +1,11 @@
 #pragma once
 // All rows of an executed, scrollable QPSQL query, read straight from the
-// driver's libpq result without the per-cell cost of QSqlQuery. The fill only
-// copies the cells' texts; a cell becomes the value Qt's driver delivers
+// driver's libpq result without the per-cell cost of QSqlQuery. The fill
+// copies the cells' texts in one pass into one buffer per column, with no
+// heap block per cell; a cell becomes the value Qt's driver delivers
 // (numeric as exact text, dates and timestamps as QDate/QDateTime, NULL as a
-// null value of the column's type) when it is first read, so a fill costs
-// little more than the fetch and cells nobody reads are never converted.
+// null value of the column's type) each time it is read, so a fill costs
+// little more than the fetch and holds little more than the texts.
 
 #include <QByteArray>
 #include <QHash>
@@ -23,34 +24,30 @@ public:
 
     int zeilen() const { return m_zeilen; }
     int spalten() const { return int(m_spalten.size()); }
-    // Converted on first read; the reference holds as long as this object.
-    const QVariant &wert(int zeile, int spalte) const;
+    QVariant wert(int zeile, int spalte) const;
     // Whether the column is numeric: its cells' exact machine texts can be
     // read without converting them.
     bool zahlTexte(int spalte) const;
     QLatin1String zahlText(int zeile, int spalte) const; // null for NULL
+    // Asks the memory for a cell ahead of its use: first where its text
+    // lies, some rows later (`zeichen`) for the text itself.
+    void vorladen(int zeile, int spalte, bool zeichen) const;
 
     enum class Art { Text, Int, LongLong, Bool, Numeric, Datum, Zeitpunkt };
 
 private:
-    // Converted cells are kept in blocks of 1024 rows, made on first read.
-    static constexpr int BlockBits = 10;
-    static constexpr size_t BlockMaske = (size_t(1) << BlockBits) - 1;
-
     struct Spalte {
         Art art = Art::Text;
         QVariant leer;             // NULL: a null value of the column's type
         QByteArray text;           // the cells' texts one after the other
         std::vector<quint32> ende; // per row: where its text ends in `text`
         std::vector<bool> null;
-        mutable std::vector<std::unique_ptr<QVariant[]>> bloecke;
         // Dates and timestamps repeat in lists and cost much to convert: each
-        // distinct text is converted once.
+        // distinct text is converted once, when first read.
         mutable QHash<QByteArray, QVariant> gesehen;
     };
 
     QByteArray text(const Spalte &s, int zeile) const; // without a copy
-    QVariant umwandeln(const Spalte &s, int zeile) const;
 
     int m_zeilen = 0;
     std::vector<Spalte> m_spalten;

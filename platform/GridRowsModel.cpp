@@ -18,7 +18,11 @@ void GridRowsModel::fill(QSqlQuery &query) {
         m_fields << record.fieldName(i);
     m_rows.clear();
     m_pg = GridPgErgebnis::lesen(query);
-    if (!m_pg) {
+    if (m_pg) {
+        // The driver keeps its copy of every row until the query is reset,
+        // which finish() does not do: more than the rows held here.
+        query.clear();
+    } else {
         if (query.size() > 0)
             m_rows.reserve(query.size());
         while (query.next()) {
@@ -50,8 +54,20 @@ int GridRowsModel::fieldIndex(const QString &fieldName) const {
     return -1;
 }
 
-const QVariant &GridRowsModel::value(int row, int column) const {
+QVariant GridRowsModel::value(int row, int column) const {
     return m_pg ? m_pg->wert(row, column) : m_rows[row][column];
+}
+
+void GridRowsModel::prefetch(int row, int column, bool characters) const {
+    if (m_pg) {
+        m_pg->vorladen(row, column, characters);
+        return;
+    }
+    const QVariant &cell = m_rows[row][column];
+    if (!characters)
+        __builtin_prefetch(&cell);
+    else if (cell.typeId() == QMetaType::QString)
+        __builtin_prefetch(static_cast<const QString *>(cell.constData())->constData());
 }
 
 bool GridRowsModel::hasNumericText(int column) const {

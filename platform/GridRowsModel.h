@@ -19,13 +19,17 @@ public:
 
     // Reads all rows of an executed query; the field names come from its record.
     // A scrollable PostgreSQL query is read from its libpq result at once, and
-    // each of its cells converted when it is first read.
+    // each of its cells converted when it is read; the query is cleared then,
+    // so that the driver's copy of the rows goes.
     void fill(QSqlQuery &query);
     void setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows);
     void clear();
 
     int fieldIndex(const QString &fieldName) const; // without regard to case; -1 if absent
-    const QVariant &value(int row, int column) const;
+    QVariant value(int row, int column) const;
+    // Asks the memory for a cell ahead of its use: first the cell, some rows
+    // later (`characters`) the characters of its text.
+    void prefetch(int row, int column, bool characters) const;
     // Whether the column holds the exact machine texts of numeric values read
     // from the database, which numericText() gives without building a value.
     bool hasNumericText(int column) const;

@@ -41,6 +41,32 @@ std::optional<GridZahl> zahlAus(QLatin1String text) {
     return GridZahl::ausText(QString::fromRawData(zeichen.constData(), zeichen.size()));
 }
 
+// The usual numeric machine text, "-1234.5678" with at most 18 digits, read
+// straight into mantissa and scale, as GridZahl::ausText reads it; false for
+// any other text.
+bool skaliertAus(QLatin1String text, qint64 *mantisse, int *skala) {
+    const char *p = text.data(), *ende = p + text.size();
+    const bool negativ = p < ende && *p == '-';
+    p += negativ;
+    qint64 m = 0;
+    int ziffern = 0, bruch = -1;
+    for (; p < ende; ++p) {
+        if (*p == '.' && bruch < 0) {
+            bruch = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++ziffern > 18)
+            return false;
+        m = m * 10 + (*p - '0');
+        bruch += bruch >= 0;
+    }
+    if (ziffern == 0)
+        return false;
+    *mantisse = negativ ? -m : m;
+    *skala = std::max(bruch, 0);
+    return true;
+}
+
 // What a lookup's value is told apart by: a whole number or a string, read
 // in place (a QVariant's own conversion costs more than the lookup).
 struct Schluessel {
@@ -132,6 +158,45 @@ bool GridZellen::WertNummern::merken(const QVariant &wert, int nummer) {
     return k.zahl || k.text;
 }
 
+GridZellen::Zahlen::Zahlen(int zeilen) {
+    // Each row written once: lists are long.
+    m_mantisse.reserve(size_t(std::max(zeilen, 0)));
+    m_skala.reserve(size_t(std::max(zeilen, 0)));
+}
+
+void GridZellen::Zahlen::anhaengen(qint64 mantisse, int skala) {
+    m_mantisse.push_back(mantisse);
+    m_skala.push_back(qint8(skala));
+}
+
+void GridZellen::Zahlen::anhaengen(const std::optional<GridZahl> &zahl) {
+    if (!zahl) {
+        anhaengen(0, Keine);
+        return;
+    }
+    if (const auto m = zahl->mantisse64()) {
+        anhaengen(*m, zahl->skala());
+        return;
+    }
+    m_breit.insert(int(m_mantisse.size()), *zahl);
+    anhaengen(0, Breit);
+}
+
+void GridZellen::Zahlen::wiederholen() {
+    if (m_skala.back() == Breit)
+        m_breit.insert(int(m_mantisse.size()), m_breit.value(int(m_mantisse.size()) - 1));
+    anhaengen(m_mantisse.back(), m_skala.back());
+}
+
+std::optional<GridZahl> GridZellen::Zahlen::zahl(int zeile) const {
+    const qint8 skala = m_skala[size_t(zeile)];
+    if (skala >= 0)
+        return GridZahl::ausSkaliert(m_mantisse[size_t(zeile)], skala);
+    if (skala == Breit)
+        return m_breit.value(zeile);
+    return std::nullopt;
+}
+
 GridZellen::GridZellen(const QVector<GridColumn> &spalten) : m_spalten(spalten) {}
 
 void GridZellen::setQuelle(QAbstractItemModel *quelle) {
@@ -216,12 +281,12 @@ GridZellen::Wert GridZellen::zelle(int zeile, int spalte) const {
     const int q = m_quellSpalte[spalte];
     if (q >= 0) {
         if (m_zeilenModell)
-            w.m_ref = &m_zeilenModell->value(zeile, q);
+            w.m_wert = m_zeilenModell->value(zeile, q);
         else
-            w.m_kopie = m_quelle->data(m_quelle->index(zeile, q), Qt::EditRole);
+            w.m_wert = m_quelle->data(m_quelle->index(zeile, q), Qt::EditRole);
     } else if (!m_spalten[spalte].expression.isEmpty()) {
-        if (const auto &z = zahl(zeile, spalte))
-            w.m_kopie = z->text();
+        if (const auto z = zahl(zeile, spalte))
+            w.m_wert = z->text();
     }
     return w;
 }
@@ -230,62 +295,65 @@ void GridZellen::vorladen(int zeile, int spalteNr, bool zeichen) const {
     if (!zeichen && size_t(spalteNr) < m_cache.size() && m_cache[size_t(spalteNr)]) {
         const Spalte &s = *m_cache[size_t(spalteNr)];
         if (s.zahlen)
-            __builtin_prefetch(&(*s.zahlen)[size_t(zeile)]);
+            s.zahlen->vorladen(zeile);
         if (s.texte)
             __builtin_prefetch(&s.texte->id[zeile]);
     }
     const int q = m_quellSpalte[spalteNr];
-    if (!m_quelle || !m_zeilenModell || q < 0)
-        return;
-    const QVariant &wert = m_zeilenModell->value(zeile, q);
-    if (!zeichen)
-        __builtin_prefetch(&wert);
-    else if (wert.typeId() == QMetaType::QString)
-        __builtin_prefetch(static_cast<const QString *>(wert.constData())->constData());
+    if (m_quelle && m_zeilenModell && q >= 0)
+        m_zeilenModell->prefetch(zeile, q, zeichen);
 }
 
-const std::optional<GridZahl> &GridZellen::zahl(int zeile, int spalteNr) const {
+std::optional<GridZahl> GridZellen::zahl(int zeile, int spalteNr) const {
     Spalte &s = spalte(spalteNr);
     if (!s.zahlen) {
         const int n = zeilen();
-        std::vector<std::optional<GridZahl>> zahlen;
-        zahlen.reserve(size_t(std::max(n, 0))); // each row written once: lists are long
+        Zahlen zahlen(n);
         const int q = m_quellSpalte[spalteNr];
         const bool ausdruck = q < 0;
         const QString &text = m_spalten[spalteNr].expression;
         // Numeric texts of the fill are parsed as they are, without their values.
         const bool roh = !ausdruck && m_zeilenModell && m_zeilenModell->hasNumericText(q);
         QLatin1String vorher;
+        QVariant wertVorher;
         bool alle = true;
         for (int r = 0; r < n; ++r) {
             if (ausdruck) {
-                zahlen.push_back(text.isEmpty() ? std::nullopt : berechnet(r, text));
+                zahlen.anhaengen(text.isEmpty() ? std::nullopt : berechnet(r, text));
                 continue;
             }
             if (roh) {
                 const QLatin1String t = m_zeilenModell->numericText(r, q);
-                if (t.isNull())
-                    zahlen.emplace_back();
-                else if (r > 0 && t == vorher)
-                    zahlen.push_back(zahlen.back());
-                else
-                    zahlen.push_back(zahlAus(t));
-                alle = alle && (t.isNull() || zahlen.back());
+                qint64 mantisse = 0;
+                int skala = 0;
+                if (t.isNull()) {
+                    zahlen.anhaengen(std::nullopt);
+                } else if (r > 0 && t == vorher) {
+                    zahlen.wiederholen();
+                } else if (skaliertAus(t, &mantisse, &skala)) {
+                    zahlen.anhaengen(mantisse, skala);
+                } else {
+                    const auto z = zahlAus(t);
+                    alle = alle && z;
+                    zahlen.anhaengen(z);
+                }
                 vorher = t;
                 continue;
             }
-            const Wert w = zelle(r, spalteNr);
-            if (r > 0 && gleicherText(*w, *zelle(r - 1, spalteNr))) {
-                zahlen.push_back(zahlen.back()); // the fill shares repeated texts
+            Wert w = zelle(r, spalteNr);
+            if (r > 0 && gleicherText(*w, wertVorher)) {
+                zahlen.wiederholen(); // the source shares repeated texts
                 continue;
             }
-            zahlen.push_back(GridZahl::aus(*w));
-            alle = alle && (zahlen.back() || w->isNull() || !w->isValid());
+            const auto z = GridZahl::aus(*w);
+            alle = alle && (z || w->isNull() || !w->isValid());
+            zahlen.anhaengen(z);
+            wertVorher = std::move(w.m_wert);
         }
         s.zahlen = std::move(zahlen);
         s.alleZahlen = alle;
     }
-    return (*s.zahlen)[size_t(zeile)];
+    return s.zahlen->zahl(zeile);
 }
 
 const GridZahlenFormat &GridZellen::format(int spalteNr) const {
@@ -295,7 +363,7 @@ const GridZahlenFormat &GridZellen::format(int spalteNr) const {
 QString GridZellen::anzeigeNeu(int zeile, int spalteNr) const {
     const GridColumn &s = m_spalten[spalteNr];
     if (s.art == GridSpaltenArt::Zahl && !s.isLookup()) {
-        const auto &z = zahl(zeile, spalteNr);
+        const auto z = zahl(zeile, spalteNr);
         if (z)
             return format(spalteNr).anwenden(*z);
     }

@@ -2,7 +2,8 @@
 // What the grid derives from the cells of its columns, kept from one fill of
 // the source to the next: the display texts as a dictionary per column (each
 // cell an index into the column's distinct texts, which also carry their
-// case-folded form for searching) and the exact numbers. Each is built for a
+// case-folded form for searching) and the exact numbers, each a 64-bit
+// mantissa with its scale (no decimal object per cell). Each is built for a
 // column on its first use, so a column nobody searches, sorts or sums costs
 // nothing, and no cell is formatted or parsed twice.
 
@@ -55,16 +56,15 @@ public:
     int quellSpalte(int spalte) const;
     int feldSpalte(const QString &feld) const; // -1 when the source lacks the field
 
-    // A cell's value, read without a copy where the source allows it.
+    // A cell's value.
     class Wert {
     public:
-        const QVariant &operator*() const { return m_ref ? *m_ref : m_kopie; }
-        const QVariant *operator->() const { return &**this; }
+        const QVariant &operator*() const { return m_wert; }
+        const QVariant *operator->() const { return &m_wert; }
 
     private:
         friend class GridZellen;
-        const QVariant *m_ref = nullptr;
-        QVariant m_kopie;
+        QVariant m_wert;
     };
     Wert zelle(int zeile, int spalte) const;
     QVariant wert(int zeile, int spalte) const { return *zelle(zeile, spalte); }
@@ -78,7 +78,7 @@ public:
     // The display text of a text column's cell that holds a string: the string
     // itself, without a copy; null for every other cell.
     const QString *textDirekt(const QVariant &wert, int spalte) const;
-    const std::optional<GridZahl> &zahl(int zeile, int spalte) const;
+    std::optional<GridZahl> zahl(int zeile, int spalte) const;
     const GridZahlenFormat &format(int spalte) const;
     const Texte &texte(int spalte) const;
     bool hatTexte(int spalte) const; // whether the dictionary is built already
@@ -87,10 +87,28 @@ public:
     bool kannEnthalten(int spalte, const QString &gefaltet) const;
 
 private:
+    // A column's numbers: per row a mantissa and its scale; the rare value
+    // beyond 64 bits is kept apart.
+    class Zahlen {
+    public:
+        explicit Zahlen(int zeilen);
+        void anhaengen(const std::optional<GridZahl> &zahl);
+        void anhaengen(qint64 mantisse, int skala);
+        void wiederholen(); // the row before's number once more
+        std::optional<GridZahl> zahl(int zeile) const;
+        void vorladen(int zeile) const { __builtin_prefetch(&m_mantisse[size_t(zeile)]); }
+
+    private:
+        static constexpr qint8 Keine = -1, Breit = -2;
+        std::vector<qint64> m_mantisse;
+        std::vector<qint8> m_skala;
+        QHash<int, GridZahl> m_breit;
+    };
+
     struct Spalte {
         GridColumn definition; // what the cache was built from
         GridZahlenFormat format;
-        std::optional<std::vector<std::optional<GridZahl>>> zahlen;
+        std::optional<Zahlen> zahlen;
         bool alleZahlen = true; // every non-empty cell parsed as a number
         std::unique_ptr<Texte> texte;
     };

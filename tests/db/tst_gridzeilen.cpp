@@ -49,6 +49,35 @@ QList<QVariantList> wieQtGelesen(QSqlDatabase db, const QString &sql) {
     return zeilen;
 }
 
+// The rows of `sql` read from libpq into `gelesen` and, as Qt reads them, given to `gegeben`.
+bool beideGelesen(QSqlDatabase db, const QString &sql, const QStringList &felder,
+                  GridRowsModel &gelesen, GridRowsModel &gegeben) {
+    QVector<QVector<QVariant>> zeilen;
+    for (const QVariantList &z : wieQtGelesen(db, sql))
+        zeilen << QVector<QVariant>(z.cbegin(), z.cend());
+    gegeben.setRows(felder, zeilen);
+    QSqlQuery query = abfrage(db, true);
+    if (!query.exec(sql))
+        return false;
+    gelesen.fill(query);
+    return gelesen.rowCount() == zeilen.size();
+}
+
+// Where two grids show a column differently, its footer or a cell; empty when nowhere.
+QString gleichGezeigt(const GridView &a, const GridView &b, int spalte) {
+    if (a.proxy()->footerText(spalte) != b.proxy()->footerText(spalte))
+        return QString("footer of column %1: %2, not %3")
+            .arg(spalte)
+            .arg(a.proxy()->footerText(spalte), b.proxy()->footerText(spalte));
+    for (int r = 0; r < a.proxy()->cells().zeilen(); ++r)
+        if (a.proxy()->displayText(r, spalte) != b.proxy()->displayText(r, spalte))
+            return QString("row %1, column %2: %3, not %4")
+                .arg(r)
+                .arg(spalte)
+                .arg(a.proxy()->displayText(r, spalte), b.proxy()->displayText(r, spalte));
+    return {};
+}
+
 QString unterschied(const GridRowsModel &model, const QList<QVariantList> &soll, int r, int f) {
     const QVariant &wert = model.value(r, f);
     const QVariant &s = soll[r][f];
@@ -269,16 +298,9 @@ private slots:
     // without their values), a computed column and a find.
     void gitterWieQt() {
         const QString sql = Gemischt + QStringLiteral(" limit 7");
-        QList<QVariantList> qtZeilen = wieQtGelesen(m_db, sql);
-        QVector<QVector<QVariant>> zeilen;
-        for (const QVariantList &z : std::as_const(qtZeilen))
-            zeilen << QVector<QVariant>(z.cbegin(), z.cend());
         GridRowsModel gelesen, gegeben;
-        QSqlQuery query = abfrage(m_db, true);
-        QVERIFY(query.exec(sql));
-        gelesen.fill(query);
+        QVERIFY(beideGelesen(m_db, sql, {"n", "t", "z", "d", "ts"}, gelesen, gegeben));
         QVERIFY(gelesen.hasNumericText(2));
-        gegeben.setRows({"n", "t", "z", "d", "ts"}, zeilen);
 
         const auto gitter = [](GridRowsModel &model) {
             auto view = std::make_unique<GridView>();
@@ -303,15 +325,59 @@ private slots:
             return view;
         };
         const auto a = gitter(gelesen), b = gitter(gegeben);
-        for (int c = 0; c < 6; ++c) {
-            QCOMPARE(a->proxy()->footerText(c), b->proxy()->footerText(c));
-            for (int r = 0; r < int(zeilen.size()); ++r)
-                QCOMPARE(a->proxy()->displayText(r, c), b->proxy()->displayText(r, c));
-        }
+        for (int c = 0; c < 6; ++c)
+            QVERIFY2(gleichGezeigt(*a, *b, c).isEmpty(), qPrintable(gleichGezeigt(*a, *b, c)));
         QCOMPARE(a->proxy()->footerText(2), QString("-1.177,57 €"));
         for (const QString &suche : {QString("19,00"), QString("nan"), QString("MÜLL")}) {
             a->setFindText(suche);
             b->setFindText(suche);
+            QCOMPARE(a->proxy()->records(), b->proxy()->records());
+        }
+    }
+
+    // Numeric texts of a libpq fill are read as mantissa and scale where they
+    // fit 64 bits: every shown value, sum and order stays that of the same
+    // rows read by Qt, wide values and repeats of them included.
+    void zahlenWieQt_data() {
+        QTest::addColumn<QString>("werte");
+        QTest::newRow("gewöhnlich") << "1.5, -0.25, 0.0000, 12.5000, -1234.5678";
+        QTest::newRow("breit wiederholt") << "12345678901234567890.5, 12345678901234567890.5, "
+                                             "12345678901234567890.5, 1";
+        QTest::newRow("19 Stellen") << "9999999999999999999, -9999999999999999999, 1, 1";
+        QTest::newRow("18 Stellen") << "999999999999999999, 0.000000000000000001, "
+                                       "-99999999999999999.9";
+        QTest::newRow("NaN dazwischen") << "1.5, 'NaN', 'NaN', 2";
+        QTest::newRow("NULL") << "null, 3, null, null, 3";
+    }
+
+    void zahlenWieQt() {
+        QFETCH(QString, werte);
+        QString liste;
+        for (const QString &w : werte.split(", "))
+            liste += (liste.isEmpty() ? "(" : ", (") + w + "::numeric)";
+        const QString sql = "select * from (values " + liste + ") v(z)";
+        GridRowsModel gelesen, gegeben;
+        QVERIFY(beideGelesen(m_db, sql, {"z"}, gelesen, gegeben));
+        QVERIFY(gelesen.hasNumericText(0));
+        const auto gitter = [](GridRowsModel &model) {
+            auto view = std::make_unique<GridView>();
+            view->addColumn({.name = "betrag",
+                             .fieldName = "z",
+                             .art = GridSpaltenArt::Zahl,
+                             .displayFormat = ",0.00 €;-,0.00 €",
+                             .footerSumme = GridSumme::Summe});
+            view->addColumn({.name = "roh",
+                             .fieldName = "z",
+                             .art = GridSpaltenArt::Zahl,
+                             .footerSumme = GridSumme::Summe});
+            view->setSourceModel(&model);
+            return view;
+        };
+        const auto a = gitter(gelesen), b = gitter(gegeben);
+        for (int c = 0; c < 2; ++c) {
+            QVERIFY2(gleichGezeigt(*a, *b, c).isEmpty(), qPrintable(gleichGezeigt(*a, *b, c)));
+            a->sortBy(c, Qt::DescendingOrder);
+            b->sortBy(c, Qt::DescendingOrder);
             QCOMPARE(a->proxy()->records(), b->proxy()->records());
         }
     }
