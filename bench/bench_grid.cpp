@@ -256,6 +256,11 @@ void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &
         std::printf("%-34s %10d %14.0f %14.0f %7.2fx %10.0f  (median of %d; grid shows %d rows)\n",
                     "Filtern / raw", zeilen, f, r, f / r, proZeile, laeufe(n),
                     fenster.View_Basis_->recordCount());
+        const QByteArray name = "list fill through the database, " + QByteArray::number(zeilen) +
+                                " rows";
+        Bench::figure(name.constData(), f, "ms", r, "<= 1.5x raw fetch", f / r <= 1.5);
+        Bench::figure((name + ", memory per row").constData(), proZeile, "bytes", 0,
+                      "<= 400 bytes", proZeile <= 400);
         std::fflush(stdout);
     }
 }
@@ -322,6 +327,11 @@ int main(int argc, char **argv) {
             }
             std::printf(" %12s  %s\n", wachstum.c_str(), ziel(Schritte[s]));
         }
+        // The export's goal as a figure of the closing table, at 100,000 rows.
+        const size_t exportSchritt = std::size(Schritte) - 1;
+        if (mediane.count(100000))
+            Bench::figure("XLSX export (grouped), 100000 rows", mediane[100000][exportSchritt],
+                          "ms", 0, "<= 2000 ms", mediane[100000][exportSchritt] <= 2000);
         std::fflush(stdout);
     }
 

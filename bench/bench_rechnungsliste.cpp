@@ -44,6 +44,8 @@ void report(const QString &label, int rows, double window, double raw) {
     std::printf("%-30s %7d rows   window %7.1f ms   raw libpq %7.1f ms   ratio %5.2fx"
                 "   goal <= %.2fx\n",
                 qPrintable(label), rows, window, raw, raw > 0 ? window / raw : 0.0, GoalRatio);
+    Bench::figure(qPrintable("invoice list " + label), window, "ms", raw, "<= 1.5x raw fetch",
+                  raw > 0 && window / raw <= GoalRatio);
 }
 
 // `before` runs untimed ahead of each timed `step`.
@@ -96,6 +98,8 @@ void firstOpen(BenchDb &bank) {
     std::printf("%-30s %7.1f ms, the process's first\n", "", first);
     std::printf("%-30s %7.0f bytes per row held by the open window   goal <= %.0f\n", "memory",
                 Bench::median(held), GoalBytesRow);
+    Bench::figure("invoice list memory per row", Bench::median(held), "bytes", 0, "<= 400 bytes",
+                  Bench::median(held) <= GoalBytesRow);
     if (rows != shown)
         std::printf("  the raw fetch read %d rows\n", rows);
     std::fflush(stdout);
