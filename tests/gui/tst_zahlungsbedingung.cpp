@@ -11,6 +11,7 @@
 #include "core/Global.h"
 #include "core/Haupt.h"
 #include "platform/Grid.h"
+#include "platform/GridHeader.h"
 #include "platform/GridNavigator.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSpinBox>
@@ -137,6 +139,11 @@ private slots:
                                         "Skonto", "Tage (Skonto)"}));
         QCOMPARE(d.View_ZB_->column(d.View_ZB_->columnByField("Standard")).headerHint,
                  QString("Standard Zahlungsbedinung"));
+        // The row indicator and the grid's own menus, the header's first.
+        QVERIFY(d.View_ZB_->isRowIndicatorVisible());
+        std::unique_ptr<QMenu> kopf(d.View_ZB_->createHeaderMenu(0, &d));
+        QVERIFY(!kopf->isEmpty());
+        QCOMPARE(d.View_ZB_->header()->contextMenuPolicy(), Qt::CustomContextMenu);
         for (const char *hinweis : {"Bearbeiten", "Neu", "Als Standard setzen"}) {
             bool da = false;
             for (int n : {16, 18, 20})

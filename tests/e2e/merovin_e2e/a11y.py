@@ -338,9 +338,15 @@ class App:
     def context_menu(self, node, *path):
         """Right-clicks node (a grid cell) and picks the command of its context
         menu by its path ("Auftrag", "Rechnung/Schlussrechnung erstellen"): a
-        sub-menu opens with its own action, the last entry runs. A popup menu is
-        no child of the application in the tree; it is found, as a screen reader
-        finds it, by the event that tells it is shown."""
+        sub-menu opens with its own action, the last entry runs."""
+        click(node)  # the row first, as a person picks it
+        self.menu_at(lambda: click(node, button=3), *path)
+
+    def menu_at(self, right_click, *path):
+        """Runs right_click (a right mouse click somewhere) and picks the command
+        of the menu it opens by its path. A popup menu is no child of the
+        application in the tree; it is found, as a screen reader finds it, by
+        the event that tells it is shown."""
         opened = []
 
         def on_showing(event):
@@ -349,8 +355,7 @@ class App:
 
         pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
         try:
-            click(node)  # the row first, as a person picks it
-            click(node, button=3)
+            right_click()
             where = wait_until("the context menu to open", lambda: opened and opened[-1])
         finally:
             pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
