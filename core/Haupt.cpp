@@ -9,6 +9,7 @@
 #include "core/Utils.h"
 #include "framework/Form_MDI_Basis.h"
 #include "platform/MenueLeistenStil.h"
+#include "platform/Zugang.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -67,6 +68,7 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     setWindowState(Qt::WindowMaximized);
     hauptfenster() << this;
 
+    Zugang_MdiTabs_Einrichten();
     MDIManager_Haupt = new QMdiArea(this);
     MDIManager_Haupt->setObjectName(QStringLiteral("MDIManager_Haupt"));
     MDIManager_Haupt->setViewMode(QMdiArea::TabbedView);

@@ -1,10 +1,12 @@
 #include "platform/Zugang.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 
 namespace {
 
@@ -54,4 +56,20 @@ void Zugang_Benennen(QWidget *fenster) {
         control->setAccessibleName(hinweis(control));
         control->installEventFilter(folger);
     }
+}
+
+namespace {
+
+// The area as any other container: its child widgets, the tab bar among them,
+// and through its viewport the sub-windows.
+QAccessibleInterface *mdiFlaeche(const QString &klasse, QObject *objekt) {
+    if (klasse == QLatin1String("QMdiArea") && qobject_cast<QMdiArea *>(objekt))
+        return new QAccessibleWidget(static_cast<QWidget *>(objekt), QAccessible::Client);
+    return nullptr;
+}
+
+} // namespace
+
+void Zugang_MdiTabs_Einrichten() {
+    QAccessible::installFactory(mdiFlaeche); // installing twice changes nothing
 }

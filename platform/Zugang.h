@@ -8,3 +8,7 @@ class QWidget;
 // Names every such control of the window that has no name yet and follows
 // later changes of its hint. The window's own widgets must exist already.
 void Zugang_Benennen(QWidget *fenster);
+
+// Makes the tab bar of a tabbed QMdiArea reachable: Qt's own interface of the
+// area lists its sub-windows only. Takes effect for areas created afterwards.
+void Zugang_MdiTabs_Einrichten();
