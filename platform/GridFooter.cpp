@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTreeView>
-#include <memory>
 
 GridFooter::GridFooter(GridView *view) : QWidget(view), m_view(view) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -42,8 +41,10 @@ void GridFooter::contextMenuEvent(QContextMenuEvent *event) {
     const int spalte = columnAt(event->pos());
     if (spalte < 0)
         return;
-    std::unique_ptr<QMenu> menue(m_view->createSummaryMenu(spalte, true, this));
-    menue->exec(event->globalPos());
+    // Deleted when closed, not at once: a screen reader's command may still be running in it.
+    QMenu *menue = m_view->createSummaryMenu(spalte, true, this);
+    menue->setAttribute(Qt::WA_DeleteOnClose);
+    menue->popup(event->globalPos());
 }
 
 QSize GridFooter::sizeHint() const {

@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 
@@ -604,8 +603,9 @@ bool GridView::eventFilter(QObject *obj, QEvent *event) {
         const QModelIndex i = m_tree->indexAt(e->pos());
         if (!i.isValid() || m_proxy->rowKind(i) == GridZeilenArt::Daten)
             return QWidget::eventFilter(obj, event);
-        std::unique_ptr<QMenu> menue(createSummaryMenu(i.column(), false, this));
-        menue->exec(e->globalPos());
+        QMenu *menue = createSummaryMenu(i.column(), false, this);
+        menue->setAttribute(Qt::WA_DeleteOnClose); // see GridFooter::contextMenuEvent
+        menue->popup(e->globalPos());
         return true;
     }
     if (obj == m_suchFeld && event->type() == QEvent::KeyPress &&

@@ -15,35 +15,31 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
 
-// Sends a right-click to `ziel` at `punkt` and, while its menu is open, reads
-// the entries (text, enabled, checked) and triggers the one named `waehlen`.
+// Sends a right-click to `ziel` at `punkt`, reads the entries of the menu it
+// opens (text, enabled, checked) and triggers the one named `waehlen`.
 QStringList menueBedienen(QWidget *ziel, const QPoint &punkt, const QString &waehlen) {
-    QStringList eintraege;
-    QTimer::singleShot(0, ziel, [&] {
-        auto *menue = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menue)
-            return;
-        QAction *gewaehlt = nullptr;
-        for (QAction *a : menue->actions()) {
-            if (a->isSeparator())
-                continue;
-            eintraege << a->text() + (a->isEnabled() ? "" : " (aus)") +
-                             (a->isChecked() ? " *" : "");
-            if (a->text() == waehlen)
-                gewaehlt = a;
-        }
-        menue->close();
-        if (gewaehlt)
-            gewaehlt->trigger();
-    });
     QContextMenuEvent e(QContextMenuEvent::Mouse, punkt, ziel->mapToGlobal(punkt));
     QApplication::sendEvent(ziel, &e);
+    QStringList eintraege;
+    auto *menue = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menue)
+        return eintraege;
+    QAction *gewaehlt = nullptr;
+    for (QAction *a : menue->actions()) {
+        if (a->isSeparator())
+            continue;
+        eintraege << a->text() + (a->isEnabled() ? "" : " (aus)") + (a->isChecked() ? " *" : "");
+        if (a->text() == waehlen)
+            gewaehlt = a;
+    }
+    if (gewaehlt)
+        gewaehlt->trigger();
+    menue->close();
     return eintraege;
 }
 
