@@ -3,12 +3,11 @@
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
 #include "platform/LookupCombo.h"
+#include "platform/DatumEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
@@ -184,12 +183,7 @@ void TDM_Lookup::SetzeKomponentenGrundeinstellung(QWidget *form) {
             continue; // a combo's own list
         gitter->setTabKeyNavigation(true);
     }
-    for (QDateEdit *datum : form->findChildren<QDateEdit *>()) {
-        if (datum->property("Tag").toInt() == -1)
-            continue;
-        datum->setCalendarPopup(true);
-        datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        if (QCalendarWidget *kalender = datum->calendarWidget())
-            kalender->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    }
+    for (DatumEdit *datum : form->findChildren<DatumEdit *>())
+        if (datum->property("Tag").toInt() != -1)
+            datum->Grundeinstellung();
 }

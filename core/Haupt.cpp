@@ -69,6 +69,7 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     setWindowState(Qt::WindowMaximized);
     hauptfenster() << this;
 
+    Zugang_MdiTabs_Einrichten();
     MDIManager_Haupt = new QMdiArea(this);
     MDIManager_Haupt->setObjectName(QStringLiteral("MDIManager_Haupt"));
     MDIManager_Haupt->setViewMode(QMdiArea::TabbedView);

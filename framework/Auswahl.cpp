@@ -67,7 +67,9 @@ TForm_Auswahl::TForm_Auswahl(QWidget *parent) : TForm_Modal_Basis(parent) {
     View_Artikel_ = neueView(this, Grid_1, a, DS_Auswahl);
     View_Artikel_->setCellAutoHeight(true);
     View_Artikel_->addColumn(textSpalte(a, QStringLiteral("Bezeichnung"), 250, false));
-    View_Artikel_->addColumn(textSpalte(a, QStringLiteral("ArtNr"), 150, true));
+    GridColumn artNr = textSpalte(a, QStringLiteral("ArtNr"), 150, true);
+    artNr.headerAlignment = Qt::AlignCenter;
+    View_Artikel_->addColumn(artNr);
     View_Artikel_->addColumn(textSpalte(a, QStringLiteral("Einheit"), 100, true));
     View_Artikel_->addColumn({.name = a + QStringLiteral("PreisVK"),
                               .fieldName = QStringLiteral("PreisVK"),

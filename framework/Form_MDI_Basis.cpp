@@ -8,16 +8,20 @@
 #include "platform/IniDatei.h"
 #include "platform/Zugang.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,6 +61,30 @@ void schliessKnopfNurAktiv() {
     schliessKnoepfeSetzen(leiste);
 }
 
+// On an edge button: the panel it shows.
+const char *const PanelEigenschaft = "DockPanel";
+
+// The panel's caption with its one button, which hides the panel.
+QWidget *panelTitel(QDockWidget *panel, int bild) {
+    auto *titel = new QWidget(panel);
+    titel->setObjectName(panel->objectName() + QStringLiteral("_Titel"));
+    auto *zeile = new QHBoxLayout(titel);
+    zeile->setContentsMargins(4, 2, 2, 2);
+    auto *symbol = new QLabel(titel);
+    symbol->setPixmap(TDM_Lookup::ImageList_Basis(bild).pixmap(16, 16));
+    zeile->addWidget(symbol);
+    zeile->addWidget(new QLabel(panel->windowTitle(), titel), 1);
+    auto *verbergen = new QToolButton(titel);
+    verbergen->setObjectName(panel->objectName() + QStringLiteral("_Verbergen"));
+    verbergen->setIcon(titel->style()->standardIcon(QStyle::SP_DockWidgetCloseButton));
+    verbergen->setAutoRaise(true);
+    verbergen->setToolTip(QStringLiteral("Ausblenden"));
+    verbergen->setAccessibleName(QStringLiteral("Ausblenden"));
+    QObject::connect(verbergen, &QToolButton::clicked, panel, &QWidget::hide);
+    zeile->addWidget(verbergen);
+    return titel;
+}
+
 } // namespace
 
 TForm_Basis_MDI::TForm_Basis_MDI(const QString &komponentenName, QWidget *parent)
@@ -71,7 +99,16 @@ TForm_Basis_MDI::TForm_Basis_MDI(const QString &komponentenName, QWidget *parent
     DockSite->setWindowFlags(Qt::Widget);
     DockSite->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                              QMainWindow::AllowTabbedDocks);
-    rahmen->addWidget(DockSite);
+    // A hidden panel leaves a button at the window's edge that shows it again.
+    auto *mitte = new QHBoxLayout;
+    mitte->setSpacing(0);
+    Leiste_Ausgeblendet = new QWidget(this);
+    Leiste_Ausgeblendet->setObjectName(QStringLiteral("Leiste_Ausgeblendet"));
+    auto *ausgeblendet = new QVBoxLayout(Leiste_Ausgeblendet);
+    ausgeblendet->setContentsMargins(1, 1, 1, 1);
+    mitte->addWidget(Leiste_Ausgeblendet);
+    mitte->addWidget(DockSite, 1);
+    rahmen->addLayout(mitte, 1);
 
     lc_BasisForm = new QWidget(DockSite);
     lc_BasisForm->setObjectName(QStringLiteral("lc_BasisForm"));
@@ -84,6 +121,22 @@ TForm_Basis_MDI::TForm_Basis_MDI(const QString &komponentenName, QWidget *parent
     DockPanel_Basis_Left_1->setWindowIcon(TDM_Lookup::ImageList_Basis(54));
     DockSite->addDockWidget(Qt::LeftDockWidgetArea, DockPanel_Basis_Left_1);
     DockSite->resizeDocks({DockPanel_Basis_Left_1}, {185}, Qt::Horizontal);
+    DockPanel_Basis_Left_1->setTitleBarWidget(panelTitel(DockPanel_Basis_Left_1, 54));
+    // The panel's own toggle action is disabled while the panel is not closable.
+    auto *einblenden = new QAction(TDM_Lookup::ImageList_Basis(54),
+                                   DockPanel_Basis_Left_1->windowTitle(), Leiste_Ausgeblendet);
+    einblenden->setToolTip(QStringLiteral("Filter einblenden"));
+    connect(einblenden, &QAction::triggered, DockPanel_Basis_Left_1, &QWidget::show);
+    auto *zeigen = new QToolButton(Leiste_Ausgeblendet);
+    zeigen->setObjectName(QStringLiteral("DockPanel_Basis_Left_1_Zeigen"));
+    zeigen->setProperty(PanelEigenschaft, QVariant::fromValue<QObject *>(DockPanel_Basis_Left_1));
+    zeigen->setDefaultAction(einblenden);
+    zeigen->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ausgeblendet->addWidget(zeigen);
+    ausgeblendet->addStretch(1);
+    connect(DockPanel_Basis_Left_1->toggleViewAction(), &QAction::toggled, this,
+            &TForm_Basis_MDI::Ausgeblendete_Zeigen);
+    Leiste_Ausgeblendet->hide();
 
     BarManager_Bar_Custom_Basis = new QToolBar(DockSite);
     BarManager_Bar_Custom_Basis->setObjectName(QStringLiteral("BarManager_Bar_Custom_Basis"));
@@ -142,6 +195,19 @@ void TForm_Basis_MDI::FormCreate() {
     Hinweise_Zeigen(this);
 }
 
+void TForm_Basis_MDI::Ausgeblendete_Zeigen() {
+    // A panel that the window hides by design (Tag -1) is not offered.
+    bool eines = false;
+    for (QToolButton *knopf : Leiste_Ausgeblendet->findChildren<QToolButton *>()) {
+        auto *panel =
+            qobject_cast<QDockWidget *>(knopf->property(PanelEigenschaft).value<QObject *>());
+        const bool zeigen = panel && panel->isHidden() && Komponente_Tag(panel) != -1;
+        knopf->setVisible(zeigen);
+        eines = eines || zeigen;
+    }
+    Leiste_Ausgeblendet->setVisible(eines);
+}
+
 void TForm_Basis_MDI::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (!e->spontaneous())
@@ -190,6 +256,7 @@ void TForm_Basis_MDI::IniLesen() {
     for (QDockWidget *panel : DockPanelList)
         if (Komponente_Tag(panel) == -1)
             panel->hide();
+    Ausgeblendete_Zeigen();
 }
 
 void TForm_Basis_MDI::FormReset() {

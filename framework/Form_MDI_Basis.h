@@ -49,6 +49,7 @@ public:
     QMainWindow *DockSite;
     QWidget *lc_BasisForm; // the main area
     QDockWidget *DockPanel_Basis_Left_1;
+    QWidget *Leiste_Ausgeblendet; // at the left edge: a button per hidden panel
     QToolBar *BarManager_Bar_Custom_Basis;
     QStatusBar *StatusBar_BasisForm;
     QLabel *StatusPanel[3];
@@ -78,6 +79,8 @@ protected:
 
 private:
     void IniSchreiben_Standard();
+    // Shows the edge button of each hidden panel, and the edge only when one is hidden.
+    void Ausgeblendete_Zeigen();
     void FormClose();
 
     FormKomponenten m_komponenten;

@@ -83,7 +83,7 @@ TForm_Beleg_Erstellung_Modal::TForm_Beleg_Erstellung_Modal(QWidget *parent)
         {QStringLiteral("Mail - Extern öffnen"), QStringLiteral("PDF - öffnen")});
 
     auto *li_BV = new LayoutItem(QStringLiteral("li_BV"), QStringLiteral("Bauvorhaben"), cxDBMemo1);
-    li_BV->layout()->setAlignment(li_BV->captionLabel(), Qt::AlignTop);
+    li_BV->setCaptionAlignment(Qt::AlignTop);
     QLayout *links = lg_Main_Basis->layout();
     links->addWidget(
         new LayoutItem(QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), Edit_Nummer));

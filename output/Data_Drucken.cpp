@@ -7,7 +7,9 @@
 #include "platform/PdfA.h"
 #include "platform/ReportPreview.h"
 
+#include <QApplication>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QVariant>
 
 namespace {
@@ -88,11 +90,28 @@ bool TDM_Drucken::PDF_Schreiben(const Report::Document &report, const QString &p
     einstellungen.producer = QStringLiteral("Merovin ") + RGlobal.Version;
     einstellungen.compress = !RGlobal.DevelopmentMode;
     einstellungen.imageQuality = 45;
+    // Pages first, then one step for finishing and writing the file.
+    const int seiten = report.pageCount();
+    QProgressDialog fortschritt(QStringLiteral("PDF-Datei wird erstellt ..."), QString(), 0,
+                                seiten + 1, QApplication::activeWindow());
+    fortschritt.setObjectName(QStringLiteral("PDF_Fortschritt"));
+    fortschritt.setWindowTitle(QStringLiteral("PDF-Export"));
+    fortschritt.setWindowModality(Qt::ApplicationModal);
+    fortschritt.setMinimumDuration(0);
+    fortschritt.setValue(0);
     try {
         SanduhrWaehrend sanduhr;
-        PdfA::save(PdfA::render(report, einstellungen), pfad);
+        const QByteArray pdf = PdfA::render(report, einstellungen, [&](int seite) {
+            fortschritt.setLabelText(QStringLiteral("PDF-Datei wird erstellt: Seite %1 von %2")
+                                         .arg(seite + 1)
+                                         .arg(seiten));
+            fortschritt.setValue(seite + 1);
+        });
+        PdfA::save(pdf, pfad);
+        fortschritt.setValue(seiten + 1);
         return true;
     } catch (const MerovinFehler &fehler) {
+        fortschritt.close();
         Meldung_Fehler(fehler.meldung());
         return false;
     }

@@ -1,7 +1,12 @@
 #include "platform/DatumEdit.h"
 
+#include <QCalendarWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
 
 namespace {
 const QDateTime Leer(QDate(1752, 9, 14), QTime(0, 0));
@@ -35,6 +40,8 @@ void DatumEdit::setWert(const QVariant &wert) {
             neu = QDateTime(wert.toDate(), QTime(0, 0));
         if (!neu.isValid())
             neu = Leer;
+        else if (!m_mitZeit)
+            neu.setTime(QTime(0, 0));
     }
     setDateTime(neu);
     m_setzend = false;
@@ -58,4 +65,57 @@ void DatumEdit::keyPressEvent(QKeyEvent *event) {
         selectAll();
     }
     QDateTimeEdit::keyPressEvent(event);
+}
+
+void DatumEdit::Grundeinstellung() {
+    m_mitZeit = false;
+    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    if (!istLeer()) {
+        const QSignalBlocker sperre(this);
+        setTime(QTime(0, 0));
+    }
+    setCalendarPopup(true);
+    if (calendarWidget()->objectName() == QStringLiteral("DatumEdit_Kalender"))
+        return; // applied before: each reading of a layout applies the settings again
+    auto *kalender = new QCalendarWidget(this);
+    kalender->setObjectName(QStringLiteral("DatumEdit_Kalender"));
+    kalender->setFirstDayOfWeek(Qt::Monday);
+    kalender->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    auto *knoepfe = new QWidget(kalender);
+    auto *zeile = new QHBoxLayout(knoepfe);
+    zeile->setContentsMargins(4, 2, 4, 4);
+    auto *leeren = new QPushButton(QStringLiteral("Leeren"), knoepfe);
+    auto *heute = new QPushButton(QStringLiteral("Heute"), knoepfe);
+    zeile->addWidget(leeren);
+    zeile->addStretch(1);
+    zeile->addWidget(heute);
+    if (auto *spalte = qobject_cast<QVBoxLayout *>(kalender->layout()))
+        spalte->addWidget(knoepfe);
+    connect(leeren, &QPushButton::clicked, this, [this] { kalenderWahl(Leer); });
+    connect(heute, &QPushButton::clicked, this,
+            [this] { kalenderWahl(QDateTime(QDate::currentDate(), QTime(0, 0))); });
+    kalender->installEventFilter(this);
+    setCalendarWidget(kalender);
+}
+
+void DatumEdit::kalenderWahl(const QDateTime &wert) {
+    if (QCalendarWidget *kalender = calendarWidget())
+        kalender->window()->hide();
+    if (!isReadOnly())
+        setDateTime(wert);
+}
+
+bool DatumEdit::eventFilter(QObject *obj, QEvent *event) {
+    auto *kalender = qobject_cast<QCalendarWidget *>(obj);
+    if (kalender && event->type() == QEvent::Show) {
+        // Today is marked as of the day the calendar opens; an empty field opens on today's month.
+        QTextCharFormat markiert;
+        markiert.setFontWeight(QFont::Bold);
+        markiert.setFontUnderline(true);
+        kalender->setDateTextFormat(QDate(), QTextCharFormat());
+        kalender->setDateTextFormat(QDate::currentDate(), markiert);
+        if (istLeer())
+            kalender->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
+    }
+    return QDateTimeEdit::eventFilter(obj, event);
 }

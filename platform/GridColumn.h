@@ -23,7 +23,8 @@ enum class GridFilterOperator {
     GroesserGleich
 };
 
-enum class GridSumme { Keine, Summe, Anzahl };
+// Stored in layouts by number: new kinds go at the end.
+enum class GridSumme { Keine, Summe, Anzahl, Minimum, Maximum, Durchschnitt };
 
 struct GridColumn {
     QString name{};       // component name; key of the stored layout
@@ -33,6 +34,7 @@ struct GridColumn {
     GridSpaltenArt art = GridSpaltenArt::Text;
     QString displayFormat{}; // number format such as ",0.00 €;-,0.00 €"
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment headerAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     int width = 100;
     bool visible = true;
     bool editable = true;     // the column's own editing option

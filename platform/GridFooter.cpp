@@ -3,6 +3,8 @@
 #include "platform/GridHeader.h"
 #include "platform/GridView.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTreeView>
@@ -16,6 +18,33 @@ GridFooter::GridFooter(GridView *view) : QWidget(view), m_view(view) {
     connect(kopf, &QHeaderView::geometriesChanged, this, neu);
     connect(view->treeView()->horizontalScrollBar(), &QScrollBar::valueChanged, this, neu);
     connect(view->proxy(), &GridProxy::sumsChanged, this, neu);
+    connect(view->proxy(), &GridProxy::sumsChanged, this, &GridFooter::beschreibungNeu);
+    setAccessibleName(QStringLiteral("Fußzeile"));
+}
+
+void GridFooter::beschreibungNeu() {
+    QStringList teile;
+    for (int i : m_view->visibleColumnsInOrder())
+        if (const QString text = m_view->proxy()->footerText(i); !text.isEmpty())
+            teile << m_view->column(i).shownCaption() + QStringLiteral(": ") + text;
+    setAccessibleDescription(teile.join(QStringLiteral("; ")));
+}
+
+int GridFooter::columnAt(const QPoint &punkt) const {
+    for (int i = 0; i < m_view->columnCount(); ++i)
+        if (cellRect(i).contains(punkt))
+            return i;
+    return -1;
+}
+
+void GridFooter::contextMenuEvent(QContextMenuEvent *event) {
+    const int spalte = columnAt(event->pos());
+    if (spalte < 0)
+        return;
+    // Deleted when closed, not at once: a screen reader's command may still be running in it.
+    QMenu *menue = m_view->createSummaryMenu(spalte, true, this);
+    menue->setAttribute(Qt::WA_DeleteOnClose);
+    menue->popup(event->globalPos());
 }
 
 QSize GridFooter::sizeHint() const {

@@ -147,33 +147,79 @@ void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
     summieren(0, sortiert);
 }
 
-void GridGruppierung::summieren(int gruppe, const QVector<int> &alle) {
+struct GridGruppierung::Sammlung {
+    GridZahl summe;
+    qint64 zeilen = 0; // records
+    qint64 werte = 0;  // records with a number
+    std::optional<GridZahl> kleinste, groesste;
+
+    void nehmen(const std::optional<GridZahl> &zahl) {
+        ++zeilen;
+        if (!zahl)
+            return;
+        ++werte;
+        summe += *zahl;
+        if (!kleinste || *zahl < *kleinste)
+            kleinste = zahl;
+        if (!groesste || *zahl > *groesste)
+            groesste = zahl;
+    }
+    void dazu(const Sammlung &o) {
+        summe += o.summe;
+        zeilen += o.zeilen;
+        werte += o.werte;
+        if (o.kleinste && (!kleinste || *o.kleinste < *kleinste))
+            kleinste = o.kleinste;
+        if (o.groesste && (!groesste || *o.groesste > *groesste))
+            groesste = o.groesste;
+    }
+    std::optional<GridZahl> ergebnis(GridSumme art) const {
+        switch (art) {
+        case GridSumme::Summe:
+            return summe;
+        case GridSumme::Anzahl:
+            return GridZahl::ausGanzzahl(zeilen);
+        case GridSumme::Minimum:
+            return kleinste;
+        case GridSumme::Maximum:
+            return groesste;
+        case GridSumme::Durchschnitt:
+            // Empty cells do not count towards the average.
+            return werte > 0 ? summe.geteilt(GridZahl::ausGanzzahl(werte)) : std::nullopt;
+        case GridSumme::Keine:
+            break;
+        }
+        return std::nullopt;
+    }
+};
+
+QVector<GridGruppierung::Sammlung> GridGruppierung::summieren(int gruppe,
+                                                              const QVector<int> &alle) {
     // The footer (group 0) covers every shown record; a group its own records,
     // then what its subgroups add.
     const int spalten = int(m_spalten.size());
-    QVector<std::optional<GridZahl>> summen(spalten);
+    const auto artVon = [&](int i) {
+        return gruppe == 0 ? m_spalten[i].footerSumme : m_spalten[i].groupSumme;
+    };
+    QVector<Sammlung> sammlung(spalten);
+    const QVector<int> &zeilen = gruppe == 0 ? alle : m_gruppen[gruppe].zeilen;
     for (int i = 0; i < spalten; ++i) {
-        const GridSumme art = gruppe == 0 ? m_spalten[i].footerSumme : m_spalten[i].groupSumme;
-        if (art == GridSumme::Keine)
-            continue;
-        GridZahl summe;
-        const QVector<int> &zeilen = gruppe == 0 ? alle : m_gruppen[gruppe].zeilen;
-        if (art == GridSumme::Anzahl) {
-            summe = GridZahl::ausGanzzahl(zeilen.size());
-        } else {
+        const GridSumme art = artVon(i);
+        if (art == GridSumme::Anzahl)
+            sammlung[i].zeilen = zeilen.size(); // the cells' values do not matter
+        else if (art != GridSumme::Keine)
             for (int r : zeilen)
-                if (const auto &z = m_zellen.zahl(r, i))
-                    summe += *z;
-        }
-        summen[i] = summe;
+                sammlung[i].nehmen(m_zellen.zahl(r, i));
     }
-    m_gruppen[gruppe].summen = std::move(summen);
     for (int u : std::as_const(m_gruppen[gruppe].untergruppen)) {
-        summieren(u, alle);
-        if (gruppe == 0)
-            continue;
-        for (int i = 0; i < spalten; ++i)
-            if (m_gruppen[u].summen[i] && m_gruppen[gruppe].summen[i])
-                *m_gruppen[gruppe].summen[i] += *m_gruppen[u].summen[i];
+        const QVector<Sammlung> teil = summieren(u, alle);
+        if (gruppe != 0)
+            for (int i = 0; i < spalten; ++i)
+                sammlung[i].dazu(teil[i]);
     }
+    QVector<std::optional<GridZahl>> summen(spalten);
+    for (int i = 0; i < spalten; ++i)
+        summen[i] = sammlung[i].ergebnis(artVon(i));
+    m_gruppen[gruppe].summen = std::move(summen);
+    return sammlung;
 }

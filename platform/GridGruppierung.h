@@ -53,7 +53,8 @@ private:
     void teilen(int gruppe, int von, int bis, int ebene);
     qint64 gleichheit(int zeile, int spalte) const;
     QString gruppenWert(int zeile, int spalte, QString *schluessel) const;
-    void summieren(int gruppe, const QVector<int> &alle);
+    struct Sammlung; // what one column's summary needs of a set of records
+    QVector<Sammlung> summieren(int gruppe, const QVector<int> &alle);
 
     const GridZellen &m_zellen;
     const QVector<GridColumn> &m_spalten;

@@ -100,8 +100,8 @@ bool laden(GridView &view, const QByteArray &stream, bool mitFilter, bool mitSum
             ein >> g.footer >> g.gruppe;
         if (ein.status() != QDataStream::Ok || !imBereich(g.sort, -1, 1) ||
             !imBereich(g.filterOp, -1, int(GridFilterOperator::GroesserGleich)) ||
-            !imBereich(g.footer, 0, int(GridSumme::Anzahl)) ||
-            !imBereich(g.gruppe, 0, int(GridSumme::Anzahl)))
+            !imBereich(g.footer, 0, int(GridSumme::Durchschnitt)) ||
+            !imBereich(g.gruppe, 0, int(GridSumme::Durchschnitt)))
             return false;
     }
     if (!ein.atEnd())

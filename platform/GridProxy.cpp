@@ -456,6 +456,8 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
         return s.headerHint.isEmpty() ? QVariant() : QVariant(s.headerHint);
     case Qt::DecorationRole:
         return s.headerIcon.isNull() ? QVariant() : QVariant(s.headerIcon);
+    case Qt::TextAlignmentRole:
+        return int(s.headerAlignment);
     default:
         return {};
     }

@@ -6,7 +6,9 @@
 #include "platform/GridHeaderFilterPopup.h"
 #include "platform/GridLayoutStream.h"
 #include "platform/GridTree.h"
+#include "platform/GridZeilenAnzeiger.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -78,6 +80,7 @@ GridView::GridView(QWidget *parent)
     m_tree->setSortingEnabled(true);
     m_header->setStretchLastSection(false);
     m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this); // group rows get their own menu
 
     m_footer = new GridFooter(this);
     m_footer->hide();
@@ -131,6 +134,9 @@ GridView::GridView(QWidget *parent)
     });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GridView::selectionChanged);
+    // A reset or a removal drops selected rows without telling the selection's listeners.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &GridView::selectionChanged);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &GridView::selectionChanged);
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &i) {
                 const int zeile = m_proxy->sourceRow(i);
@@ -294,6 +300,26 @@ void GridView::setFilterRowVisible(bool ja) {
 
 void GridView::setHeaderFilterEnabled(bool ja) {
     m_header->setFilterButtonsVisible(ja);
+}
+
+void GridView::setRowIndicatorVisible(bool ja) {
+    if (!m_anzeiger && ja) {
+        auto *spalte = static_cast<QVBoxLayout *>(layout());
+        const int stelle = spalte->indexOf(m_tree);
+        spalte->removeWidget(m_tree);
+        auto *zeile = new QHBoxLayout;
+        zeile->setSpacing(0);
+        m_anzeiger = new GridZeilenAnzeiger(m_tree, this);
+        zeile->addWidget(m_anzeiger);
+        zeile->addWidget(m_tree, 1);
+        spalte->insertLayout(stelle, zeile, 1);
+    }
+    if (m_anzeiger)
+        m_anzeiger->setVisible(ja);
+}
+
+bool GridView::isRowIndicatorVisible() const {
+    return m_anzeiger && !m_anzeiger->isHidden();
 }
 
 void GridView::setCellAutoHeight(bool ja) {
@@ -533,7 +559,57 @@ QMenu *GridView::createHeaderMenu(int spalte, QWidget *eltern) {
     return m;
 }
 
+QMenu *GridView::createSummaryMenu(int spalte, bool fusszeile, QWidget *eltern) {
+    static constexpr struct {
+        GridSumme art;
+        const char16_t *text;
+        bool nurZahl;
+    } Arten[] = {
+        {GridSumme::Summe, u"Summe", true},
+        {GridSumme::Minimum, u"Minimum", true},
+        {GridSumme::Maximum, u"Maximum", true},
+        {GridSumme::Anzahl, u"Anzahl", false},
+        {GridSumme::Durchschnitt, u"Durchschnitt", true},
+        {GridSumme::Keine, u"Keine", false},
+    };
+    auto *menue = new QMenu(eltern);
+    if (spalte >= 0 && spalte < columnCount()) {
+        const GridColumn &s = column(spalte);
+        const GridSumme jetzt = fusszeile ? s.footerSumme : s.groupSumme;
+        const bool zahl = s.art == GridSpaltenArt::Zahl && !s.isLookup();
+        for (const auto &a : Arten) {
+            QAction *eintrag = menue->addAction(QString::fromUtf16(a.text));
+            eintrag->setCheckable(true);
+            eintrag->setChecked(a.art == jetzt);
+            eintrag->setEnabled(zahl || !a.nurZahl);
+            connect(eintrag, &QAction::triggered, this, [this, spalte, fusszeile, art = a.art] {
+                const GridColumn &c = column(spalte);
+                setColumnSummaries(spalte, fusszeile ? art : c.footerSumme,
+                                   fusszeile ? c.groupSumme : art);
+            });
+        }
+    }
+    if (!fusszeile) {
+        menue->addSeparator();
+        connect(menue->addAction(QStringLiteral("Alles aufklappen")), &QAction::triggered, this,
+                &GridView::expandAll);
+        connect(menue->addAction(QStringLiteral("Alles zuklappen")), &QAction::triggered, this,
+                &GridView::collapseAll);
+    }
+    return menue;
+}
+
 bool GridView::eventFilter(QObject *obj, QEvent *event) {
+    if (obj == m_tree->viewport() && event->type() == QEvent::ContextMenu) {
+        const auto *e = static_cast<QContextMenuEvent *>(event);
+        const QModelIndex i = m_tree->indexAt(e->pos());
+        if (!i.isValid() || m_proxy->rowKind(i) == GridZeilenArt::Daten)
+            return QWidget::eventFilter(obj, event);
+        QMenu *menue = createSummaryMenu(i.column(), false, this);
+        menue->setAttribute(Qt::WA_DeleteOnClose); // see GridFooter::contextMenuEvent
+        menue->popup(e->globalPos());
+        return true;
+    }
     if (obj == m_suchFeld && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         setFindText({});

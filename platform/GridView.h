@@ -18,6 +18,7 @@ class QTreeView;
 class GridHeader;
 class GridFooter;
 class GridDelegate;
+class GridZeilenAnzeiger;
 
 class GridView : public QWidget {
     Q_OBJECT
@@ -71,6 +72,9 @@ public:
     void setHeaderFilterEnabled(bool ja);
     bool isHeaderFilterEnabled() const;
     void setFilterDelay(int ms);
+    // The strip left of the table that marks the focused row.
+    void setRowIndicatorVisible(bool ja);
+    bool isRowIndicatorVisible() const;
     void setCellAutoHeight(bool ja);
     bool cellAutoHeight() const { return m_autoHoehe; }
     void setDateGrouping(int modus) { m_proxy->setDateGrouping(modus); }
@@ -89,6 +93,9 @@ public:
     QWidget *showHeaderFilterPopup(int spalte); // the open pop-up, owned by the view
     // The header's context menu: grouping by the column, expand and collapse, the column chooser.
     QMenu *createHeaderMenu(int spalte, QWidget *eltern);
+    // The footer's menu (`fusszeile`) or a group row's: the column's summary kind, and
+    // for group rows expand and collapse.
+    QMenu *createSummaryMenu(int spalte, bool fusszeile, QWidget *eltern);
 
     // Sorting and grouping.
     void sortBy(int spalte, Qt::SortOrder folge);
@@ -142,6 +149,7 @@ private:
     GridHeader *m_header;
     GridFooter *m_footer;
     GridDelegate *m_delegate;
+    GridZeilenAnzeiger *m_anzeiger = nullptr;
     QWidget *m_suchLeiste;
     QLineEdit *m_suchFeld;
     QTimer *m_suchTimer;

@@ -50,6 +50,10 @@ void LayoutItem::setOrientation(Qt::Orientation richtung) {
                                                       : QBoxLayout::TopToBottom);
 }
 
+void LayoutItem::setCaptionAlignment(Qt::Alignment ausrichtung) {
+    m_layout->setAlignment(m_kopf, ausrichtung);
+}
+
 QWidget *LayoutTrenner() {
     auto *linie = new QFrame;
     linie->setFrameShape(QFrame::HLine);

@@ -26,6 +26,8 @@ public:
     void setCaptionImage(const QIcon &bild);
     // Horizontal puts the caption left of the control, vertical above it.
     void setOrientation(Qt::Orientation richtung);
+    // Where the caption stands beside a tall control, such as Qt::AlignTop at a memo's top edge.
+    void setCaptionAlignment(Qt::Alignment ausrichtung);
 
 private:
     QBoxLayout *m_layout;

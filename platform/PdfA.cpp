@@ -139,7 +139,8 @@ void tagFontNames(QPDF &pdf) {
 
 } // namespace
 
-QByteArray render(const Report::Document &document, const Settings &settings) {
+QByteArray render(const Report::Document &document, const Settings &settings,
+                  const std::function<void(int)> &afterPage) {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -150,7 +151,7 @@ QByteArray render(const Report::Document &document, const Settings &settings) {
         writer.setPageSize(QPageSize(document.paperSize(), QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setTitle(settings.title);
-        document.print(writer);
+        document.print(writer, afterPage);
     }
     if (bytes.isEmpty())
         throw MerovinFehler(QStringLiteral("Die PDF-Datei konnte nicht erstellt werden."));

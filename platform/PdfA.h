@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace Report {
 class Document;
@@ -22,7 +23,9 @@ struct Settings {
 };
 
 // The finished file in memory; throws MerovinFehler when a step fails.
-QByteArray render(const Report::Document &document, const Settings &settings);
+// `afterPage`, when given, hears the index of each page written.
+QByteArray render(const Report::Document &document, const Settings &settings,
+                  const std::function<void(int)> &afterPage = {});
 // Qt's PDF/A-1b bytes turned into PDF/A-3b; throws MerovinFehler.
 QByteArray finish(const QByteArray &pdfA1b, const Settings &settings);
 // Writes to a temporary file beside `path` and renames it, so a failure leaves

@@ -541,12 +541,14 @@ std::vector<Document::ShownText> Document::texts(int index) const {
     return result;
 }
 
-void Document::print(QPagedPaintDevice &device) const {
+void Document::print(QPagedPaintDevice &device, const std::function<void(int)> &afterPage) const {
     QPainter painter(&device);
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0)
             device.newPage();
         paintPage(painter, i);
+        if (afterPage)
+            afterPage(i);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,7 +120,8 @@ public:
     // painter's device decides the resolution.
     void paintPage(QPainter &painter, int index) const;
     // Every page, each on a new sheet of the device.
-    void print(QPagedPaintDevice &device) const;
+    // `afterPage`, when given, hears the index of each page painted.
+    void print(QPagedPaintDevice &device, const std::function<void(int)> &afterPage = {}) const;
     // One page at the given resolution on white, for previews and checks.
     QImage renderPage(int index, qreal dpi) const;
     struct ShownText {

@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMdiArea>
 
 namespace {
 
@@ -92,4 +94,20 @@ void Hinweise_Zeigen(QWidget *fenster) {
         hinweisAlsStatusTipp(control);
         control->installEventFilter(folger);
     }
+}
+
+namespace {
+
+// The area as any other container: its child widgets, the tab bar among them,
+// and through its viewport the sub-windows.
+QAccessibleInterface *mdiFlaeche(const QString &klasse, QObject *objekt) {
+    if (klasse == QLatin1String("QMdiArea") && qobject_cast<QMdiArea *>(objekt))
+        return new QAccessibleWidget(static_cast<QWidget *>(objekt), QAccessible::Client);
+    return nullptr;
+}
+
+} // namespace
+
+void Zugang_MdiTabs_Einrichten() {
+    QAccessible::installFactory(mdiFlaeche); // installing twice changes nothing
 }

@@ -14,3 +14,7 @@ void Zugang_Benennen(QWidget *fenster);
 // which the status bar of the enclosing main window shows while the pointer
 // rests on it. Follows later changes of the hints.
 void Hinweise_Zeigen(QWidget *fenster);
+
+// Makes the tab bar of a tabbed QMdiArea reachable: Qt's own interface of the
+// area lists its sub-windows only. Takes effect for areas created afterwards.
+void Zugang_MdiTabs_Einrichten();

@@ -13,10 +13,14 @@ TStammlisteArt art() {
     bezeichnung.filterOperator = GridFilterOperator::Enthaelt;
     GridColumn artNr = spalte(QStringLiteral("ArtNr"), 150, Qt::AlignLeft);
     artNr.filterOperator = GridFilterOperator::Enthaelt;
+    artNr.headerAlignment = Qt::AlignCenter;
+    GridColumn einheit = spalte(QStringLiteral("Einheit"), 80, Qt::AlignHCenter);
+    einheit.headerAlignment = Qt::AlignCenter;
     GridColumn preis = spalte(QStringLiteral("PreisVK"), 100, Qt::AlignRight);
     preis.caption = QStringLiteral("Preis-VK");
     preis.art = GridSpaltenArt::Zahl;
     preis.displayFormat = QStringLiteral(",0.00 €;-,0.00 €");
+    preis.headerAlignment = Qt::AlignCenter;
     GridColumn aktiv = spalte(QStringLiteral("aktiv"), 40, Qt::AlignHCenter);
     aktiv.caption = QStringLiteral("A");
     aktiv.headerHint = QStringLiteral("Aktiv");
@@ -30,8 +34,7 @@ TStammlisteArt art() {
         .Titel = QStringLiteral("Artikel"),
         .IconIndex = 121,
         .DetailTyp = tDetailTyp::tdt_Artikel,
-        .Spalten = {bezeichnung, artNr, spalte(QStringLiteral("Einheit"), 80, Qt::AlignHCenter),
-                    preis, aktiv, lfdnr},
+        .Spalten = {bezeichnung, artNr, einheit, preis, aktiv, lfdnr},
         .SQL_BasisGrid = QStringLiteral("Select ar.* from v_Artikel ar\r\nwhere 1 = 1"),
         .SQL_OrderBy = QStringLiteral("order by ar.Bezeichnung nulls first"),
         .VorFilter = {{QStringLiteral("Aktive"), QStringLiteral("and ar.aktiv = 1 ")},

@@ -30,6 +30,7 @@ TForm_Auftrag::TForm_Auftrag(QWidget *parent)
         {{.name = QStringLiteral("View_Basis_Art"),
           .fieldName = QStringLiteral("Art"),
           .alignment = Qt::AlignCenter,
+          .headerAlignment = Qt::AlignCenter,
           .width = 80,
           .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Art"))},
          11},

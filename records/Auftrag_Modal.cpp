@@ -210,17 +210,28 @@ void TForm_Auftrag_Modal::bauen() {
     eintrag(k, QStringLiteral("li_Mail"), QStringLiteral("Mail"), mail);
     objekt->addWidget(kunde);
     auto *projekt = memo(QStringLiteral("Memo_Bauvorhaben"), 200);
-    eintrag(objekt, QStringLiteral("li_Projekt"), QStringLiteral("Projekt"), projekt);
-    objekt->addWidget(LayoutTrenner());
+    // The project and the block below it share the height through a splitter.
+    auto *teiler = new QSplitter(Qt::Vertical);
+    teiler->setObjectName(QStringLiteral("Splitter_Projekt"));
+    teiler->setChildrenCollapsible(false);
+    teiler->addWidget(
+        new LayoutItem(QStringLiteral("li_Projekt"), QStringLiteral("Projekt"), projekt));
+    auto *lg_Unten = new QWidget;
+    lg_Unten->setObjectName(QStringLiteral("lg_Objekt_Unten"));
+    auto *unten = new QVBoxLayout(lg_Unten);
+    unten->setContentsMargins(0, 0, 0, 0);
+    teiler->addWidget(lg_Unten);
+    teiler->setStretchFactor(1, 1);
+    objekt->addWidget(teiler, 1);
     auto *nummer = textFeld(QStringLiteral("Edit_Nummer"), 20);
     nummer->setReadOnly(true);
-    eintrag(objekt, QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), nummer);
+    eintrag(unten, QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), nummer);
     auto *art = auswahl(QStringLiteral("Edit_Art"), QStringLiteral("Rep_AT_Art"));
-    li_Art = eintrag(objekt, QStringLiteral("li_Art"), QStringLiteral("Art"), art);
+    li_Art = eintrag(unten, QStringLiteral("li_Art"), QStringLiteral("Art"), art);
     auto *status = auswahl(QStringLiteral("Edit_Status"), QStringLiteral("Rep_AT_Status"));
-    li_Status = eintrag(objekt, QStringLiteral("li_Status"), QStringLiteral("Status"), status);
+    li_Status = eintrag(unten, QStringLiteral("li_Status"), QStringLiteral("Status"), status);
     auto *zahlbed = auswahl(QStringLiteral("Edit_ZahlBed"), QStringLiteral("Rep_ZB"));
-    eintrag(objekt, QStringLiteral("li_ZahlBed"), QStringLiteral("Zahlbed."), zahlbed);
+    eintrag(unten, QStringLiteral("li_ZahlBed"), QStringLiteral("Zahlbed."), zahlbed);
     auto *belegName = new QComboBox;
     belegName->setObjectName(QStringLiteral("Edit_BelegName"));
     belegName->setEditable(true);
@@ -229,10 +240,10 @@ void TForm_Auftrag_Modal::bauen() {
                          QStringLiteral("Vorkasserechnung"), QStringLiteral("Gutschrift")});
     belegName->lineEdit()->setMaxLength(50);
     li_BelegName =
-        eintrag(objekt, QStringLiteral("li_BelegName"), QStringLiteral("Belegname"), belegName);
-    objekt->addWidget(LayoutTrenner());
+        eintrag(unten, QStringLiteral("li_BelegName"), QStringLiteral("Belegname"), belegName);
+    unten->addWidget(LayoutTrenner());
     auto *bemerkung = memo(QStringLiteral("Memo_Bemerkung"), 500);
-    li_Bemerkung = eintrag(objekt, QStringLiteral("li_Bemerkung"),
+    li_Bemerkung = eintrag(unten, QStringLiteral("li_Bemerkung"),
                            QStringLiteral("Bemerkung (nur intern)"), bemerkung);
     linksLayout->addWidget(lg_Objekt);
 

@@ -23,6 +23,7 @@ TStammlisteArt art() {
                      .caption = QStringLiteral("A"),
                      .art = GridSpaltenArt::Bool,
                      .alignment = Qt::AlignCenter,
+                     .headerAlignment = Qt::AlignCenter,
                      .width = 66},
                     {.name = QStringLiteral("View_Basis_LFDNR"),
                      .fieldName = QStringLiteral("LFDNR"),

@@ -132,6 +132,7 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     View_ZB_->setObjectName(V);
     View_ZB_->setTag(-2);
     View_ZB_->setEditable(false);
+    View_ZB_->setRowIndicatorVisible(true);
     for (const GridColumn &spalte : Spalten)
         View_ZB_->addColumn(spalte);
     View_ZB_->setSourceModel(DS_ZB);

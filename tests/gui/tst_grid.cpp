@@ -205,24 +205,26 @@ void TstGrid::headerFilterDatesAsTree() {
     auto *popup = qobject_cast<GridHeaderFilterPopup *>(f.view.showHeaderFilterPopup(f.datum));
     QVERIFY(popup);
     QTreeWidget *liste = popup->list();
+    // The periods relative to today come first.
+    const int n = int(GridHeaderFilterPopup::relativePeriods().size());
     QStringList oben;
-    for (int i = 0; i < liste->topLevelItemCount(); ++i)
+    for (int i = n; i < liste->topLevelItemCount(); ++i)
         oben << liste->topLevelItem(i)->text(0);
     QCOMPARE(oben, (QStringList{"(Leer)", "2025", "2026"}));
-    QTreeWidgetItem *jahr = liste->topLevelItem(2);
+    QTreeWidgetItem *jahr = liste->topLevelItem(n + 2);
     QCOMPARE(jahr->childCount(), 2);
     QCOMPARE(jahr->child(0)->text(0), QString("Januar"));
     QCOMPARE(jahr->child(0)->child(0)->text(0), QString("15"));
     jahr->child(0)->child(0)->setCheckState(0, Qt::Checked);
-    liste->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    liste->topLevelItem(n)->setCheckState(0, Qt::Checked);
     popup->apply();
     QCOMPARE(f.shown(), (QList<int>{1, 4, 5}));
 
     // Ticking nothing removes the filter.
     popup = qobject_cast<GridHeaderFilterPopup *>(f.view.showHeaderFilterPopup(f.datum));
-    QCOMPARE(popup->list()->topLevelItem(2)->checkState(0), Qt::PartiallyChecked);
-    popup->list()->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
-    popup->list()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(popup->list()->topLevelItem(n + 2)->checkState(0), Qt::PartiallyChecked);
+    popup->list()->topLevelItem(n + 2)->setCheckState(0, Qt::Unchecked);
+    popup->list()->topLevelItem(n)->setCheckState(0, Qt::Unchecked);
     popup->apply();
     QCOMPARE(f.view.recordCount(), 5);
 }

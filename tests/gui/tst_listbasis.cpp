@@ -7,6 +7,7 @@
 #include "core/Global.h"
 #include "core/Haupt.h"
 #include "framework/Form_MDI_Basis_Grid.h"
+#include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -189,6 +191,81 @@ private slots:
         w.DockPanel_Basis_Left_1->show();
         w.FormReset();
         QVERIFY(w.DockPanel_Basis_Left_1->isHidden());
+    }
+
+    void filterPanelVerbergenUndZeigen() {
+        const auto knopf = [](ProbeListe &w, const char *name) {
+            return w.findChild<QToolButton *>(name);
+        };
+        {
+            ProbeListe w;
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            QVERIFY(w.Leiste_Ausgeblendet->isHidden());
+            QToolButton *verbergen = knopf(w, "DockPanel_Basis_Left_1_Verbergen");
+            QCOMPARE(verbergen->accessibleName(), QString("Ausblenden"));
+            verbergen->click();
+            QVERIFY(w.DockPanel_Basis_Left_1->isHidden());
+            QVERIFY(!w.Leiste_Ausgeblendet->isHidden());
+            QCOMPARE(knopf(w, "DockPanel_Basis_Left_1_Zeigen")->text(), QString("Filter"));
+            w.close();
+        }
+        {
+            // Hidden with the layout, and shown again from the window's edge.
+            ProbeListe w;
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            QVERIFY(w.DockPanel_Basis_Left_1->isHidden());
+            QVERIFY(!w.Leiste_Ausgeblendet->isHidden());
+            knopf(w, "DockPanel_Basis_Left_1_Zeigen")->click();
+            QVERIFY(!w.DockPanel_Basis_Left_1->isHidden());
+            QVERIFY(w.Leiste_Ausgeblendet->isHidden());
+            w.DockPanel_Basis_Left_1->hide();
+            w.FormReset(); // the design shows the panel
+            QVERIFY(!w.DockPanel_Basis_Left_1->isHidden());
+            QVERIFY(w.Leiste_Ausgeblendet->isHidden());
+        }
+        // A panel hidden by design (Tag -1) is not offered at the edge.
+        ProbeListe w({.dockTag = -1});
+        w.show();
+        QTRY_VERIFY(!w.FormRecord.FormNeu);
+        QVERIFY(w.DockPanel_Basis_Left_1->isHidden());
+        QVERIFY(w.Leiste_Ausgeblendet->isHidden());
+    }
+
+    void selektiertFolgtDenZeilen_data() {
+        QTest::addColumn<int>("aenderung");
+        QTest::addColumn<QString>("danach");
+        QTest::newRow("Filter leert die Liste") << 0 << "Selektiert: 0";
+        QTest::newRow("Suche leert die Liste") << 1 << "Selektiert: 0";
+        QTest::newRow("Gruppieren") << 2 << "Selektiert: 0";
+        QTest::newRow("neu gelesen ohne Zeilen") << 3 << "Selektiert: 0";
+    }
+    void selektiertFolgtDenZeilen() {
+        QFETCH(int, aenderung);
+        QFETCH(QString, danach);
+        ProbeListe w;
+        w.show();
+        const QStringList felder{"name", "ort"};
+        w.ds_Form->setRows(felder, {{"Anna", "Bonn"}, {"Bert", "Köln"}, {"Cleo", "Bonn"}});
+        w.View_Basis_->selectRows(0, 2);
+        QCOMPARE(w.StatusPanel[1]->text(), QString("Selektiert: 2"));
+        switch (aenderung) {
+        case 0:
+            w.View_Basis_->setColumnFilter(w.name, GridFilterOperator::Gleich, "niemand");
+            break;
+        case 1:
+            w.View_Basis_->setFindText("niemand");
+            break;
+        case 2:
+            w.View_Basis_->setGroupColumns({w.name});
+            break;
+        default:
+            w.ds_Form->setRows(felder, {});
+            break;
+        }
+        QCOMPARE(w.StatusPanel[1]->text(), danach);
+        QCOMPARE(w.View_Basis_->selectedRowIndexes().size(), 0);
     }
 
     void hintergrundbildNachDemLetztenFenster() {

@@ -11,6 +11,7 @@
 #include "platform/IniDatei.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -232,6 +233,42 @@ private slots:
         QCOMPARE(geaendert.size(), 1);
         datum.setWert(QVariant());
         QCOMPARE(geaendert.size(), 1); // only the user's changes are reported
+    }
+
+    // The house settings reach every date editor of the form but those with Tag -1.
+    void datumGrundeinstellung() {
+        TestEditor e({.statusBar = true});
+        auto *datum = new DatumEdit(e.lg_Main_Basis, true);
+        auto *entworfen = new DatumEdit(e.lg_Main_Basis, true);
+        entworfen->setProperty("Tag", -1);
+        zeigen(e, e.nachAnzeige);
+        QCOMPARE(entworfen->displayFormat(), QString("dd.MM.yyyy HH:mm:ss"));
+        QCOMPARE(e.DateEdit_updated_at_Basis->displayFormat(), QString("dd.MM.yyyy"));
+        QCOMPARE(datum->displayFormat(), QString("dd.MM.yyyy"));
+        QVERIFY(datum->calendarPopup());
+        QCalendarWidget *kalender = datum->calendarWidget();
+        QCOMPARE(kalender->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+        QCOMPARE(kalender->firstDayOfWeek(), Qt::Monday);
+
+        datum->setWert(QDateTime(QDate(2026, 3, 1), QTime(12, 30)));
+        QCOMPARE(datum->wert(), QVariant(QDate(2026, 3, 1))); // no time kept
+        QSignalSpy geaendert(datum, &DatumEdit::wertGeaendert);
+        const auto knopf = [kalender](const QString &text) {
+            for (QPushButton *b : kalender->findChildren<QPushButton *>())
+                if (b->text() == text)
+                    return b;
+            return static_cast<QPushButton *>(nullptr);
+        };
+        QVERIFY(knopf("Heute") && knopf("Leeren"));
+        knopf("Heute")->click();
+        QCOMPARE(datum->wert(), QVariant(QDate::currentDate()));
+        knopf("Leeren")->click();
+        QVERIFY(datum->wert().isNull());
+        QCOMPARE(geaendert.size(), 2);
+        // Reading the layout again applies the settings again, without a second calendar.
+        e.FormReset_Modal();
+        QCOMPARE(datum->calendarWidget(), kalender);
+        e.Button_Cancel->click();
     }
 
     void ersteUndSpaetereAnzeige() {

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -39,6 +40,23 @@ void whenModal(std::function<void(QWidget *)> check) {
     });
     timer->start(20);
 }
+
+// What the progress dialog of a PDF export shows while it is open.
+class FortschrittZeuge : public QObject {
+public:
+    FortschrittZeuge() { qApp->installEventFilter(this); }
+    ~FortschrittZeuge() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *objekt, QEvent *) override {
+        if (auto *d = qobject_cast<QProgressDialog *>(objekt); d && d->isVisible()) {
+            maximum = d->maximum();
+            if (!texte.contains(d->labelText()))
+                texte << d->labelText();
+        }
+        return false;
+    }
+    int maximum = -1;
+    QStringList texte;
+};
 
 } // namespace
 
@@ -193,6 +211,18 @@ private slots:
             QCOMPARE(dict.contains("/Filter"), !development);
         }
         QVERIFY(streams > 0);
+    }
+
+    // Writing shows its progress, page by page.
+    void progressWhileWriting() {
+        FortschrittZeuge zeuge;
+        const int id = beleg("Q", 2610009, 45);
+        QVERIFY(!TDM_Drucken().f_Druck_AGABRE(id, false).isEmpty());
+        QVERIFY(zeuge.maximum > 2);
+        const int seiten = zeuge.maximum - 1; // one step for finishing the file
+        QVERIFY2(
+            zeuge.texte.contains(QString("PDF-Datei wird erstellt: Seite %1 von %1").arg(seiten)),
+            qPrintable(zeuge.texte.join("; ")));
     }
 
     // The same document again replaces its file; a name that cannot be freed

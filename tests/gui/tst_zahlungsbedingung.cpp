@@ -13,6 +13,7 @@
 #include "core/Haupt.h"
 #include "platform/DatensatzBindung.h"
 #include "platform/Grid.h"
+#include "platform/GridHeader.h"
 #include "platform/GridNavigator.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSpinBox>
@@ -148,6 +150,11 @@ private slots:
                                         "Skonto", "Tage (Skonto)"}));
         QCOMPARE(d.View_ZB_->column(d.View_ZB_->columnByField("Standard")).headerHint,
                  QString("Standard Zahlungsbedinung"));
+        // The row indicator and the grid's own menus, the header's first.
+        QVERIFY(d.View_ZB_->isRowIndicatorVisible());
+        std::unique_ptr<QMenu> kopf(d.View_ZB_->createHeaderMenu(0, &d));
+        QVERIFY(!kopf->isEmpty());
+        QCOMPARE(d.View_ZB_->header()->contextMenuPolicy(), Qt::CustomContextMenu);
         for (const char *hinweis : {"Bearbeiten", "Neu", "Als Standard setzen"}) {
             bool da = false;
             for (int n : {16, 18, 20})

@@ -349,12 +349,17 @@ class App:
         """Right-clicks node (a grid cell) and picks the command of its context
         menu by its path ("Auftrag", "Rechnung/Schlussrechnung erstellen"): a
         sub-menu opens with its own action, the last entry runs; without a path
-        the open menu is returned. A popup menu is no child of the application in
-        the tree; it is found, as a screen reader finds it, by the event that
-        tells it is shown."""
-        seen = len(self._popups)
+        the open menu is returned."""
         click(node)  # the row first, as a person picks it
-        click(node, button=3)
+        return self.menu_at(lambda: click(node, button=3), *path)
+
+    def menu_at(self, right_click, *path):
+        """Runs right_click (a right mouse click somewhere) and picks the command
+        of the menu it opens by its path; without a path the open menu is
+        returned. A popup menu is no child of the application in the tree; it is
+        found, as a screen reader finds it, by the event that tells it is shown."""
+        seen = len(self._popups)
+        right_click()
         where = wait_until("the context menu to open",
                            lambda: len(self._popups) > seen and self._popups[-1])
         if not path:

@@ -1,9 +1,9 @@
 """The customer list and editor: a new customer typed in with umlauts is saved,
-listed and stored as typed."""
+listed and stored as typed; the list's "Filter" panel hides and comes back."""
 
-from merovin_e2e.a11y import find, press, set_text
+from merovin_e2e.a11y import find, find_all, press, set_text, wait_until
 from merovin_e2e.records import new_record, rows_when
-from merovin_e2e.steps import quit_program
+from merovin_e2e.steps import quit_program, start_and_log_in
 
 
 def scenario_new_customer_is_saved_and_listed(s):
@@ -23,3 +23,23 @@ def scenario_new_customer_is_saved_and_listed(s):
                               "the new customer in the list")
     assert headers[:4] == ["Name", "Str.", "PLZ", "Ort"], headers
     quit_program(program)
+
+
+def _filter_button(page):
+    """The button at the window's edge that shows the hidden "Filter" panel."""
+    return wait_until("the button that shows the filter panel", lambda: next(
+        (b for b in find_all(page, "push button", "Filter")), None))
+
+
+def scenario_filter_panel_hidden_and_shown_again(s):
+    program, window = start_and_log_in(s)
+    program.ui.menu(window, "Kunden")
+    page = find(window, "frame", "Kunden")
+    press(find(page, "push button", "Ausblenden"))
+    wait_until("the filter panel to hide",
+               lambda: not find_all(page, "push button", "Ausblenden"))
+    press(_filter_button(page))
+    find(page, "push button", "Ausblenden")  # the panel's caption again
+    wait_until("the edge button to go", lambda: not find_all(page, "push button", "Filter"))
+    quit_program(program)
+

@@ -1,13 +1,17 @@
 """The quote and order list: the final invoice of an order made from the
 list's context menu, finalised in the invoice editor's creation dialog, stored
-as PDF/A-3 and handed to the mail client."""
+as PDF/A-3 and handed to the mail client; the selection count after a filter
+empties the list; a footer summary changed through the footer's menu."""
 
 import os
 import re
 
-from merovin_e2e.a11y import cell, find, press
+import pyatspi
+
+from merovin_e2e.a11y import cell, column, extents, find, key, press, set_text, wait_until
 from merovin_e2e.documents import (create, insert_order, mail_call, open_list, pdf_info, pdf_text,
                                    row_of, shown, stored_document)
+from merovin_e2e.records import rows_when
 from merovin_e2e.steps import quit_program, start_and_log_in
 
 
@@ -52,4 +56,40 @@ def scenario_final_invoice_from_the_order(s):
     assert mail.args[-1] == "erika.muster@example.org", mail.args
     with open(mail.files[name], "rb") as f:
         assert f.read() == data, "the attachment is not the stored PDF"
+    quit_program(program)
+
+
+def _one_order_listed(s):
+    program, window = start_and_log_in(s)
+    insert_order(s)
+    page, orders = open_list(program, window, "Auftrag", "Aufträge")
+    rows_when(orders, lambda rows: len(rows) == 1, "the order in the list")
+    return program, page, orders
+
+
+def scenario_selection_count_after_a_filter_empties_the_list(s):
+    program, page, orders = _one_order_listed(s)
+    find(page, "label", "Selektiert: 1")
+    customer = find(page, "text", "Kunde")
+    set_text(customer, "niemand")
+    key("Enter", customer)
+    rows_when(orders, lambda rows: rows == [], "the list emptied by the filter")
+    find(page, "label", "Selektiert: 0")
+    quit_program(program)
+
+
+def scenario_footer_summary_changed_through_its_menu(s):
+    program, page, orders = _one_order_listed(s)
+    footer = find(page, None, "Fußzeile")
+    wait_until("the footer's sums", lambda: re.search(r"Netto: [\d.,]+ €", footer.description or ""))
+    number = s.sql("SELECT nummer FROM auftrag")[0][0]
+    assert "Nummer" not in footer.description, footer.description
+
+    # The footer's cell under the "Nummer" column.
+    x, _, width, _ = extents(orders.queryTable().getColumnHeader(column(orders, "Nummer")))
+    _, y, _, height = extents(footer)
+    program.ui.menu_at(lambda: pyatspi.Registry.generateMouseEvent(
+        x + width // 2, y + height // 2, "b3c"), "Maximum")
+    wait_until("the footer to show the highest number",
+               lambda: "Nummer: " + number in (footer.description or "").split("; "))
     quit_program(program)
