@@ -474,7 +474,9 @@ bool GridView::setCurrentRecord(int quellZeile) {
         return false;
     m_proxy->expandToRecord(quellZeile);
     const QModelIndex i = m_proxy->indexOfSourceRow(quellZeile);
-    m_tree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    // Highlighted as well: what a person sees is what the next action acts on.
+    m_tree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
     m_tree->scrollTo(i);
     return true;
 }
