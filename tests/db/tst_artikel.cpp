@@ -99,7 +99,7 @@ private slots:
                 QCOMPARE(e->Edit_PreisVK->wert().toString(), QString("1.2345"));
                 e->Button_OK->click();
             }));
-        QCOMPARE(boxen.texts(), QStringList{"„PreisVK“ hat höchstens 4 Nachkommastellen."});
+        QTRY_COMPARE(boxen.texts(), QStringList{"„PreisVK“ hat höchstens 4 Nachkommastellen."});
         boxen.clear();
         QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'S1' and "
                                    "einheit = 'Rolle' and preisvk = 1.2345"),
@@ -145,11 +145,16 @@ private slots:
         QVERIFY(stamm::imEditor<TForm_Artikel_Modal>(
             [this] { stamm::doppelklick(*m_liste); },
             [&](TForm_Artikel_Modal *e) {
+                // As a screen reader meets it: showing its display form ("0,10 €").
+                e->Edit_ArtNr->setFocus();
+                QTRY_VERIFY(!e->Edit_PreisVK->hasFocus());
                 QAccessibleInterface *a = QAccessible::queryAccessibleInterface(e->Edit_PreisVK);
                 QVERIFY(a && a->editableTextInterface());
                 a->editableTextInterface()->replaceText(0, e->Edit_PreisVK->text().size(), text);
                 QTRY_COMPARE(meldungen.texts(), boxen);
-                e->Button_OK->click();
+                // A refused text is no change: there is nothing to save.
+                QCOMPARE(e->Button_OK->isEnabled(), boxen.isEmpty());
+                (boxen.isEmpty() ? e->Button_OK : e->Button_Cancel)->click();
             }));
         QCOMPARE(meldungen.texts(), boxen);
         QCOMPARE(dbtest::value(m_db, "select coalesce(preisvk::text, 'NULL') from artikel "
