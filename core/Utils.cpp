@@ -45,7 +45,7 @@ qint16 &aktuellerCursor() {
     return code;
 }
 
-bool zeigeBox(MeldungsArt art, const QString &text) {
+bool zeigeBox(MeldungsArt art, const QString &text, bool jaVorgabe = true) {
     if (meldungsHandler())
         return meldungsHandler()(art, text);
 
@@ -73,8 +73,8 @@ bool zeigeBox(MeldungsArt art, const QString &text) {
     }
     if (art == MeldungsArt::Frage || art == MeldungsArt::FrageWarnung) {
         QPushButton *ja = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
-        box.setDefaultButton(ja);
+        QPushButton *nein = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+        box.setDefaultButton(jaVorgabe ? ja : nein);
         box.exec();
         return box.clickedButton() == ja;
     }
@@ -133,8 +133,8 @@ void Meldung_Warnung(const QString &text) {
     zeigeBox(MeldungsArt::Warnung, text);
 }
 
-bool Frage_JaNein(const QString &frage, bool warnung) {
-    return zeigeBox(warnung ? MeldungsArt::FrageWarnung : MeldungsArt::Frage, frage);
+bool Frage_JaNein(const QString &frage, bool warnung, bool jaVorgabe) {
+    return zeigeBox(warnung ? MeldungsArt::FrageWarnung : MeldungsArt::Frage, frage, jaVorgabe);
 }
 
 bool Frage_Loeschen(const QString &name) {

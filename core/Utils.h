@@ -33,7 +33,8 @@ std::optional<QString> Eingabe_Abfrage(const QString &titel, const QString &auff
 
 void Meldung_Fehler(const QString &text);
 void Meldung_Warnung(const QString &text);
-bool Frage_JaNein(const QString &frage, bool warnung);
+// `jaVorgabe` false makes No the default answer, for questions whose Yes throws work away.
+bool Frage_JaNein(const QString &frage, bool warnung, bool jaVorgabe = true);
 bool Frage_Loeschen(const QString &name);
 
 // 1 hourglass, 2 database wait, anything else the default cursor.

@@ -361,13 +361,32 @@ bool TForm_Modal_Basis::event(QEvent *event) {
     if (FormRecord_Modal.FormNeu)
         DockPanels_Ausblenden();
     FormRecord_Modal.FormNeu = false;
+    ErstesFeld_Fokussieren();
     MyAfterShow();
     return true;
 }
 
+bool TForm_Modal_Basis::SchliessenOhneSpeichern_Frage() {
+    // Enter keeps the work: only a deliberate Yes throws it away.
+    return Frage_JaNein(QStringLiteral("Schließen ohne Speichern?"), true, false);
+}
+
+void TForm_Modal_Basis::ErstesFeld_Fokussieren() {
+    // The first stop of the page in Tab order that takes input, not the tool bar or the buttons.
+    QWidget *seite = PageControl_Basis->currentWidget();
+    for (QWidget *w = seite->nextInFocusChain(); w && w != seite; w = w->nextInFocusChain()) {
+        const auto *zeile = qobject_cast<QLineEdit *>(w);
+        if (seite->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisible() && !(zeile && zeile->isReadOnly())) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void TForm_Modal_Basis::FormCloseQuery() {
     if (m_modalResult != TModalResult::mrOk && BarButton_Change->isEnabled() &&
-        !Frage_JaNein(QStringLiteral("Schließen ohne Speichern?"), true)) {
+        !SchliessenOhneSpeichern_Frage()) {
         m_modalResult = TModalResult::mrNone;
         throw StillerAbbruch();
     }

@@ -132,6 +132,8 @@ protected:
     // The close query: descendants call the base's first. Throwing keeps the
     // dialog open; StillerAbbruch does so without a message.
     virtual void FormCloseQuery();
+    // "Schließen ohne Speichern?": true when the user answers Yes; No is the default answer.
+    static bool SchliessenOhneSpeichern_Frage();
     // The close query's verdict on the result the dialog ends with.
     void ModalResult_Setzen(TModalResult ergebnis) { m_modalResult = ergebnis; }
 
@@ -145,6 +147,7 @@ private:
     bool PropertiesValidate(LayoutItem *item);
     void inischreiben_Standard();
     void DockPanels_Ausblenden();
+    void ErstesFeld_Fokussieren();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TModalResult m_modalResult = TModalResult::mrNone;

@@ -97,10 +97,13 @@ void TForm_Modal_Satz::Satz_Zeigen() {
 
 void TForm_Modal_Satz::Laengen_Pruefen() const {
     // Memos have no length limit of their own; the server would refuse the whole row.
+    // Numbers arrive as texts too, but their column's length is digits, checked as typed.
     for (const TFeld &f : m_felder) {
-        const int laenge = Q_Satz->record().field(f.feld).length();
+        const QSqlField spalte = Q_Satz->record().field(f.feld);
+        const int laenge = spalte.length();
         const QVariant wert = ds_Satz->wert(f.feld);
-        if (laenge > 0 && wert.typeId() == QMetaType::QString && wert.toString().size() > laenge) {
+        if (laenge > 0 && spalte.metaType().id() == QMetaType::QString &&
+            wert.toString().size() > laenge) {
             Meldung_Warnung(QStringLiteral("„%1“ ist zu lang: höchstens %2 Zeichen.")
                                 .arg(f.caption)
                                 .arg(laenge));

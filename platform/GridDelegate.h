@@ -21,6 +21,9 @@ public:
     // The text a cell shows and whether the cell's width cuts it off.
     static bool textAbgeschnitten(const QStyleOptionViewItem &option, const QString &text);
 
+protected:
+    GridView *view() const { return m_view; }
+
 private:
     GridView *m_view;
 };

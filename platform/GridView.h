@@ -117,7 +117,7 @@ public:
 
     // The current record, like a dataset's cursor: it may sit on a record the view does not show.
     int currentRecord() const { return m_aktuell; }
-    // Moves the current record and focuses its row; false when the record is not shown.
+    // Moves the current record, focuses and highlights its row; false when the record is not shown.
     bool setCurrentRecord(int quellZeile);
 
     using CustomDraw = std::function<void(const GridZelle &, GridCanvas &)>;

@@ -1,8 +1,10 @@
 #include "platform/GridZellEditor.h"
 
 #include "platform/GridView.h"
+#include "platform/MemoEdit.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -11,6 +13,10 @@ namespace {
 
 // At most this many entries are kept in a recently-used list.
 constexpr int MruHoechstens = 20;
+
+// A number editor's cell and the value it held when the editor opened.
+const char *const ZelleEigenschaft = "merovinZelle";
+const char *const VorherEigenschaft = "merovinVorher";
 
 QVariant textWert(const QString &text) {
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
@@ -39,10 +45,21 @@ GridZellEditor *GridZellEditor::Memo(GridView *view) {
 }
 
 QWidget *GridZellEditor::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                      const QModelIndex &) const {
+                                      const QModelIndex &index) const {
     switch (m_art) {
-    case Art::Zahl:
-        return new ZahlEdit(m_zahlArt, m_anzeige, m_skala, m_praezision, parent);
+    case Art::Zahl: {
+        auto *zahl = new ZahlEdit(m_zahlArt, m_anzeige, m_skala, m_praezision, parent);
+        zahl->setFeldName(view()->column(index.column()).shownCaption());
+        if (m_pruefung)
+            zahl->setPruefung([pruefung = m_pruefung, zeile = view()->proxy()->sourceRow(index)](
+                                  const Dezimal &wert) { return pruefung(zeile, wert); });
+        zahl->setProperty(ZelleEigenschaft, QVariant::fromValue(QPersistentModelIndex(index)));
+        zahl->setProperty(VorherEigenschaft, index.data(GridRolle::Wert));
+        auto *selbst = const_cast<GridZellEditor *>(this);
+        connect(zahl, &ZahlEdit::wertGeaendert, selbst,
+                [selbst, zahl] { emit selbst->commitData(zahl); });
+        return zahl;
+    }
     case Art::MruText: {
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
@@ -52,7 +69,7 @@ QWidget *GridZellEditor::createEditor(QWidget *parent, const QStyleOptionViewIte
         return combo;
     }
     case Art::Memo: {
-        auto *memo = new QPlainTextEdit(parent);
+        auto *memo = new MemoEdit(0, parent);
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -64,9 +81,11 @@ QWidget *GridZellEditor::createEditor(QWidget *parent, const QStyleOptionViewIte
 
 void GridZellEditor::setEditorData(QWidget *editor, const QModelIndex &index) const {
     const QVariant wert = index.data(GridRolle::Wert);
-    if (auto *zahl = qobject_cast<ZahlEdit *>(editor))
-        zahl->setWert(wert);
-    else if (auto *combo = qobject_cast<QComboBox *>(editor))
+    if (auto *zahl = qobject_cast<ZahlEdit *>(editor)) {
+        // A value this editor put there keeps the text it was typed as ("1,").
+        if (Dezimal::aus(wert) != zahl->zahl())
+            zahl->setWert(wert);
+    } else if (auto *combo = qobject_cast<QComboBox *>(editor))
         combo->setCurrentText(wert.toString());
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
         memo->setPlainText(wert.toString());
@@ -94,4 +113,18 @@ void GridZellEditor::setModelData(QWidget *editor, QAbstractItemModel *model,
     if (alt.isNull() == neu.isNull() && alt.toString() == neu.toString())
         return;
     model->setData(index, neu, Qt::EditRole);
+}
+
+bool GridZellEditor::eventFilter(QObject *editor, QEvent *event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        qobject_cast<ZahlEdit *>(editor)) {
+        const auto zelle = editor->property(ZelleEigenschaft).value<QPersistentModelIndex>();
+        const QVariant vorher = editor->property(VorherEigenschaft);
+        const QVariant jetzt = zelle.data(GridRolle::Wert);
+        if (zelle.isValid() &&
+            (vorher.isNull() != jetzt.isNull() || vorher.toString() != jetzt.toString()))
+            const_cast<QAbstractItemModel *>(zelle.model())->setData(zelle, vorher, Qt::EditRole);
+    }
+    return GridDelegate::eventFilter(editor, event);
 }

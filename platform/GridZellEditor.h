@@ -2,12 +2,15 @@
 // Cell editors of an editable grid column, drawn like every other cell: an
 // exact German number limited to its column, a text with a recently-used list
 // (each value taken goes to its top), and a memo that keeps the text's own
-// line breaks but does not wrap.
+// line breaks but does not wrap. A number goes into the model at every
+// keystroke, so what is computed from it follows the typing; Escape puts the
+// value back that the cell had before.
 
 #include "platform/GridDelegate.h"
 #include "platform/ZahlEdit.h"
 
 #include <QStringList>
+#include <functional>
 
 class GridZellEditor : public GridDelegate {
     Q_OBJECT
@@ -19,6 +22,10 @@ public:
     static GridZellEditor *MruText(GridView *view, int laenge);
     static GridZellEditor *Memo(GridView *view);
 
+    // An owner's check of a number typed into the source row `zeile` (see ZahlEdit).
+    using Pruefung = std::function<QString(int zeile, const Dezimal &wert)>;
+    void setPruefung(Pruefung pruefung) { m_pruefung = std::move(pruefung); }
+
     // The recently-used list, newest first.
     QStringList liste() const { return m_liste; }
     void setListe(const QStringList &liste) { m_liste = liste; }
@@ -28,6 +35,9 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
     enum class Art { Zahl, MruText, Memo };
@@ -39,5 +49,6 @@ private:
     int m_skala = 2;
     int m_praezision = Dezimal::GeldPraezision;
     int m_laenge = 0;
+    Pruefung m_pruefung;
     mutable QStringList m_liste;
 };

@@ -1,18 +1,28 @@
 #pragma once
 // An exact number edit for a numeric column: German input limited to the
 // column's scale and range, empty allowed (NULL), and shown in the column's
-// display form (",0.00 €", ",0.0 %", ",0.00") while it has no focus.
+// display form (",0.00 €", ",0.0 %", ",0.00") while it has no focus or is
+// read-only. A read-only edit takes no Tab stop.
+//
+// A "." groups thousands where it stands before three digits ("1.250"); any
+// other single "." is the decimal comma ("12.5"). A text the column cannot
+// hold (too large, too many places, no number, refused by the owner's check)
+// is not taken: the edit keeps its last value and says why, naming its field.
 
 #include "core/Dezimal.h"
 
 #include <QLineEdit>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class ZahlEdit : public QLineEdit {
     Q_OBJECT
 public:
     enum class Art { Zahl, Waehrung, Prozent };
+    // An owner's check of a value the column holds: the German reason it is
+    // refused, or empty when it is taken.
+    using Pruefung = std::function<QString(const Dezimal &)>;
 
     // `anzeigeDezimalen` places are shown; up to `skala` places are accepted and
     // at most praezision − skala digits before the comma.
@@ -26,6 +36,19 @@ public:
     // The display form of a value, as the field shows it without focus.
     QString anzeige(const std::optional<Dezimal> &zahl) const;
 
+    // The field's name in messages; the accessible name (its caption) when not set.
+    void setFeldName(const QString &name) { m_feldName = name; }
+    QString feldName() const;
+    void setPruefung(Pruefung pruefung) { m_pruefung = std::move(pruefung); }
+
+    // The value a text stands for, nothing for an empty one; the German reason
+    // when the text is no number this column holds.
+    struct Lesung {
+        std::optional<Dezimal> zahl;
+        QString fehler;
+    };
+    Lesung lesen(const QString &text) const;
+
 signals:
     // Only for changes made by the user (typed, pasted or set through the
     // accessibility interface), at every keystroke.
@@ -34,14 +57,20 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QString eingabeText() const;
     void zeigen();
+    void textGeaendert(const QString &text);
 
     Art m_art;
     int m_anzeigeDezimalen;
     int m_skala;
+    int m_praezision;
     std::optional<Dezimal> m_zahl;
+    QString m_angenommen; // the last text taken
+    QString m_feldName;
+    Pruefung m_pruefung;
     bool m_zeigend = false; // the edit itself shows its value
 };

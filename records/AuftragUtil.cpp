@@ -1,5 +1,6 @@
 #include "records/AuftragUtil.h"
 
+#include "core/Fehler.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 #include "framework/ShowModal_Util.h"
@@ -140,14 +141,29 @@ Dezimal Anteil_Gerundet(const Dezimal &wert, const Dezimal &satz) {
     return (quotient * satz).gerundet(2);
 }
 
+Dezimal Posi_gPreis(const Dezimal &menge, const Dezimal &preis) {
+    return (menge * preis).gerundet(2);
+}
+
+BelegSummen Beleg_Summen(const Dezimal &summe, const Dezimal &rabattSatz, const Dezimal &abschlag,
+                         const Dezimal &mwstSatz) {
+    BelegSummen s;
+    s.summe = summe;
+    s.rabattWert = rabattSatz.istNull() ? Dezimal() : Anteil_Gerundet(summe, rabattSatz);
+    // The stored deduction of a final invoice stays deducted, as in the server's recalculation.
+    s.netto = summe - s.rabattWert - abschlag;
+    s.mwstWert = mwstSatz.istNull() ? Dezimal() : Anteil_Gerundet(s.netto, mwstSatz);
+    s.brutto = s.netto + s.mwstWert;
+    return s;
+}
+
 void Posi_Preis_Berechnen(QSqlTableModel &posi, int zeile, QSqlTableModel &beleg) {
     if (!offen(posi, zeile) || !offen(beleg, 0))
         return;
     const Dezimal ohne =
         lesen(beleg, 0, QStringLiteral("Summe")) - lesen(posi, zeile, QStringLiteral("gPreis"));
-    const Dezimal neu =
-        (lesen(posi, zeile, QStringLiteral("Menge")) * lesen(posi, zeile, QStringLiteral("Preis")))
-            .gerundet(2);
+    const Dezimal neu = Posi_gPreis(lesen(posi, zeile, QStringLiteral("Menge")),
+                                    lesen(posi, zeile, QStringLiteral("Preis")));
     schreiben(posi, zeile, QStringLiteral("gPreis"), neu);
     schreiben(beleg, 0, QStringLiteral("Summe"), ohne + neu);
     Beleg_Summen_Berechnen(beleg);
@@ -156,17 +172,48 @@ void Posi_Preis_Berechnen(QSqlTableModel &posi, int zeile, QSqlTableModel &beleg
 void Beleg_Summen_Berechnen(QSqlTableModel &beleg) {
     if (!offen(beleg, 0))
         return;
-    const Dezimal summe = lesen(beleg, 0, QStringLiteral("Summe"));
-    const Dezimal rabattSatz = lesen(beleg, 0, QStringLiteral("Rabatt_Satz"));
-    const Dezimal rabatt = rabattSatz.istNull() ? Dezimal() : Anteil_Gerundet(summe, rabattSatz);
-    // The stored deduction of a final invoice stays deducted, as in the server's recalculation.
-    const Dezimal netto = summe - rabatt - lesen(beleg, 0, QStringLiteral("Abschlag"));
-    const Dezimal mwstSatz = lesen(beleg, 0, QStringLiteral("MwSt_Satz"));
-    const Dezimal mwst = mwstSatz.istNull() ? Dezimal() : Anteil_Gerundet(netto, mwstSatz);
-    schreiben(beleg, 0, QStringLiteral("Rabatt_Wert"), rabatt);
-    schreiben(beleg, 0, QStringLiteral("Netto"), netto);
-    schreiben(beleg, 0, QStringLiteral("MwSt_Wert"), mwst);
-    schreiben(beleg, 0, QStringLiteral("Brutto"), netto + mwst);
+    const BelegSummen s = Beleg_Summen(
+        lesen(beleg, 0, QStringLiteral("Summe")), lesen(beleg, 0, QStringLiteral("Rabatt_Satz")),
+        lesen(beleg, 0, QStringLiteral("Abschlag")), lesen(beleg, 0, QStringLiteral("MwSt_Satz")));
+    schreiben(beleg, 0, QStringLiteral("Rabatt_Wert"), s.rabattWert);
+    schreiben(beleg, 0, QStringLiteral("Netto"), s.netto);
+    schreiben(beleg, 0, QStringLiteral("MwSt_Wert"), s.mwstWert);
+    schreiben(beleg, 0, QStringLiteral("Brutto"), s.brutto);
+}
+
+QString Beleg_Betrag_Zu_Gross(const QSqlTableModel &posi, int zeile, const QSqlTableModel &beleg,
+                              const QString &feld, const Dezimal &wert) {
+    if (!offen(beleg, 0))
+        return {};
+    const auto gelesen = [&](const QSqlTableModel &m, int z, const QString &name) {
+        return name.compare(feld, Qt::CaseInsensitive) == 0 ? wert : lesen(m, z, name);
+    };
+    const QString Summe = QStringLiteral("Summe");
+    QList<std::pair<QString, Dezimal>> betraege;
+    try {
+        Dezimal summe = lesen(beleg, 0, Summe);
+        if (offen(posi, zeile)) {
+            const Dezimal gPreis = Posi_gPreis(gelesen(posi, zeile, QStringLiteral("Menge")),
+                                               gelesen(posi, zeile, QStringLiteral("Preis")));
+            betraege.append({QStringLiteral("Summe der Position"), gPreis});
+            summe = summe - lesen(posi, zeile, QStringLiteral("gPreis")) + gPreis;
+        }
+        const BelegSummen s = Beleg_Summen(summe, gelesen(beleg, 0, QStringLiteral("Rabatt_Satz")),
+                                           lesen(beleg, 0, QStringLiteral("Abschlag")),
+                                           gelesen(beleg, 0, QStringLiteral("MwSt_Satz")));
+        betraege.append({{Summe, s.summe},
+                         {QStringLiteral("Rabatt (€)"), s.rabattWert},
+                         {QStringLiteral("Netto"), s.netto},
+                         {QStringLiteral("MwSt. (€)"), s.mwstWert},
+                         {QStringLiteral("Brutto"), s.brutto}});
+    } catch (const MerovinFehler &) {
+        return QStringLiteral(
+            "Brutto"); // beyond any decimal: the last total is the first too large
+    }
+    for (const auto &[name, betrag] : std::as_const(betraege))
+        if (!betrag.passtIn(Dezimal::GeldPraezision, Dezimal::GeldSkala))
+            return name;
+    return {};
 }
 
 bool f_Beleg_Erstellung(int beleg, tDetailTyp typ) {

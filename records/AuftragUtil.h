@@ -30,6 +30,18 @@ Dezimal f_MwSt_Satz(int mwstArt);
 // in the models' caches until the editor saves.
 void Posi_Preis_Berechnen(QSqlTableModel &posi, int zeile, QSqlTableModel &beleg);
 void Beleg_Summen_Berechnen(QSqlTableModel &beleg);
+// A position's stored price, gPreis.
+Dezimal Posi_gPreis(const Dezimal &menge, const Dezimal &preis);
+struct BelegSummen {
+    Dezimal summe, rabattWert, netto, mwstWert, brutto;
+};
+BelegSummen Beleg_Summen(const Dezimal &summe, const Dezimal &rabattSatz, const Dezimal &abschlag,
+                         const Dezimal &mwstSatz);
+// The caption of the first amount that would not fit its column with `wert` in `feld`
+// (a position's Menge or Preis in row `zeile`, or the document's Rabatt_Satz or
+// MwSt_Satz); empty when every amount fits.
+QString Beleg_Betrag_Zu_Gross(const QSqlTableModel &posi, int zeile, const QSqlTableModel &beleg,
+                              const QString &feld, const Dezimal &wert);
 // The server's round(wert / 100 * satz, 2), with numeric division's own scale.
 Dezimal Anteil_Gerundet(const Dezimal &wert, const Dezimal &satz);
 

@@ -15,6 +15,7 @@
 #include "platform/GridZellEditor.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
+#include "platform/MemoEdit.h"
 #include "platform/ZahlEdit.h"
 #include "platform/ZeilenBindung.h"
 #include "records/AuftragUtil.h"
@@ -81,17 +82,9 @@ QLineEdit *textFeld(const QString &name, int laenge) {
     return edit;
 }
 
-// A memo that takes no more characters than its column holds.
-QPlainTextEdit *memo(const QString &name, int laenge) {
-    auto *m = new QPlainTextEdit;
+MemoEdit *memo(const QString &name, int laenge) {
+    auto *m = new MemoEdit(laenge);
     m->setObjectName(name);
-    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m, laenge] {
-        const QString text = m->toPlainText();
-        if (text.size() > laenge) {
-            m->setPlainText(text.left(laenge));
-            m->moveCursor(QTextCursor::End);
-        }
-    });
     return m;
 }
 
@@ -167,9 +160,13 @@ TForm_Auftrag_Modal::TForm_Auftrag_Modal(tDetailTyp typ, QWidget *parent)
             &TForm_Modal_Basis::Q_AfterEdit_Basis);
     connect(Q_Posi, &QAbstractItemModel::dataChanged, this,
             &TForm_Auftrag_Modal::View_Posi_EditValueChanged);
-    for (QObject *quelle : std::initializer_list<QObject *>{Edit_Rabatt_Satz, Edit_MwSt_Satz})
-        connect(static_cast<ZahlEdit *>(quelle), &ZahlEdit::wertGeaendert, this,
-                [this, quelle] { EditValue_Changed(quelle); });
+    for (const auto &[satzEdit, feld] : {std::pair{Edit_Rabatt_Satz, QStringLiteral("Rabatt_Satz")},
+                                         std::pair{Edit_MwSt_Satz, QStringLiteral("MwSt_Satz")}}) {
+        connect(satzEdit, &ZahlEdit::wertGeaendert, this,
+                [this, quelle = satzEdit] { EditValue_Changed(quelle); });
+        satzEdit->setPruefung([pruefen = betraegePruefen(feld, satzEdit->feldName())](
+                                  const Dezimal &wert) { return pruefen(-1, wert); });
+    }
     connect(Edit_MwSt, &LookupCombo::wertGeaendert, this, [this] { EditValue_Changed(Edit_MwSt); });
 }
 
@@ -408,13 +405,15 @@ void TForm_Auftrag_Modal::gitterBauen(QWidget *eltern) {
     View_Posi_->setFooterVisible(true);
     View_Posi_->setSourceModel(Q_Posi);
     QTreeView *baum = View_Posi_->treeView();
-    baum->setItemDelegateForColumn(menge,
-                                   GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Zahl, 2, 2, 10));
+    auto *mengeEditor = GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Zahl, 2, 2, 10);
+    mengeEditor->setPruefung(betraegePruefen(QStringLiteral("Menge"), QStringLiteral("Menge")));
+    baum->setItemDelegateForColumn(menge, mengeEditor);
     m_einheit = GridZellEditor::MruText(View_Posi_, 10);
     baum->setItemDelegateForColumn(einheit, m_einheit);
     baum->setItemDelegateForColumn(bezeichnung, GridZellEditor::Memo(View_Posi_));
-    baum->setItemDelegateForColumn(
-        preis, GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Waehrung, 2, 4, 19));
+    auto *preisEditor = GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Waehrung, 2, 4, 19);
+    preisEditor->setPruefung(betraegePruefen(QStringLiteral("Preis"), QStringLiteral("Preis")));
+    baum->setItemDelegateForColumn(preis, preisEditor);
     View_Posi_->setCustomDraw(
         [](const GridZelle &z, GridCanvas &c) { Zelle_EditierFarbe(z, c, false, QString()); });
     connect(View_Posi_, &GridView::cellClicked, this,
@@ -439,7 +438,7 @@ void TForm_Auftrag_Modal::gitterBauen(QWidget *eltern) {
     obenLayout->addWidget(Navigator_Posi);
     teiler->addWidget(oben);
 
-    Memo_Bezeichnung = new QPlainTextEdit;
+    Memo_Bezeichnung = new MemoEdit;
     Memo_Bezeichnung->setObjectName(QStringLiteral("Memo_Bezeichnung"));
     auto *li = new LayoutItem(QStringLiteral("li_Bezeichnung"), QStringLiteral("Bezeichnung"),
                               Memo_Bezeichnung, nullptr, Qt::Vertical);
@@ -462,6 +461,7 @@ void TForm_Auftrag_Modal::datenlesen(int aID, const QString &aTask) {
     isNewRE = false;
     My_ID = aID;
     laden();
+    View_Posi_->setCurrentRecord(0); // not the row of the document shown before
     if (istRechnung())
         isNewRE = aTask == QStringLiteral("NewRE");
     EditChangeON = true;
@@ -588,6 +588,16 @@ bool TForm_Auftrag_Modal::My_Save() {
 
 // ---- edits
 
+GridZellEditor::Pruefung TForm_Auftrag_Modal::betraegePruefen(const QString &feld,
+                                                              const QString &caption) const {
+    return [this, feld, caption](int zeile, const Dezimal &wert) {
+        const QString betrag = Beleg_Betrag_Zu_Gross(*Q_Posi, zeile, *Q_Auftrag, feld, wert);
+        return betrag.isEmpty() ? QString()
+                                : QStringLiteral("„%1“: mit diesem Wert wäre „%2“ zu groß.")
+                                      .arg(caption, betrag);
+    };
+}
+
 void TForm_Auftrag_Modal::View_Posi_EditValueChanged(const QModelIndex &oben,
                                                      const QModelIndex &unten) {
     if (!EditChangeON)
@@ -674,6 +684,10 @@ void TForm_Auftrag_Modal::BarButton_Basis_lClick() {
 
 void TForm_Auftrag_Modal::FormCloseQuery() {
     const bool speichern = ModalResult() == TModalResult::mrOk;
+    // Typed work of the document or its positions that no save has taken yet.
+    if (!speichern && (Q_Auftrag->isDirty() || Q_Posi->isDirty()) &&
+        !SchliessenOhneSpeichern_Frage())
+        throw StillerAbbruch();
     if (!speichern) {
         Q_Posi->revertAll();
         Q_Auftrag->revertAll();

@@ -5,6 +5,7 @@
 // (positions are added, deleted and moved on the server) and the creation step.
 
 #include "framework/Modal_Form_Basis.h"
+#include "platform/GridZellEditor.h"
 
 #include <QModelIndex>
 #include <QPair>
@@ -14,7 +15,6 @@ class QComboBox;
 class QPlainTextEdit;
 class GridNavigator;
 class GridView;
-class GridZellEditor;
 class ZahlEdit;
 class ZeilenBindung;
 
@@ -77,6 +77,8 @@ private:
     void View_Posi_EditValueChanged(const QModelIndex &oben, const QModelIndex &unten);
     void EditValue_Changed(QObject *sender);
     void BarButton_Basis_lClick();
+    // Refuses a value of `feld` with which an amount of the document would not fit its column.
+    GridZellEditor::Pruefung betraegePruefen(const QString &feld, const QString &caption) const;
 
     GridZellEditor *m_einheit = nullptr;
     ZeilenBindung *m_bezeichnung = nullptr;

@@ -3,6 +3,7 @@
 // through MRV_MRU and the exact price edit.
 
 #include "../support/MessageRecorder.h"
+#include "DbTest.h"
 #include "StammFixture.h"
 
 #include "core/MRU.h"
@@ -10,6 +11,7 @@
 #include "records/Artikel.h"
 #include "records/Artikel_Modal.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,7 +82,7 @@ private slots:
     }
 
     // A unit typed in the editor is offered the next time, also after a cancel;
-    // a price holds four places at most and no letters.
+    // a price holds four places at most (a fifth is refused with a word) and no letters.
     void einheitUndPreis() {
         MessageRecorder boxen;
         QVERIFY(stamm::waehlen(*m_liste, "artnr", "S1"));
@@ -97,7 +99,8 @@ private slots:
                 QCOMPARE(e->Edit_PreisVK->wert().toString(), QString("1.2345"));
                 e->Button_OK->click();
             }));
-        QCOMPARE(boxen.texts(), QStringList());
+        QTRY_COMPARE(boxen.texts(), QStringList{"„PreisVK“ hat höchstens 4 Nachkommastellen."});
+        boxen.clear();
         QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'S1' and "
                                    "einheit = 'Rolle' and preisvk = 1.2345"),
                  1);
@@ -118,6 +121,46 @@ private slots:
         QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'O1' and "
                                    "einheit = 'l'"),
                  1);
+    }
+
+    // The largest price the column holds is stored, not refused as too long; a text set
+    // through the accessibility interface that is no price changes nothing.
+    void preisGrenzen_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("gespeichert");
+        QTest::addColumn<QStringList>("boxen");
+        QTest::newRow("größter Preis") << "999999999999999,9999"
+                                       << "999999999999999.9999" << QStringList();
+        QTest::newRow("Buchstaben") << "abc"
+                                    << "0.1000" << QStringList{"„PreisVK“: „abc“ ist keine Zahl."};
+        QTest::newRow("Exponent") << "1e20"
+                                  << "0.1000" << QStringList{"„PreisVK“: „1e20“ ist keine Zahl."};
+    }
+    void preisGrenzen() {
+        QFETCH(QString, text);
+        QFETCH(QString, gespeichert);
+        QFETCH(QStringList, boxen);
+        MessageRecorder meldungen;
+        QVERIFY(stamm::waehlen(*m_liste, "artnr", "S1"));
+        QVERIFY(stamm::imEditor<TForm_Artikel_Modal>(
+            [this] { stamm::doppelklick(*m_liste); },
+            [&](TForm_Artikel_Modal *e) {
+                // As a screen reader meets it: showing its display form ("0,10 €").
+                e->Edit_ArtNr->setFocus();
+                QTRY_VERIFY(!e->Edit_PreisVK->hasFocus());
+                QAccessibleInterface *a = QAccessible::queryAccessibleInterface(e->Edit_PreisVK);
+                QVERIFY(a && a->editableTextInterface());
+                a->editableTextInterface()->replaceText(0, e->Edit_PreisVK->text().size(), text);
+                QTRY_COMPARE(meldungen.texts(), boxen);
+                // A refused text is no change: there is nothing to save.
+                QCOMPARE(e->Button_OK->isEnabled(), boxen.isEmpty());
+                (boxen.isEmpty() ? e->Button_OK : e->Button_Cancel)->click();
+            }));
+        QCOMPARE(meldungen.texts(), boxen);
+        QCOMPARE(dbtest::value(m_db, "select coalesce(preisvk::text, 'NULL') from artikel "
+                                     "where artnr = 'S1'")
+                     .toString(),
+                 gespeichert);
     }
 
     void loeschen_data() {

@@ -5,6 +5,7 @@
 
 #include "core/Data_Lookup.h"
 #include "core/Datenmenge.h"
+#include "core/Format.h"
 #include "core/Global.h"
 #include "framework/ShowModal_Util.h"
 #include "output/Beleg_Erstellung_Modal.h"
@@ -24,14 +25,18 @@
 #include "tests/support/XdgEmailRecorder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 
@@ -78,6 +83,53 @@ void tippen(ZahlEdit *edit, const QString &text) {
 
 template <class W> W *feld(QWidget *form, const QString &name) {
     return form->findChild<W *>(name);
+}
+
+// The Bezeichnung of each highlighted position, of the current one and what the memo shows.
+QStringList markiert(TForm_Auftrag_Modal *e) {
+    GridView *v = e->View_Posi_;
+    const int spalte = v->columnByField("Bezeichnung");
+    QStringList texte;
+    for (int zeile : v->selectedRowIndexes())
+        texte << v->viewRow(zeile).siblingAtColumn(spalte).data().toString();
+    const QModelIndex aktuell = v->proxy()->indexOfSourceRow(v->currentRecord(), spalte);
+    return texte << "aktuell: " + aktuell.data().toString()
+                 << "Memo: " + e->Memo_Bezeichnung->toPlainText();
+}
+
+QStringList nurMarkiert(const QString &bezeichnung) {
+    return {bezeichnung, "aktuell: " + bezeichnung, "Memo: " + bezeichnung};
+}
+
+void zeileKlicken(GridView *v, int zeile) {
+    QTreeView *baum = v->treeView();
+    const QModelIndex i = v->viewRow(zeile).siblingAtColumn(v->columnByField("Bezeichnung"));
+    QTest::mouseClick(baum->viewport(), Qt::LeftButton, {}, baum->visualRect(i).center());
+}
+
+// Opens the cell editor of a position's column, as a double-click does.
+ZahlEdit *zelleOeffnen(TForm_Auftrag_Modal *e, int zeile, const QString &feldName) {
+    QTreeView *baum = e->View_Posi_->treeView();
+    const QModelIndex i =
+        e->View_Posi_->proxy()->indexOfSourceRow(zeile, e->View_Posi_->columnByField(feldName));
+    baum->setFocus();
+    baum->setCurrentIndex(i);
+    baum->edit(i);
+    auto *editor = qobject_cast<ZahlEdit *>(baum->indexWidget(i));
+    if (editor)
+        editor->selectAll();
+    return editor;
+}
+
+// Enter in a cell editor, as a person presses it: the grid takes the value once the key is done.
+void zelleAbschliessen(ZahlEdit *editor) {
+    QPointer<ZahlEdit> offen(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!offen);
+}
+
+QString betrag(QWidget *form, const QString &name) {
+    return Dezimal::aus(feld<ZahlEdit>(form, name)->wert())->deutsch(2);
 }
 
 } // namespace
@@ -290,6 +342,7 @@ private slots:
 
     void mwstArtZweiDannEins() {
         MessageRecorder meldungen;
+        meldungen.answers = {true}; // closing without saving the chosen kind
         const int id = beleg("A", "", 1, 2610004);
         beiModal<TForm_Auftrag_Modal>([this](TForm_Auftrag_Modal *e) {
             LookupCombo *art = e->Edit_MwSt;
@@ -333,9 +386,298 @@ private slots:
         QCOMPARE(posiReihe(id), QString("Leistung 1,Leistung 2,Leistung 3"));
     }
 
+    // ---- the current position
+
+    // What is highlighted is what the buttons act on, after a move and after a delete.
+    void verschiebenDannLoeschen() {
+        MessageRecorder meldungen;
+        meldungen.answers = {true, true};
+        const int id = beleg("A", "", 1, 2610020);
+        sql("UPDATE auftrag_posi SET bezeichnung = (ARRAY['Fliesen verlegen', 'Anfahrt', "
+            "'Silikonfuge'])[posnr] WHERE auflfdnr = ?",
+            {id});
+        beiModal<TForm_Auftrag_Modal>([](TForm_Auftrag_Modal *e) {
+            zeileKlicken(e->View_Posi_, 1);
+            QCOMPARE(markiert(e), nurMarkiert("Anfahrt"));
+            e->Navigator_Posi->knopf(19)->click();
+            QCOMPARE(markiert(e), nurMarkiert("Anfahrt"));
+            e->Navigator_Posi->knopf(17)->click();
+            QCOMPARE(markiert(e), nurMarkiert("Fliesen verlegen"));
+            e->Navigator_Posi->knopf(17)->click();
+            QCOMPARE(markiert(e), nurMarkiert("Silikonfuge"));
+            e->Button_Cancel->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        QCOMPARE(posiReihe(id), QString("Silikonfuge"));
+    }
+
+    // An added position is the current one, highlighted, whatever was highlighted before;
+    // the cached editor opens the next document on its first position.
+    void hinzuDannNaechsterBeleg() {
+        MessageRecorder meldungen;
+        const int id = beleg("A", "", 1, 2610021);
+        const int artikel = m_artikel;
+        beiModal<TForm_Auftrag_Modal>([artikel](TForm_Auftrag_Modal *e) {
+            zeileKlicken(e->View_Posi_, 0);
+            QCOMPARE(markiert(e), nurMarkiert("Leistung 1"));
+            beiModal<TForm_Modal_Basis>([artikel](TForm_Modal_Basis *auswahl) {
+                RReturnValues.lfdnr = artikel;
+                auswahl->accept();
+            });
+            e->Navigator_Posi->knopf(16)->click();
+            QCOMPARE(markiert(e), nurMarkiert("Dübel"));
+            e->Button_Cancel->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        const int zweiter = beleg("A", "", 1, 2610022);
+        beiModal<TForm_Auftrag_Modal>([](TForm_Auftrag_Modal *e) {
+            QCOMPARE(markiert(e), nurMarkiert("Leistung 1"));
+            e->Button_Cancel->click();
+        });
+        QVERIFY(!ShowModal_Detail(zweiter, tDetailTyp::tdt_Auftrag, {}));
+    }
+
+    // ---- typing
+
+    // The totals follow every keystroke in a cell, before Enter; Escape puts them back.
+    void summeBeimTippen() {
+        MessageRecorder meldungen;
+        meldungen.answers = {true};
+        const int id = beleg("A", "", 1, 2610023);
+        beiModal<TForm_Auftrag_Modal>([](TForm_Auftrag_Modal *e) {
+            ZahlEdit *menge = zelleOeffnen(e, 0, "Menge");
+            QVERIFY(menge);
+            QTest::keyClicks(menge, "2");
+            QCOMPARE(betrag(e, "Edit_Summe"), QString("40,00"));
+            QCOMPARE(betrag(e, "Edit_Brutto"), QString("47,60"));
+            QTest::keyClicks(menge, ",");
+            QCOMPARE(betrag(e, "Edit_Summe"), QString("40,00"));
+            QCOMPARE(menge->text(), QString("2,"));
+            QTest::keyClicks(menge, "05");
+            QCOMPARE(betrag(e, "Edit_Summe"), QString("40,50"));
+            QCOMPARE(
+                e->View_Posi_->proxy()->footerText(e->View_Posi_->columnByName("View_Posi_Summe")),
+                QString("40,50 ") + Format::Waehrungssymbol());
+            QTest::keyClick(menge, Qt::Key_Escape);
+            QCOMPARE(betrag(e, "Edit_Summe"), QString("30,00"));
+            menge = zelleOeffnen(e, 1, "Preis");
+            QVERIFY(menge);
+            QTest::keyClicks(menge, "12,345");
+            QCOMPARE(betrag(e, "Edit_Summe"), QString("32,35")); // 12,345 rounds as the server does
+            zelleAbschliessen(menge);
+            e->Button_OK->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        QCOMPARE(wert("SELECT string_agg(menge || '×' || preis, ',' ORDER BY posnr) || '/' || "
+                      "(SELECT summe FROM auftrag WHERE lfdnr = ?) FROM auftrag_posi "
+                      "WHERE auflfdnr = ?",
+                      {id, id})
+                     .toString(),
+                 QString("1.00×10.0000,1.00×12.3450,1.00×10.0000/32.3500"));
+    }
+
+    // A price typed with a dot is read as a person means it.
+    void preisMitPunkt_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("preis");
+        QTest::newRow("Dezimalpunkt") << "12.5"
+                                      << "12.5000";
+        QTest::newRow("Tausenderpunkt") << "1.250"
+                                        << "1250.0000";
+    }
+    void preisMitPunkt() {
+        QFETCH(QString, getippt);
+        QFETCH(QString, preis);
+        MessageRecorder meldungen;
+        const int id = beleg("A", "", 1, 2610024);
+        beiModal<TForm_Auftrag_Modal>([getippt](TForm_Auftrag_Modal *e) {
+            ZahlEdit *zelle = zelleOeffnen(e, 0, "Preis");
+            QVERIFY(zelle);
+            QTest::keyClicks(zelle, getippt);
+            zelleAbschliessen(zelle);
+            e->Button_OK->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        QCOMPARE(wert("SELECT preis::text FROM auftrag_posi WHERE auflfdnr = ? AND posnr = 1", {id})
+                     .toString(),
+                 preis);
+        QCOMPARE(meldungen.texts(), QStringList());
+    }
+
+    // A value is refused where an amount of the document would leave its column, with a
+    // German word naming the field; what stays is saved without the server's overflow.
+    void betraegeImBereich_data() {
+        QTest::addColumn<QString>("summe");
+        QTest::addColumn<QString>("feldName");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("gespeichert");
+        QTest::addColumn<QStringList>("boxen");
+        QTest::newRow("Menge × Preis")
+            << "30"
+            << "Menge"
+            << "99999999,99"
+            << "9999999.99×99999999.9900/0.0"
+            << QStringList{"„Menge“: mit diesem Wert wäre „Summe der Position“ zu groß."};
+        QTest::newRow("Rabatt (%) auf 10^14 €")
+            << "99999999999999"
+            << "Rabatt (%)"
+            << "9999"
+            << "1.00×99999999.9900/999.0"
+            << QStringList{"„Rabatt (%)“: mit diesem Wert wäre „Rabatt (€)“ zu groß."};
+    }
+    void betraegeImBereich() {
+        QFETCH(QString, summe);
+        QFETCH(QString, feldName);
+        QFETCH(QString, getippt);
+        QFETCH(QString, gespeichert);
+        QFETCH(QStringList, boxen);
+        MessageRecorder meldungen;
+        meldungen.answers = {true};
+        const int id = beleg("A", "", 1, 2610025);
+        sql("UPDATE auftrag SET summe = ?::numeric, mwst_satz = 0 WHERE lfdnr = ?", {summe, id});
+        beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+            ZahlEdit *preis = zelleOeffnen(e, 0, "Preis");
+            QVERIFY(preis);
+            QTest::keyClicks(preis, "99999999,99");
+            zelleAbschliessen(preis);
+            ZahlEdit *edit =
+                feldName == "Menge" ? zelleOeffnen(e, 0, "Menge") : e->Edit_Rabatt_Satz;
+            QVERIFY(edit);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, getippt);
+            if (feldName == "Menge")
+                zelleAbschliessen(edit);
+            QTRY_COMPARE(meldungen.texts().join('|'), boxen.join('|'));
+            e->Button_OK->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        QCOMPARE(meldungen.texts().join('|'), boxen.join('|'));
+        QCOMPARE(wert("SELECT menge || '×' || preis || '/' || (SELECT rabatt_satz FROM auftrag "
+                      "WHERE lfdnr = ?) FROM auftrag_posi WHERE auflfdnr = ? AND posnr = 1",
+                      {id, id})
+                     .toString(),
+                 gespeichert);
+    }
+
+    // ---- closing with typed work
+
+    // Escape after an edit asks first; Enter on the question keeps the work, Yes drops it.
+    void escapeNachAenderungFragt_data() {
+        QTest::addColumn<bool>("position");
+        QTest::newRow("Rabatt (%)") << false;
+        QTest::newRow("Menge einer Position") << true;
+    }
+    void escapeNachAenderungFragt() {
+        QFETCH(bool, position);
+        const int id = beleg("A", "", 1, 2610026);
+        QStringList fragen;
+        bool offenNachEnter = false;
+        beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+            QWidget *ziel = e->Edit_Rabatt_Satz;
+            if (position) {
+                ZahlEdit *menge = zelleOeffnen(e, 0, "Menge");
+                QVERIFY(menge);
+                QTest::keyClicks(menge, "4");
+                zelleAbschliessen(menge);
+                ziel = e->View_Posi_->treeView();
+            } else {
+                e->Edit_Rabatt_Satz->setFocus();
+                tippen(e->Edit_Rabatt_Satz, "5");
+            }
+            // The real box: Enter takes its default answer.
+            QTimer::singleShot(50, [&fragen] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                fragen << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QTest::keyClick(ziel, Qt::Key_Escape);
+            QTRY_COMPARE(fragen, QStringList{"Schließen ohne Speichern?"});
+            offenNachEnter = e->isVisible();
+            QCOMPARE(betrag(e, "Edit_Summe"), QString(position ? "60,00" : "30,00"));
+            MessageRecorder meldungen;
+            meldungen.answers = {true};
+            QTest::keyClick(ziel, Qt::Key_Escape);
+            QCOMPARE(meldungen.texts(), QStringList{"Schließen ohne Speichern?"});
+        });
+        QVERIFY(!ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        QVERIFY(offenNachEnter);
+        QCOMPARE(wert("SELECT rabatt_satz || '/' || summe FROM auftrag WHERE lfdnr = ?", {id})
+                     .toString(),
+                 QString("0.0/30.0000"));
+    }
+
+    // Closing without an edit asks nothing.
+    void abbrechenOhneAenderung() {
+        MessageRecorder meldungen;
+        const int id = beleg("A", "", 1, 2610027);
+        beiModal<TForm_Auftrag_Modal>([](TForm_Auftrag_Modal *e) { e->Button_Cancel->click(); });
+        QVERIFY(!ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        QCOMPARE(meldungen.texts(), QStringList());
+    }
+
+    // ---- moving through the form
+
+    // Tab leaves a memo; a pasted tab becomes a blank.
+    void tabVerlaesstMemo_data() {
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("Projekt") << "Memo_Bauvorhaben";
+        QTest::newRow("Bemerkung (nur intern)") << "Memo_Bemerkung";
+        QTest::newRow("Bezeichnung der Position") << "Memo_Bezeichnung";
+    }
+    void tabVerlaesstMemo() {
+        QFETCH(QString, memo);
+        MessageRecorder meldungen;
+        meldungen.answers = {true};
+        const int id = beleg("A", "", 1, 2610028);
+        beiModal<TForm_Auftrag_Modal>([memo](TForm_Auftrag_Modal *e) {
+            auto *m = feld<QPlainTextEdit>(e, memo);
+            QVERIFY(m);
+            m->setFocus();
+            QTRY_VERIFY(m->hasFocus());
+            m->selectAll();
+            QTest::keyClicks(m, "Bad");
+            QTest::keyClick(m, Qt::Key_Tab);
+            QTRY_VERIFY(!m->hasFocus());
+            QCOMPARE(m->toPlainText(), QString("Bad"));
+            m->setFocus();
+            QApplication::clipboard()->setText("\tOG\tlinks");
+            QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(m->toPlainText(), QString("Bad OG links"));
+            e->Button_Cancel->click();
+        });
+        ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {});
+    }
+
+    // The editor opens on its first field; a shown amount is no Tab stop and keeps its "€".
+    void ersterFeldUndNurLesen() {
+        MessageRecorder meldungen;
+        const int id = beleg("A", "", 1, 2610029);
+        sql("UPDATE auftrag SET rabatt_wert = 1.5 WHERE lfdnr = ?", {id});
+        for (int mal = 0; mal < 2; ++mal) { // the cached editor the second time
+            beiModal<TForm_Auftrag_Modal>([](TForm_Auftrag_Modal *e) {
+                QTRY_VERIFY(feld<QWidget>(e, "Edit_Anrede")->hasFocus());
+                auto *rabatt = feld<ZahlEdit>(e, "Edit_Rabatt_Wert");
+                QVERIFY(!(rabatt->focusPolicy() & Qt::TabFocus));
+                QTest::mouseClick(rabatt, Qt::LeftButton);
+                QTRY_VERIFY(rabatt->hasFocus());
+                QVERIFY(rabatt->text().endsWith(Format::Waehrungssymbol()));
+                e->Edit_Rabatt_Satz->setFocus();
+                QTest::keyClick(e->Edit_Rabatt_Satz, Qt::Key_Tab);
+                QTRY_VERIFY(!e->Edit_Rabatt_Satz->hasFocus());
+                QVERIFY(!rabatt->hasFocus());
+                e->Button_Cancel->click();
+            });
+            QVERIFY(!ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        }
+    }
+
     // The position is saved on the server, so the editor ends with OK even when cancelled.
     void positionHinzuDannAbbrechen() {
         MessageRecorder meldungen;
+        meldungen.answers = {true}; // closing without saving the discount
         const int id = beleg("Q", "", 1, 2610006);
         const int artikel = m_artikel;
         beiModal<TForm_Auftrag_Modal>([artikel](TForm_Auftrag_Modal *e) {
@@ -365,6 +707,7 @@ private slots:
     void speichernGanzOderGarNicht() {
         QFETCH(bool, belegWeg);
         MessageRecorder meldungen;
+        meldungen.answers = {true}; // the kept edits are then dropped on purpose
         const int id = beleg("A", "", 1, 2610007);
         bool offen = false;
         beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
@@ -385,7 +728,8 @@ private slots:
         });
         ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {});
         QVERIFY(offen);
-        QCOMPARE(meldungen.texts(), QStringList{TDatenmenge::FehlerKeinSatz()});
+        QCOMPARE(meldungen.texts(),
+                 (QStringList{TDatenmenge::FehlerKeinSatz(), "Schließen ohne Speichern?"}));
         if (!belegWeg)
             QCOMPARE(wert("SELECT rabatt_satz::text || '/' || summe::text FROM auftrag "
                           "WHERE lfdnr = ?",

@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -120,6 +121,36 @@ private slots:
             QCOMPARE(e.result(), weg == "OK" ? int(QDialog::Accepted) : int(QDialog::Rejected));
             QVERIFY(!e.BarButton_Change->isEnabled()); // closing clears the indicator
         }
+    }
+
+    // Enter on the real close question takes its default, No: the work stays.
+    void schliessFrageEnterBehaelt() {
+        TestEditor e;
+        zeigen(e, e.nachAnzeige);
+        QTest::keyClicks(e.Edit_Ort, "Bonn");
+        e.Q_AfterEdit_Basis();
+        QString gefragt;
+        QTimer::singleShot(0, [&gefragt] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = static_cast<QMessageBox *>(QApplication::activeModalWidget());
+            gefragt = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        e.Button_Cancel->click();
+        QCOMPARE(gefragt, Frage);
+        QVERIFY(e.isVisible());
+        QCOMPARE(e.Edit_Ort->text(), QString("Bonn"));
+    }
+
+    // Every show puts the focus on the first field of the page, not on the tool bar.
+    void ersteFeldHatFokus() {
+        TestEditor e;
+        zeigen(e, e.nachAnzeige);
+        QTRY_COMPARE(QApplication::focusWidget(), e.Edit_Name);
+        e.Edit_Ort->setFocus();
+        e.Button_Cancel->click();
+        zeigen(e, e.nachAnzeige);
+        QTRY_COMPARE(QApplication::focusWidget(), e.Edit_Name);
     }
 
     // An error in a descendant's close query keeps the dialog open and is shown.

@@ -1,7 +1,9 @@
-// The exact number edit: what a person can type, what it shows, what it hands on.
+// The exact number edit: what a person can type or set through the accessibility
+// interface, what it refuses and says, what it shows, what it hands on.
 
 #include "core/Format.h"
 #include "platform/ZahlEdit.h"
+#include "tests/support/MessageRecorder.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -13,47 +15,125 @@ class TestZahlEdit : public QObject {
 private slots:
     void initTestCase() { Format::Einstellen(); }
 
+    // What a person types into a price: a "." groups thousands before three digits and is
+    // the decimal comma anywhere else; what the column cannot hold is refused with a word.
     void tippen_data() {
         QTest::addColumn<QString>("getippt");
         QTest::addColumn<QString>("feld");
         QTest::addColumn<QVariant>("wert");
+        QTest::addColumn<QStringList>("meldungen");
+        const QString zuGross = "„Preis“ ist zu groß: höchstens 999.999.999.999.999,9999.";
         QTest::newRow("price") << "12,5"
-                               << "12,5" << QVariant("12.5");
-        QTest::newRow("five decimals stop at four") << "1,23456"
-                                                    << "1,2345" << QVariant("1.2345");
+                               << "12,5" << QVariant("12.5") << QStringList();
+        QTest::newRow("dot as decimal comma") << "12.5"
+                                              << "12.5" << QVariant("12.5") << QStringList();
+        QTest::newRow("dot groups thousands") << "1.250"
+                                              << "1.250" << QVariant("1250") << QStringList();
+        QTest::newRow("grouped with comma") << "1.250,75"
+                                            << "1.250,75" << QVariant("1250.75") << QStringList();
+        QTest::newRow("unfinished comma") << "1,"
+                                          << "1," << QVariant("1") << QStringList();
+        QTest::newRow("second dot refused")
+            << "1.2.3"
+            << "1.23" << QVariant("1.23") << QStringList{"„Preis“: „1.2.“ ist keine Zahl."};
+        QTest::newRow("five decimals stop at four")
+            << "1,23456"
+            << "1,2345" << QVariant("1.2345")
+            << QStringList{"„Preis“ hat höchstens 4 Nachkommastellen."};
         QTest::newRow("letters are not taken") << "1a2"
-                                               << "12" << QVariant("12");
+                                               << "12" << QVariant("12") << QStringList();
         QTest::newRow("negative") << "-3,25"
-                                  << "-3,25" << QVariant("-3.25");
-        QTest::newRow("too many digits") << "12345678901234567"
-                                         << "123456789012345" << QVariant("123456789012345");
+                                  << "-3,25" << QVariant("-3.25") << QStringList();
+        QTest::newRow("too many digits")
+            << "1234567890123456"
+            << "123456789012345" << QVariant("123456789012345") << QStringList{zuGross};
+        QTest::newRow("largest price")
+            << "999999999999999,9999"
+            << "999999999999999,9999" << QVariant("999999999999999.9999") << QStringList();
         QTest::newRow("minus alone is empty") << "-"
-                                              << "-" << QVariant();
+                                              << "-" << QVariant() << QStringList();
     }
     void tippen() {
         QFETCH(QString, getippt);
         QFETCH(QString, feld);
         QFETCH(QVariant, wert);
+        QFETCH(QStringList, meldungen);
+        MessageRecorder boxen;
         ZahlEdit edit(ZahlEdit::Art::Waehrung, 2, 4);
+        edit.setAccessibleName("Preis");
         QSignalSpy geaendert(&edit, &ZahlEdit::wertGeaendert);
         QTest::keyClicks(&edit, getippt);
         QCOMPARE(edit.text(), feld);
         QCOMPARE(edit.wert(), wert);
         QVERIFY(!geaendert.isEmpty());
+        QTRY_COMPARE(boxen.texts(), meldungen);
+    }
+
+    // The owner's check refuses a value the column holds but the owner cannot take.
+    void pruefungDesBesitzers() {
+        MessageRecorder boxen;
+        ZahlEdit edit(ZahlEdit::Art::Zahl, 2, 2, 10);
+        edit.setPruefung([](const Dezimal &d) {
+            return d > Dezimal::ausGanzzahl(100) ? QString("zu viel") : QString();
+        });
+        QTest::keyClicks(&edit, "1000");
+        QCOMPARE(edit.wert(), QVariant("100"));
+        QTRY_COMPARE(boxen.texts(), QStringList{"zu viel"});
     }
 
     // A screen reader or dictation sets the whole text through the accessibility
-    // interface: that is input too. The edit showing its own value is not.
+    // interface: that is input too, checked like typing, also while the edit shows its
+    // display form ("3,50 €"), which no keystroke check would let through. The edit
+    // showing its own value is no input.
+    void vomVorleser_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("wert");
+        QTest::addColumn<QStringList>("meldungen");
+        QTest::newRow("a price") << "12,50" << QVariant("12.50") << QStringList();
+        QTest::newRow("letters") << "abc" << QVariant("3.5")
+                                 << QStringList{"„Preis“: „abc“ ist keine Zahl."};
+        QTest::newRow("exponent") << "1e20" << QVariant("3.5")
+                                  << QStringList{"„Preis“: „1e20“ ist keine Zahl."};
+        QTest::newRow("too large")
+            << "10000000000000000" << QVariant("3.5")
+            << QStringList{"„Preis“ ist zu groß: höchstens 999.999.999.999.999,9999."};
+    }
     void vomVorleser() {
+        QFETCH(QString, text);
+        QFETCH(QVariant, wert);
+        QFETCH(QStringList, meldungen);
+        MessageRecorder boxen;
         ZahlEdit edit(ZahlEdit::Art::Waehrung, 2, 4);
+        edit.setAccessibleName("Preis");
         QSignalSpy geaendert(&edit, &ZahlEdit::wertGeaendert);
         edit.setWert(QVariant("3.5"));
         QVERIFY(geaendert.isEmpty());
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&edit);
         QVERIFY(a && a->editableTextInterface());
-        a->editableTextInterface()->replaceText(0, edit.text().size(), "12,50");
-        QCOMPARE(edit.wert(), QVariant("12.50"));
-        QCOMPARE(geaendert.size(), 1);
+        a->editableTextInterface()->replaceText(0, edit.text().size(), text);
+        QCOMPARE(edit.wert(), wert);
+        QCOMPARE(geaendert.size(), meldungen.isEmpty() ? 1 : 0);
+        QTRY_COMPARE(boxen.texts(), meldungen);
+    }
+
+    // A shown amount is passed by Tab and keeps its currency sign when clicked.
+    void nurLesen() {
+        QWidget fenster;
+        auto *davor = new QLineEdit(&fenster);
+        auto *betrag = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, 4, 19, &fenster);
+        auto *danach = new QLineEdit(&fenster);
+        betrag->setReadOnly(true);
+        betrag->setWert(QVariant("10"));
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        davor->setFocus();
+        QTRY_VERIFY(davor->hasFocus());
+        QTest::keyClick(davor, Qt::Key_Tab);
+        QTRY_VERIFY(danach->hasFocus());
+        QTest::mouseClick(betrag, Qt::LeftButton);
+        QTRY_VERIFY(betrag->hasFocus());
+        QCOMPARE(betrag->text(), betrag->anzeige(Dezimal::ausGanzzahl(10)));
+        QVERIFY(betrag->text().endsWith(Format::Waehrungssymbol()));
     }
 
     void anzeige_data() {
