@@ -85,9 +85,13 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
     QString optionen = QStringLiteral("application_name=Test_Application;connect_timeout=%1")
                            .arg(TDM_Global::VerbindungsFrist);
     // A socket never leaves the machine; every network connection validates the
-    // server's certificate.
+    // server's certificate. A network that goes dead under an open connection ends
+    // the wait for an answer within about 30 s: unanswered keep-alive probes while
+    // the server works, unacknowledged data while a statement is sent.
     if (!adresse->socket)
-        optionen += QStringLiteral(";sslmode=verify-full");
+        optionen += QStringLiteral(";sslmode=verify-full;keepalives=1;keepalives_idle=10;"
+                                   "keepalives_interval=5;keepalives_count=4;"
+                                   "tcp_user_timeout=30000");
     db.setConnectOptions(optionen);
     // numeric arrives as exact text, in every query and table model of the connection.
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);

@@ -129,7 +129,12 @@ bool TForm_MerovinStartModal::schrittVerbinden() {
 
 bool TForm_MerovinStartModal::schrittStruktur() {
     Setze_Fortschritt(35, QStringLiteral("Strukturabgleich"));
-    return versuche([] { return Struktur_Abgleich(false); });
+    StrukturWarten warten;
+    warten.anzeigen = [this] {
+        Setze_Fortschritt(35,
+                          QStringLiteral("Ein anderer Arbeitsplatz aktualisiert die Datenbank …"));
+    };
+    return versuche([&warten] { return Struktur_Abgleich(false, warten); });
 }
 
 bool TForm_MerovinStartModal::schrittVersion() {

@@ -24,6 +24,9 @@ namespace {
 
 const QString Prozedur = QStringLiteral("sp_Struktur");
 const QString Zeilenende = QStringLiteral("\r\n");
+const QString Struktur_Sperre_Meldung =
+    QStringLiteral("Ein anderer Arbeitsplatz aktualisiert die Datenbank und wird nicht fertig."
+                   "\r\nBitte Merovin später noch einmal starten.");
 const QString TempLoeschen = QStringLiteral("DROP TABLE IF EXISTS pg_temp.tstruktur_local;");
 
 QString resourceText(const QString &name) {
@@ -40,11 +43,13 @@ QString resourceText(const QString &name) {
 
 // A task of the upgrade: a failed call shows its box in the call layer; objects
 // that failed inside a task that went on come back in its output "fehler".
-void strukturTask(const QString &task) {
+// False when the call itself failed.
+bool strukturTask(const QString &task) {
     const std::optional<QVariant> fehler =
         F_SP_Return(Prozedur, task, {}, {}, QString(), QStringLiteral("fehler"));
     if (fehler && !fehler->toString().isEmpty())
         Meldung_Fehler(Prozedur + Zeilenende + task + Zeilenende + fehler->toString());
+    return fehler.has_value();
 }
 
 void ausfuehren(TStoredProc &sp, const QString &task) {
@@ -60,12 +65,26 @@ void direktAusfuehren(const QString &sql) {
 
 // Serialises check and upgrade across every program copy on the database: a
 // second copy waits here until the first is done and then finds the version
-// current. The server drops the lock with the session, should the copy die.
+// current. The server drops the lock with the session, should the copy die; a
+// copy that holds it and goes silent ends the wait of the others at its bound.
 class StrukturSperre {
 public:
-    StrukturSperre() {
-        direktAusfuehren(
-            QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Struktur_Sperrschluessel));
+    explicit StrukturSperre(const StrukturWarten &warten) {
+        if (wert(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(Struktur_Sperrschluessel)))
+            return;
+        if (warten.anzeigen)
+            warten.anzeigen();
+        // The server bounds the wait; the bound ends with this statement.
+        direktAusfuehren(QStringLiteral("SET lock_timeout = %1").arg(warten.frist.count()));
+        QSqlQuery query(RGlobal.SQL_Server);
+        const bool ok =
+            query.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Struktur_Sperrschluessel));
+        const QSqlError fehler = query.lastError();
+        direktAusfuehren(QStringLiteral("SET lock_timeout = 0"));
+        if (!ok)
+            throw MerovinFehler(fehler.nativeErrorCode() == QStringLiteral("55P03")
+                                    ? Struktur_Sperre_Meldung
+                                    : Server_Meldung(fehler));
     }
     ~StrukturSperre() {
         QSqlQuery(RGlobal.SQL_Server)
@@ -73,7 +92,62 @@ public:
     }
     StrukturSperre(const StrukturSperre &) = delete;
     StrukturSperre &operator=(const StrukturSperre &) = delete;
+
+private:
+    static bool wert(const QString &sql) {
+        QSqlQuery query(RGlobal.SQL_Server);
+        if (!query.exec(sql) || !query.next())
+            throw MerovinFehler(Server_Meldung(query.lastError()));
+        return query.value(0).toBool();
+    }
 };
+
+// The upgrade and the recording of its version commit together: a copy killed
+// half-way leaves the database as it was, and the next start upgrades it. Each
+// step runs in a savepoint, so a step that fails with its box leaves the others.
+class StrukturTransaktion {
+public:
+    StrukturTransaktion() {
+        if (!RGlobal.SQL_Server.transaction())
+            throw MerovinFehler(Server_Meldung(RGlobal.SQL_Server.lastError()));
+    }
+    ~StrukturTransaktion() {
+        if (m_offen)
+            RGlobal.SQL_Server.rollback();
+    }
+    void commit() {
+        m_offen = false;
+        if (!RGlobal.SQL_Server.commit())
+            throw MerovinFehler(Server_Meldung(RGlobal.SQL_Server.lastError()));
+    }
+    StrukturTransaktion(const StrukturTransaktion &) = delete;
+    StrukturTransaktion &operator=(const StrukturTransaktion &) = delete;
+
+private:
+    bool m_offen = true;
+};
+
+template <typename Schritt> void imSicherungspunkt(Schritt schritt) {
+    direktAusfuehren(QStringLiteral("SAVEPOINT struktur_schritt"));
+    direktAusfuehren(schritt() ? QStringLiteral("RELEASE SAVEPOINT struktur_schritt")
+                               : QStringLiteral("ROLLBACK TO SAVEPOINT struktur_schritt"));
+}
+
+// The steps of an upgrade inside its transaction.
+void anwenden() {
+    const QString skript = resourceText(QStringLiteral("Resource_SP_Struktur"));
+    if (!skript.isEmpty())
+        imSicherungspunkt([&] { return F_SQL_Script_Exec(skript); });
+    imSicherungspunkt([] {
+        const std::optional<QVariant> temp = F_SP_Return(
+            Prozedur, QStringLiteral("makeTemp"), {}, {}, QString(), QStringLiteral("StrOutput"));
+        return temp && F_SQL_Script_Exec(temp->toString());
+    });
+    for (const char *task : {"setMasterFromJSON", "set_Unterschied", "Abgleich_local"})
+        imSicherungspunkt([&] { return strukturTask(QString::fromLatin1(task)); });
+    imSicherungspunkt([] { return F_SQL_Script_Exec(TempLoeschen); });
+    imSicherungspunkt([] { return strukturTask(QStringLiteral("Refresh_Views")); });
+}
 
 struct Parameterzeile {
     bool vorhanden = false;
@@ -144,14 +218,14 @@ QString Versions_Meldung(const QString &programm, const QString &datenbank) {
            QStringLiteral("Ist: ") + programm + Zeilenende + QStringLiteral("Soll: ") + datenbank;
 }
 
-bool Struktur_Abgleich(bool force) {
+bool Struktur_Abgleich(bool force, const StrukturWarten &warten) {
     if (RGlobal.Development_Server) {
         RGlobal.Version_DB = RGlobal.Version;
         return true;
     }
     const QString programm = Version_Normieren(RGlobal.Version);
 
-    StrukturSperre sperre;
+    StrukturSperre sperre(warten);
     const Parameterzeile zeile = parameterLesen();
     // Normalised before it is taken over: a version text that is no number fails
     // this step alone, and the start's version check after it stays quiet.
@@ -159,12 +233,11 @@ bool Struktur_Abgleich(bool force) {
     RGlobal.Version_DB = zeile.version;
 
     if (force || programm > datenbank) {
-        // Version and snapshot are recorded before any schema work, so a half-failed
-        // upgrade is not repeated by the next start of the same program.
         const QString snapshot = resourceText(QStringLiteral("Resource_Struktur"));
         if (!zeile.vorhanden)
             throw MerovinFehler(QStringLiteral("MRV_Parameter hat keine Zeile: Version und "
                                                "Struktur können nicht gespeichert werden."));
+        StrukturTransaktion transaktion;
         QSqlQuery post(RGlobal.SQL_Server);
         post.prepare(QStringLiteral("UPDATE MRV_Parameter SET Struktur_JSON = :json, "
                                     "MRV_Version = :version WHERE Firma = :firma"));
@@ -173,26 +246,17 @@ bool Struktur_Abgleich(bool force) {
         post.bindValue(QStringLiteral(":firma"), zeile.firma);
         if (!post.exec())
             throw MerovinFehler(Server_Meldung(post.lastError()));
+        anwenden();
+        transaktion.commit();
         RGlobal.Version_DB = RGlobal.Version;
-
-        Struktur_Anwenden();
     }
     return true;
 }
 
 void Struktur_Anwenden() {
-    const QString skript = resourceText(QStringLiteral("Resource_SP_Struktur"));
-    if (!skript.isEmpty())
-        F_SQL_Script_Exec(skript);
-    const std::optional<QVariant> temp = F_SP_Return(Prozedur, QStringLiteral("makeTemp"), {}, {},
-                                                     QString(), QStringLiteral("StrOutput"));
-    if (temp)
-        F_SQL_Script_Exec(temp->toString());
-    strukturTask(QStringLiteral("setMasterFromJSON"));
-    strukturTask(QStringLiteral("set_Unterschied"));
-    strukturTask(QStringLiteral("Abgleich_local"));
-    F_SQL_Script_Exec(TempLoeschen);
-    strukturTask(QStringLiteral("Refresh_Views"));
+    StrukturTransaktion transaktion;
+    anwenden();
+    transaktion.commit();
 }
 
 bool Struktur_JSON_Export() {

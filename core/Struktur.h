@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <chrono>
+#include <functional>
 
 // The database-wide advisory lock held over the start's version check and upgrade.
 constexpr qint64 Struktur_Sperrschluessel = 0x4D52565354525543; // "MRVSTRUC"
@@ -17,14 +19,22 @@ QString Version_Normieren(const QString &version);
 // newer than the program's, else an empty text.
 QString Versions_Meldung(const QString &programm, const QString &datenbank);
 
+// How long the start waits for another copy that holds the upgrade lock, and what
+// it shows once it has to wait.
+struct StrukturWarten {
+    std::chrono::milliseconds frist = std::chrono::minutes(2);
+    std::function<void()> anzeigen;
+};
+
 // Upgrades the database on RGlobal.SQL_Server when the program is newer than the
 // structure version recorded there (or when forced) and sets RGlobal.Version_DB.
-// Failed scripts and tasks show their boxes and the upgrade goes on; reading or
-// posting the parameter row and reading the resources throw MerovinFehler.
-bool Struktur_Abgleich(bool force);
+// The upgrade and its version commit as one transaction. Failed scripts and tasks
+// show their boxes and the upgrade goes on; reading or posting the parameter row,
+// reading the resources and a lock wait beyond its bound throw MerovinFehler.
+bool Struktur_Abgleich(bool force, const StrukturWarten &warten = {});
 
-// The schema work of an upgrade: installs sp_Struktur from its resource and
-// brings the live database to the snapshot stored in MRV_Parameter.
+// The schema work of an upgrade, in one transaction: installs sp_Struktur from its
+// resource and brings the live database to the snapshot stored in MRV_Parameter.
 void Struktur_Anwenden();
 
 // The development command: asks for the file and exports the live structure.

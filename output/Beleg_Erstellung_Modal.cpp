@@ -26,6 +26,11 @@
 namespace {
 
 const QString NachErstellung = QStringLiteral("NachErstellung");
+// The number is taken once an invoice is created; its PDF can follow later.
+const QString PdfFehltMeldung =
+    QStringLiteral("Die Rechnung %1 ist erstellt und nummeriert, ihr PDF fehlt aber: es konnte "
+                   "nicht geschrieben werden.\r\nIn der Rechnungsliste macht „Rechnung PDF "
+                   "öffnen“ es mit derselben Nummer und demselben Datum, sobald wieder Platz ist.");
 
 ZahlEdit *betrag(const QString &name) {
     auto *edit = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, Dezimal::GeldSkala);
@@ -204,6 +209,9 @@ void TForm_Beleg_Erstellung_Modal::Button_Druck_Click(QObject *sender) {
         const QString pfad = f_Druck(My_LFDNR, My_DetailTyp, entwurf);
         if (!entwurf && !pfad.isEmpty() && QFileInfo::exists(pfad))
             erstellt(pfad);
+        else if (!entwurf && My_DetailTyp == tDetailTyp::tdt_Rechnung)
+            Meldung_Warnung(
+                PdfFehltMeldung.arg(DS_objekt->wert(QStringLiteral("Nummer")).toString()));
     } catch (const MerovinFehler &e) {
         Meldung_Fehler(e.meldung());
     }
@@ -236,4 +244,22 @@ void TForm_Beleg_Erstellung_Modal::FormCloseQuery() {
         My_RE_Art == u'K')
         F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("delete_Rechnung"),
                     QStringLiteral("RELFDNR"), {My_LFDNR}, QString(), QStringLiteral("ReturnStr"));
+}
+
+bool Rechnung_PDF_Nachholen(int lfdnr) {
+    std::unique_ptr<TQuery> beleg = F_Query_Satz(
+        QStringLiteral("SELECT a.Nummer, (SELECT count(*) FROM Dokumente d WHERE d.ObjektArt = "
+                       "'R' AND d.ObjektID = a.lfdnr) AS Dokumente FROM Auftrag a WHERE a.lfdnr "
+                       "= :id AND a.Art = 'R' AND a.Status >= 4 AND a.Nummer > 0"),
+        true, {{QStringLiteral("id"), lfdnr}});
+    if (!beleg || beleg->Eof() || beleg->FieldByName(QStringLiteral("Dokumente")).toInt() > 0)
+        return false;
+    const QString nummer = beleg->FieldByName(QStringLiteral("Nummer")).toString();
+    F_Query_Free(beleg);
+    const QString pfad = f_Druck(lfdnr, tDetailTyp::tdt_Rechnung, false);
+    if (pfad.isEmpty() ||
+        !Dokument_Import(u'R', lfdnr, ablagePraefix(u'R') + nummer + ".pdf", pfad))
+        return false;
+    Datei_Oeffnen(pfad, false);
+    return true;
 }

@@ -49,3 +49,8 @@ private:
     bool rechnungErstellen();
     void erstellt(const QString &pfad);
 };
+
+// The PDF of a created invoice that has none stored (its writing failed when it
+// was created): made from the stored data, with its number and date, stored and
+// opened. False when it has a stored PDF, is not created, or the PDF fails again.
+bool Rechnung_PDF_Nachholen(int lfdnr);

@@ -5,6 +5,7 @@
 #include "core/Utils.h"
 #include "framework/GitterUtil.h"
 #include "framework/ShowModal_Util.h"
+#include "output/Beleg_Erstellung_Modal.h"
 #include "output/Dokumente.h"
 #include "platform/GridView.h"
 #include "records/AuftragUtil.h"
@@ -151,7 +152,8 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
             Beleg_SP_Ok(SP_Rechnung, QStringLiteral("delete_Rechnung"), RELFDNR, {key}))
             Q_Form_Neu_Lesen();
     } else if (sender == pm_RE_PDF_open) {
-        Dokument_Export(u'R', key, true);
+        if (Dokument_Export(u'R', key, true).isEmpty())
+            Rechnung_PDF_Nachholen(key);
     } else if (sender == pm_RE_bezahlt || sender == pm_RE_bezahlt_Reset) {
         // The procedure changes only invoices that qualify; failures show their own box.
         F_SP_Exec(SP_Rechnung,

@@ -250,6 +250,84 @@ private slots:
         QCOMPARE(unterschiede(), QStringList());
     }
 
+    // A copy killed while it upgrades (its version already written in its
+    // transaction) leaves the database as it was; the next start upgrades it.
+    void abgebrochenesUpgrade() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        const QVariant version = wert(QStringLiteral("SELECT mrv_version FROM mrv_parameter"));
+        const QString vorher = spalten();
+        QProcess kopie;
+        qint64 pid = 0;
+        {
+            // The copy stops at the master list held here, its version written.
+            QSqlDatabase tor = TestDatabase::connect(Datenbank, QStringLiteral("tor"));
+            QSqlQuery q(tor);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("LOCK TABLE mrv_struktur IN ACCESS EXCLUSIVE MODE")));
+            kopie.start(QCoreApplication::applicationDirPath() + QStringLiteral("/struktur_kopie"),
+                        {Datenbank, RGlobal.Version});
+            QVERIFY(kopie.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (pid =
+                     wert(QStringLiteral(
+                              "SELECT coalesce(max(pid), 0) FROM pg_stat_activity WHERE datname = "
+                              "current_database() AND wait_event_type = 'Lock'"))
+                         .toLongLong()) > 0,
+                120000);
+            kopie.kill();
+            QVERIFY(kopie.waitForFinished());
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tor"));
+        // Its server process ends once it finds the client gone.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            wert(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), pid)
+                .toInt(),
+            0, 120000);
+        QCOMPARE(wert(QStringLiteral("SELECT mrv_version FROM mrv_parameter")), version);
+        QCOMPARE(spalten(), vorher);
+
+        MessageRecorder rec;
+        QVERIFY(Struktur_Abgleich(false));
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(wert(QStringLiteral("SELECT mrv_version FROM mrv_parameter")).toString(),
+                 RGlobal.Version);
+        QCOMPARE(unterschiede(), QStringList());
+        QVERIFY(wert(QStringLiteral("SELECT to_regclass('public.v_kunden') IS NOT NULL")).toBool());
+    }
+
+    // A copy that holds the upgrade lock and does not finish: the start shows that
+    // it waits, and ends at its bound with a German box, the database unchanged.
+    void sperreAndernorts() {
+        QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
+        const QString vorher = spalten();
+        {
+            QSqlDatabase andere = TestDatabase::connect(Datenbank, QStringLiteral("andere"));
+            QSqlQuery q(andere);
+            QVERIFY(q.exec(
+                QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Struktur_Sperrschluessel)));
+            StrukturWarten warten;
+            warten.frist = std::chrono::seconds(2);
+            int angezeigt = 0;
+            warten.anzeigen = [&angezeigt] { ++angezeigt; };
+            QElapsedTimer uhr;
+            uhr.start();
+            try {
+                Struktur_Abgleich(false, warten);
+                QFAIL("the start did not end at the bound");
+            } catch (const MerovinFehler &fehler) {
+                QVERIFY2(fehler.meldung().startsWith(
+                             QStringLiteral("Ein anderer Arbeitsplatz aktualisiert die Datenbank")),
+                         qPrintable(fehler.meldung()));
+            }
+            QVERIFY(uhr.elapsed() >= 2000 && uhr.elapsed() < 10000);
+            QCOMPARE(angezeigt, 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("andere"));
+        QCOMPARE(spalten(), vorher);
+        QCOMPARE(RGlobal.Version_DB, QString());
+    }
+
     void abgleich_data() {
         QTest::addColumn<QString>("ziel");
         QTest::addColumn<QString>("live");

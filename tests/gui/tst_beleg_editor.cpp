@@ -39,6 +39,8 @@
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
+#include <sched.h>
+#include <sys/mount.h>
 
 namespace {
 
@@ -143,6 +145,10 @@ class TestBelegEditor : public QObject {
     int m_kunde = 0;
     int m_artikel = 0;
 
+public:
+    bool m_eigeneMounts = false;
+
+private:
     QVariant wert(const QString &sql, const QVariantList &binds = {}) {
         return dbtest::value(db, sql, binds);
     }
@@ -946,6 +952,62 @@ private slots:
         QVERIFY(QDir(RLWL.TEMP).entryList({"Rechnung_*.pdf"}).isEmpty());
     }
 
+    // TEMP full when an invoice is created: it keeps its number, the dialog says
+    // that the PDF is missing, and the list later makes it with number and date.
+    void pdfFehltBeimErstellen() {
+        QVERIFY2(m_eigeneMounts, "a mount namespace of the test's own needs CAP_SYS_ADMIN");
+        MessageRecorder meldungen;
+        XdgEmailRecorder mail;
+        const int id = beleg("R", "R", 1, QVariant());
+        QTemporaryDir voll;
+        QVERIFY(::mount("tmpfs", qPrintable(voll.path()), "tmpfs", 0, "size=8k") == 0);
+        {
+            QFile fuellung(voll.filePath("fuellung"));
+            QVERIFY(fuellung.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'x');
+            while (fuellung.write(block) == block.size() && fuellung.flush()) {
+            }
+        }
+        const QString temp = RLWL.TEMP;
+        RLWL.TEMP = voll.path() + "/";
+        bool offen = false;
+        beiModal<TForm_Beleg_Erstellung_Modal>([&](TForm_Beleg_Erstellung_Modal *d) {
+            d->Button_OK->click();
+            offen = d->isVisible();
+            d->Button_Cancel->click();
+        });
+        const bool erstellt = f_Beleg_Erstellung(id, tDetailTyp::tdt_Rechnung);
+        RLWL.TEMP = temp;
+        QVERIFY(::umount(qPrintable(voll.path())) == 0);
+        QVERIFY(!erstellt);
+        QVERIFY(offen);
+        const QString stand = "SELECT status || '/' || nummer || '/' || r_datum FROM auftrag "
+                              "WHERE lfdnr = ?";
+        const QString vorher = wert(stand, {id}).toString();
+        const int nummer = wert("SELECT nummer FROM auftrag WHERE lfdnr = ?", {id}).toInt();
+        QVERIFY(vorher.startsWith("4/") && nummer > 0);
+        QCOMPARE(wert("SELECT count(*) FROM dokumente").toInt(), 0);
+        QVERIFY(!mail.called());
+        QVERIFY2(!meldungen.messages.isEmpty() &&
+                     meldungen.messages.last().art == MeldungsArt::Warnung &&
+                     meldungen.texts().last().startsWith(
+                         QString("Die Rechnung %1 ist erstellt und nummeriert, ihr PDF fehlt")
+                             .arg(nummer)),
+                 qPrintable(meldungen.texts().join(" | ")));
+
+        // Room again: the list's "Rechnung PDF öffnen" makes, stores and opens it.
+        meldungen.messages.clear();
+        QVERIFY(Rechnung_PDF_Nachholen(id));
+        QCOMPARE(meldungen.texts(), QStringList());
+        QCOMPARE(wert(stand, {id}).toString(), vorher);
+        QCOMPARE(
+            wert("SELECT string_agg(name, ',') FROM dokumente WHERE objektid = ?", {id}).toString(),
+            QString("RE_%1.pdf").arg(nummer));
+        QVERIFY(QFileInfo::exists(RLWL.TEMP + QString("Rechnung_%1.pdf").arg(nummer)));
+        // Once stored, it is the stored PDF that opens.
+        QVERIFY(!Rechnung_PDF_Nachholen(id));
+    }
+
     void korrekturAbgebrochen() {
         MessageRecorder meldungen;
         const int id = beleg("R", "R", 4, 2630002);
@@ -962,5 +1024,15 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBelegEditor)
+int main(int argc, char *argv[]) {
+    // A mount namespace of the test's own, made before any thread: a full TEMP
+    // folder is a small memory file system that nothing else sees.
+    const bool eigeneMounts = ::unshare(CLONE_NEWNS) == 0 &&
+                              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QApplication app(argc, argv);
+    TestBelegEditor test;
+    test.m_eigeneMounts = eigeneMounts;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_beleg_editor.moc"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A new cluster of scripts/pg_cluster keeps its secrets to itself: the role's
-# password never shows on a command line while the cluster is made, the
-# server's private key exists only in the data folder, and the server's
-# account cannot replace the files beside it.
+# password and the first user's digest never show on a command line while the
+# cluster is made, the server's private key exists only in the data folder, and
+# the server's account cannot replace the files beside it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -41,6 +41,10 @@ password=$(head -n1 "$dir/pgpass" | cut -d: -f5)
 [ ${#password} -ge 16 ] || fail "no password in pgpass"
 grep -q 'execve(".*/initdb"' "$seen" || fail "the commands were not traced"
 ! grep -qF -- "$password" "$seen" || fail "the role's password was on a command line"
+digest=$(PGPASSFILE="$dir/pgpass" psql -X -A -t -h "$dir/socket" -p "$port" -U Merovin_User \
+    -d Merovin -c "SELECT password FROM benutzer WHERE benutzername = 'admin'")
+[ ${#digest} = 32 ] || fail "the first user has no digest"
+! grep -qF -- "$digest" "$seen" || fail "the first user's digest was on a command line"
 
 keys=$(find "$dir" -path "$dir/data" -prune -o -type f -exec grep -l -- "PRIVATE KEY" {} + || true)
 [ -z "$keys" ] || fail "private key outside the data folder: $keys"
