@@ -108,6 +108,14 @@ bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder
     return true;
 }
 
+bool Verbindung_Bereit(QSqlDatabase &db) {
+    // A set-up connection closed by an earlier loss is opened again before the
+    // next statement, so the first one after the server is back just works.
+    if (db.isValid() && !db.isOpen() && !db.hostName().isEmpty())
+        db.open();
+    return db.isOpen();
+}
+
 TDM_Global::TDM_Global(QObject *owner) : QObject(owner) {
     try {
         RGlobal.SQL_Server = f_MakeSQLConnection();

@@ -29,6 +29,8 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
 // once, so the next action works as soon as the server is back; `wieder` tells whether that
 // succeeded.
 bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder = nullptr);
+// Reopens a connection that was lost earlier; true when it is open.
+bool Verbindung_Bereit(QSqlDatabase &db);
 
 class TDM_Global : public QObject {
     Q_OBJECT

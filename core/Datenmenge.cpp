@@ -1,5 +1,6 @@
 #include "core/Datenmenge.h"
 
+#include "core/Data_Global.h"
 #include "core/Fehler.h"
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
@@ -21,6 +22,8 @@ bool TDatenmenge::Oeffnen(int wert) {
 
 bool TDatenmenge::Oeffnen(const QString &spalte, int wert) {
     setFilter(QStringLiteral("%1 = %2").arg(spalte.toLower()).arg(wert));
+    QSqlDatabase db = database();
+    Verbindung_Bereit(db);
     return select();
 }
 
@@ -76,10 +79,20 @@ bool TDatenmenge::updateRowInTable(int row, const QSqlRecord &values) {
             return false;
         }
     } catch (const MerovinFehler &fehler) {
-        setLastError(QSqlError(QString(), fehler.meldung(), QSqlError::StatementError));
+        m_meldung = fehler.meldung();
+        setLastError(QSqlError(QString(), m_meldung, QSqlError::StatementError));
         return false;
     }
     return true;
+}
+
+QString TDatenmenge::Fehlermeldung() const {
+    // Worded once: a second pass would check the connection again and put its
+    // own first line in place of the advice.
+    const QSqlError fehler = lastError();
+    if (!m_meldung.isEmpty() && fehler.databaseText() == m_meldung)
+        return m_meldung;
+    return Server_Meldung(fehler);
 }
 
 bool TDatenmenge::zeileDa(const QVariant &schluessel) const {

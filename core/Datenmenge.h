@@ -33,6 +33,8 @@ public:
     static QString FehlerGeaendert();
     // The last row write was refused because the row changed elsewhere.
     bool Geaendert() const { return m_geaendert; }
+    // The last failure worded for a box.
+    QString Fehlermeldung() const;
 
 protected:
     bool updateRowInTable(int row, const QSqlRecord &values) override;
@@ -42,4 +44,5 @@ private:
 
     QString m_schluessel;
     bool m_geaendert = false;
+    QString m_meldung; // a row write's failure, already worded
 };

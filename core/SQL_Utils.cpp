@@ -83,6 +83,7 @@ QString ganzeMeldung(QString text) {
 } // namespace
 
 QSqlQuery SQL_Neue_Abfrage() {
+    Verbindung_Bereit(RGlobal.SQL_Server);
     QSqlQuery query(RGlobal.SQL_Server);
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     return query;
@@ -90,7 +91,7 @@ QSqlQuery SQL_Neue_Abfrage() {
 
 void SQL_Transaktion(const std::function<void()> &arbeit) {
     QSqlDatabase db = RGlobal.SQL_Server;
-    if (!db.transaction())
+    if (!Verbindung_Bereit(db) || !db.transaction())
         throw MerovinFehler(Server_Meldung(db.lastError()));
     try {
         arbeit();
@@ -489,5 +490,5 @@ void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen) {
         return;
     if (datenmenge.Geaendert())
         throw SatzGeaendert();
-    throw MerovinFehler(Server_Meldung(datenmenge.lastError()));
+    throw MerovinFehler(datenmenge.Fehlermeldung());
 }

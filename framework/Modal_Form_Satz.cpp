@@ -88,7 +88,7 @@ void TForm_Modal_Satz::datenlesen(int schluessel) {
 
 void TForm_Modal_Satz::Satz_Zeigen() {
     if (!Q_Satz->Oeffnen(m_schluessel))
-        throw MerovinFehler(Server_Meldung(Q_Satz->lastError()));
+        throw MerovinFehler(Q_Satz->Fehlermeldung());
     ds_Satz->setModel(Q_Satz);
     setWindowTitle(m_art.Titel + ds_Satz->wert(m_art.TitelFeld).toString());
     BarButton_Change->setEnabled(m_neu);

@@ -386,14 +386,8 @@ private slots:
         const QString unterbrochen =
             "F_Query_ReturnVar\r\nDie Verbindung zum Datenbankserver ist unterbrochen.\r\n";
         const QString wieder = "Sie ist wiederhergestellt. Bitte den letzten Schritt wiederholen.";
-        const int pid = F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt();
+        const int pid = backendBeenden();
         QVERIFY(pid > 0);
-        {
-            QSqlDatabase zweite = TestDatabase::connect("t_sql_utils", "zweite");
-            QSqlQuery q(zweite);
-            QVERIFY(q.exec(QString("select pg_terminate_backend(%1, 5000)").arg(pid)));
-        }
-        QSqlDatabase::removeDatabase("zweite");
         // A socket folder's port names its socket file: another port is a server that is gone.
         const int port = RGlobal.SQL_Server.port();
         if (serverWeg)
@@ -406,15 +400,82 @@ private slots:
                      (serverWeg ? "Bitte später noch einmal versuchen." : wieder));
         rec.messages.clear();
         RGlobal.SQL_Server.setPort(port);
-        if (serverWeg) {
-            // Back again: the connection lost before is opened anew, with a reason to read.
-            QCOMPARE(F_Query_ReturnVar("2", "", "", -1).toInt(), -1);
-            QCOMPARE(rec.texts(), QStringList{unterbrochen + wieder});
-            rec.messages.clear();
-        }
+        // Back again: the connection lost before is opened anew before the statement.
         QCOMPARE(F_Query_ReturnVar("2", "", "", -1).toInt(), 2);
         QVERIFY(F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt() != pid);
         QVERIFY(rec.messages.isEmpty());
+    }
+
+    // An editor's save while the connection is lost, before the save or between its
+    // begin and its write: one box whose lines are each said once and end in the
+    // advice; the first save once the server is back works.
+    void speichernNachVerbindungsverlust_data() {
+        QTest::addColumn<bool>("imSpeichern");
+        QTest::addColumn<bool>("serverWeg");
+        QTest::addColumn<QString>("rat");
+        const QString wieder = "Sie ist wiederhergestellt. Bitte den letzten Schritt wiederholen.";
+        const QString spaeter = "Bitte später noch einmal versuchen.";
+        QTest::newRow("before, restored") << false << false << wieder;
+        QTest::newRow("before, away") << false << true << spaeter;
+        QTest::newRow("during, restored") << true << false << wieder;
+        QTest::newRow("during, away") << true << true << spaeter;
+    }
+
+    void speichernNachVerbindungsverlust() {
+        QFETCH(bool, imSpeichern);
+        QFETCH(bool, serverWeg);
+        QFETCH(QString, rat);
+        TDatenmenge model("probe");
+        QVERIFY(model.Oeffnen(1) && model.rowCount() == 1);
+        const int port = RGlobal.SQL_Server.port();
+        const auto verlieren = [&] {
+            QVERIFY(backendBeenden() > 0);
+            if (serverWeg)
+                RGlobal.SQL_Server.setPort(1);
+        };
+        const auto speichern = [&](const QString &name, bool mitVerlust) {
+            model.setData(model.index(0, model.fieldIndex("name")), name);
+            SQL_Transaktion([&] {
+                if (mitVerlust)
+                    verlieren();
+                F_DataSet_Post_Cancel(model, false);
+            });
+        };
+        if (!imSpeichern)
+            verlieren();
+        // A server that is away stays so for a second try.
+        for (int versuch = 0; versuch < (serverWeg ? 2 : 1); ++versuch) {
+            QString meldung;
+            try {
+                speichern("weg", imSpeichern && versuch == 0);
+            } catch (const MerovinFehler &fehler) {
+                meldung = fehler.meldung();
+            }
+            const QStringList zeilen = meldung.split("\r\n");
+            QVERIFY2(zeilen.size() >= 2, qPrintable(meldung));
+            QCOMPARE(zeilen.first(),
+                     QString("Die Verbindung zum Datenbankserver ist unterbrochen."));
+            QCOMPARE(zeilen.last(), rat);
+            QCOMPARE(QSet<QString>(zeilen.begin(), zeilen.end()).size(), zeilen.size());
+        }
+        RGlobal.SQL_Server.setPort(port);
+        speichern("wieder da", false);
+        QCOMPARE(F_Query_ReturnVar("name", "probe", "lfdnr = 1", "").toString(),
+                 QString("wieder da"));
+    }
+
+private:
+    // Ends the application connection's server session from a second one; its pid.
+    int backendBeenden() {
+        const int pid = F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt();
+        {
+            QSqlDatabase zweite = TestDatabase::connect("t_sql_utils", "zweite");
+            QSqlQuery q(zweite);
+            if (!q.exec(QString("select pg_terminate_backend(%1, 5000)").arg(pid)))
+                return 0;
+        }
+        QSqlDatabase::removeDatabase("zweite");
+        return pid;
     }
 };
 
