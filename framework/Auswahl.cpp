@@ -2,6 +2,7 @@
 
 #include "core/Fehler.h"
 #include "core/SQL_Utils.h"
+#include "core/Utils.h"
 #include "platform/Grid.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
@@ -149,4 +150,32 @@ void TForm_Auswahl::FormCloseQuery() {
         RReturnValues.lfdnr = view ? Schluessel(view->currentRecord()) : 0;
     if (RReturnValues.lfdnr <= 0)
         throw StillerAbbruch();
+    Geloescht_Pruefen();
+}
+
+void TForm_Auswahl::Geloescht_Pruefen() {
+    const bool kunde = MyDetailTyp == tDetailTyp::tdt_kunden;
+    const QString tabelle = kunde ? QStringLiteral("Kunden") : QStringLiteral("Artikel");
+    if (SQL_Abfrage(QStringLiteral("select 1 from %1 where lfdnr = :lfdnr").arg(tabelle),
+                    {{QStringLiteral("lfdnr"), RReturnValues.lfdnr}})
+            .next())
+        return;
+    // Another workstation deleted the row after the list was read: nothing is
+    // picked, and the list is read again without it.
+    QString bezeichnung;
+    for (int zeile = 0; zeile < DS_Auswahl->rowCount(); ++zeile)
+        if (Schluessel(zeile) == RReturnValues.lfdnr) {
+            const auto feld = [&](const char *name) {
+                return DS_Auswahl->value(zeile, DS_Auswahl->fieldIndex(QLatin1String(name)))
+                    .toString()
+                    .trimmed();
+            };
+            bezeichnung = kunde ? QStringList{feld("name"), feld("vorname")}.join(u' ').trimmed()
+                                : feld("bezeichnung");
+        }
+    Meldung_Warnung(
+        QStringLiteral("%1 „%2“ wurde inzwischen an einem anderen Arbeitsplatz gelöscht.")
+            .arg(kunde ? QStringLiteral("Der Kunde") : QStringLiteral("Der Artikel"), bezeichnung));
+    datenlesen(MyDetailTyp);
+    throw StillerAbbruch();
 }

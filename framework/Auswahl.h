@@ -30,4 +30,6 @@ private:
     void View_DblClick(int quellZeile);
     // The key of the row, or 0 when it has none.
     int Schluessel(int quellZeile) const;
+    // Refuses the pick of a row deleted elsewhere since the list was read.
+    void Geloescht_Pruefen();
 };

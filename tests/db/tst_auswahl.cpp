@@ -159,6 +159,57 @@ private slots:
         QVERIFY(rec.messages.isEmpty());
     }
 
+    // A row deleted elsewhere after the list was read is not picked: one German
+    // box naming it, the picker stays open with the list read again.
+    void geloeschteZeile_data() {
+        QTest::addColumn<int>("typ");
+        QTest::addColumn<QString>("anlegen");
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("Kunde") << int(tDetailTyp::tdt_kunden)
+                               << "insert into kunden (aktiv, name, vorname) values "
+                                  "(1, 'Aaron', 'Eva') returning lfdnr"
+                               << "name"
+                               << "Der Kunde „Aaron Eva“ wurde inzwischen an einem anderen "
+                                  "Arbeitsplatz gelöscht.";
+        QTest::newRow("Artikel") << int(tDetailTyp::tdt_Artikel)
+                                 << "insert into artikel (aktiv, bezeichnung) values "
+                                    "(1, 'Anker') returning lfdnr"
+                                 << "bezeichnung"
+                                 << "Der Artikel „Anker“ wurde inzwischen an einem anderen "
+                                    "Arbeitsplatz gelöscht.";
+    }
+    void geloeschteZeile() {
+        QFETCH(int, typ);
+        QFETCH(QString, anlegen);
+        QFETCH(QString, feld);
+        QFETCH(QString, meldung);
+        const tDetailTyp art = static_cast<tDetailTyp>(typ);
+        const QString name = art == tDetailTyp::tdt_kunden ? "Aaron" : "Anker";
+        const QString tabelle = art == tDetailTyp::tdt_kunden ? "kunden" : "artikel";
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(anlegen) && q.next());
+        const int neu = q.value(0).toInt();
+        MessageRecorder rec;
+        bool offen = false;
+        QStringList danach;
+        const int gewaehlt = auswaehlen(art, [&](TForm_Auswahl *a) {
+            QSqlQuery weg(m_db);
+            QVERIFY(weg.exec(QString("delete from %1 where lfdnr = %2").arg(tabelle).arg(neu)));
+            a->Grid_1->activeView()->setFindText(name);
+            a->Grid_1->activeView()->focusRow(0);
+            a->Button_OK->click();
+            offen = a->isVisible();
+            danach = spalte(a, feld);
+            a->Button_Cancel->click();
+        });
+        QCOMPARE(gewaehlt, 0);
+        QVERIFY(offen);
+        QCOMPARE(rec.texts(), QStringList{meldung});
+        QVERIFY(!danach.isEmpty());
+        QVERIFY(!danach.contains(name));
+    }
+
     // A row without a key keeps the picker open.
     void zeileOhneSchluessel() {
         TForm_Auswahl a;
