@@ -14,10 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <libpq-fe.h>
 #include <memory>
 #include <vector>
 
@@ -77,6 +79,20 @@ bool snapshotSpeichern(const QString &dokument) {
     return q.exec() && q.numRowsAffected() == 1;
 }
 
+// The server's notices on the application connection, caught instead of printed.
+QStringList hinweise;
+
+void hinweisSammeln(void *, const char *text) {
+    hinweise << QString::fromUtf8(text).trimmed();
+}
+
+void hinweiseSammeln() {
+    hinweise.clear();
+    const QVariant handle = RGlobal.SQL_Server.driver()->handle();
+    PQsetNoticeProcessor(*static_cast<PGconn *const *>(handle.constData()), &hinweisSammeln,
+                         nullptr);
+}
+
 } // namespace
 
 class TestStrukturAbgleich : public QObject {
@@ -121,8 +137,11 @@ private slots:
         QVERIFY(TestDatabase::create(Datenbank, TestDatabase::Level::Bootstrap).isOpen());
         const int benutzer = wert(QStringLiteral("SELECT count(*) FROM benutzer")).toInt();
         MessageRecorder rec;
+        hinweiseSammeln();
         QVERIFY(Struktur_Abgleich(false));
         QCOMPARE(rec.texts(), QStringList());
+        // Nothing on the console either.
+        QCOMPARE(hinweise, QStringList());
         QCOMPARE(RGlobal.Version_DB, RGlobal.Version);
         QCOMPARE(wert(QStringLiteral("SELECT mrv_version FROM mrv_parameter")).toString(),
                  RGlobal.Version);
