@@ -339,7 +339,9 @@ private slots:
                              QStringLiteral("Ein anderer Arbeitsplatz aktualisiert die Datenbank")),
                          qPrintable(fehler.meldung()));
             }
-            QVERIFY(uhr.elapsed() >= 2000 && uhr.elapsed() < 10000);
+            // The server's lock timer may fire a few milliseconds before ours reads 2 s.
+            QVERIFY2(uhr.elapsed() >= 1900 && uhr.elapsed() < 10000,
+                     qPrintable(QString::number(uhr.elapsed())));
             QCOMPARE(angezeigt, 1);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("andere"));
