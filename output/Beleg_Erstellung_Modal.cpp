@@ -9,6 +9,7 @@
 #include "platform/DatensatzBindung.h"
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
+#include "platform/MemoEdit.h"
 #include "platform/ZahlEdit.h"
 #include "records/AuftragUtil.h"
 
@@ -112,7 +113,7 @@ TForm_Beleg_Erstellung_Modal::TForm_Beleg_Erstellung_Modal(QWidget *parent)
     lg_Nachtext =
         new QGroupBox(QStringLiteral("Nachtext individuell, wird vor Hauptnachtext eingefügt"));
     lg_Nachtext->setObjectName(QStringLiteral("lg_Nachtext"));
-    cxDBMemo2 = new QPlainTextEdit;
+    cxDBMemo2 = new MemoEdit;
     cxDBMemo2->setObjectName(QStringLiteral("cxDBMemo2"));
     cxDBMemo2->setAccessibleName(lg_Nachtext->title());
     (new QVBoxLayout(lg_Nachtext))->addWidget(cxDBMemo2);

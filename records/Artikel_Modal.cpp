@@ -3,13 +3,13 @@
 #include "core/Data_Lookup.h"
 #include "core/MRU.h"
 #include "platform/LayoutItem.h"
+#include "platform/MemoEdit.h"
 #include "platform/ZahlEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -34,9 +34,8 @@ TForm_Artikel_Modal::TForm_Artikel_Modal(QWidget *parent)
     PageControl_Basis->setTabIcon(0, TDM_Lookup::ImageList_Basis(64));
     lg_Main_Basis->setFlat(true);
 
-    Memo_Bezeichnung = new QPlainTextEdit;
+    Memo_Bezeichnung = new MemoEdit;
     Memo_Bezeichnung->setObjectName(QStringLiteral("Memo_Bezeichnung"));
-    Memo_Bezeichnung->setTabChangesFocus(true);
     Zeile({Feld(QStringLiteral("li_Bezeichnung"), QStringLiteral("Bezeichnung"), Memo_Bezeichnung,
                 QStringLiteral("Bezeichnung"), Qt::Vertical)});
     Edit_ArtNr = Textfeld(QStringLiteral("Edit_ArtNr"));

@@ -7,12 +7,12 @@
 #include "platform/BildEdit.h"
 #include "platform/DatensatzBindung.h"
 #include "platform/LayoutItem.h"
+#include "platform/MemoEdit.h"
 #include "platform/ZahlEdit.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -158,7 +158,7 @@ void TForm_Einstellungen::Seite_Druck() {
                           daten.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : daten);
     });
     for (const Feld &feld : DruckTexte) {
-        auto *memo = new QPlainTextEdit;
+        auto *memo = new MemoEdit;
         neuesItem(lg_Druck, feld, memo, Qt::Vertical, 1);
         ds_Param->binde(memo, feld.spalte);
     }

@@ -3,13 +3,13 @@
 #include "core/Data_Lookup.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
+#include "platform/MemoEdit.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 
 TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
@@ -65,9 +65,8 @@ TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
     static_cast<QBoxLayout *>(lg_Main_Basis->layout())->addStretch(1);
 
     // The remark fills the page right of the customer group.
-    Memo_Bemerkung = new QPlainTextEdit;
+    Memo_Bemerkung = new MemoEdit;
     Memo_Bemerkung->setObjectName(QStringLiteral("Memo_Bemerkung"));
-    Memo_Bemerkung->setTabChangesFocus(false);
     LayoutItem *bemerkung = Feld(QStringLiteral("li_Bemerkung"), QStringLiteral("Bemerkung"),
                                  Memo_Bemerkung, QStringLiteral("Bemerkung"), Qt::Vertical);
     auto *seite = static_cast<QBoxLayout *>(lc_Basis_Modal->layout());

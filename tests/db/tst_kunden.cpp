@@ -12,7 +12,9 @@
 #include "platform/DatensatzBindung.h"
 #include "platform/LookupCombo.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +170,31 @@ private slots:
                                    "bemerkung = E'Tab\\tgeht'"),
                  1);
         QVERIFY(stamm::werte(*m_liste, "name").contains("Ölmühle Süd"));
+    }
+
+    // Tab leaves the remark and a pasted tab becomes a blank; a tab already
+    // stored stays (above).
+    void tabVerlaesstBemerkung() {
+        MessageRecorder boxen;
+        boxen.answers = {true};
+        QVERIFY(stamm::waehlen(*m_liste, "name", "Zander"));
+        QVERIFY(stamm::imEditor<TForm_Kunden_Modal>(
+            [this] { stamm::doppelklick(*m_liste); },
+            [&](TForm_Kunden_Modal *e) {
+                QPlainTextEdit *m = e->Memo_Bemerkung;
+                e->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(e));
+                m->setFocus();
+                QTRY_VERIFY(m->hasFocus());
+                QTest::keyClicks(m, "Hof");
+                QTest::keyClick(m, Qt::Key_Tab);
+                QTRY_VERIFY(!m->hasFocus());
+                m->setFocus();
+                QApplication::clipboard()->setText("\thinten\tlinks");
+                QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
+                QCOMPARE(m->toPlainText(), QString("Hof hinten links"));
+                e->Button_Cancel->click();
+            }));
     }
 
     void gespeichertWoandersGeloescht() {
