@@ -40,6 +40,8 @@ QString TDatenmenge::FehlerGeaendert() {
 
 SatzGeaendert::SatzGeaendert() : MerovinFehler(TDatenmenge::FehlerGeaendert()) {}
 
+SatzFehlt::SatzFehlt(const QString &meldung) : MerovinFehler(meldung) {}
+
 bool TDatenmenge::updateRowInTable(int row, const QSqlRecord &values) {
     m_geaendert = false;
     QStringList zuweisungen;

@@ -15,6 +15,12 @@ public:
     SatzGeaendert();
 };
 
+// The record to be shown was deleted elsewhere since its list was read.
+class SatzFehlt : public MerovinFehler {
+public:
+    explicit SatzFehlt(const QString &meldung);
+};
+
 class TDatenmenge : public QSqlTableModel {
     Q_OBJECT
 public:

@@ -1,10 +1,12 @@
 #include "framework/Form_MDI_Basis_Grid.h"
 
 #include "core/Data_Lookup.h"
+#include "core/Datenmenge.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 #include "framework/FilterUtil.h"
 #include "framework/GitterUtil.h"
+#include "framework/ShowModal_Util.h"
 #include "platform/Grid.h"
 #include "platform/GridNavigator.h"
 #include "platform/GridRowsModel.h"
@@ -556,6 +558,19 @@ void TForm_Basis_MDI_Grid::Satz_Loeschen(const QString &name, const QString &pro
         MyRefreshForm(false);
     else
         Meldung_Warnung(antwort->toString());
+}
+
+void TForm_Basis_MDI_Grid::Detail_Bearbeiten(int schluessel, tDetailTyp typ) {
+    bool neuLesen = false;
+    try {
+        neuLesen = ShowModal_Detail(schluessel, typ, {});
+    } catch (const SatzFehlt &fehlt) {
+        Setze_Cursor(-1);
+        Meldung_Fehler(fehlt.meldung());
+        neuLesen = true;
+    }
+    if (neuLesen)
+        MyRefreshForm(false);
 }
 
 // ---- handlers

@@ -114,6 +114,9 @@ protected:
     // refreshes the list, any other answer is shown as a warning.
     void Satz_Loeschen(const QString &name, const QString &prozedur, const QString &task,
                        const QString &schluesselName);
+    // Opens the record's editor; the list is read again after a save, and when
+    // the record was deleted elsewhere since the list was read.
+    void Detail_Bearbeiten(int schluessel, tDetailTyp typ);
 
     void Ansicht_Setzen(const TListenAnsicht &ansicht);
     void Spalten_Setzen(const QList<TListenSpalte> &spalten);

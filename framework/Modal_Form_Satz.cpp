@@ -89,6 +89,9 @@ void TForm_Modal_Satz::datenlesen(int schluessel) {
 void TForm_Modal_Satz::Satz_Zeigen() {
     if (!Q_Satz->Oeffnen(m_schluessel))
         throw MerovinFehler(Q_Satz->Fehlermeldung());
+    if (Q_Satz->rowCount() == 0)
+        throw SatzFehlt(QStringLiteral("Der Datensatz ist nicht mehr vorhanden: er wurde "
+                                       "inzwischen an einem anderen Arbeitsplatz gelöscht."));
     ds_Satz->setModel(Q_Satz);
     setWindowTitle(m_art.Titel + ds_Satz->wert(m_art.TitelFeld).toString());
     BarButton_Change->setEnabled(m_neu);

@@ -3,7 +3,6 @@
 #include "core/Global.h"
 #include "core/Utils.h"
 #include "framework/GitterUtil.h"
-#include "framework/ShowModal_Util.h"
 #include "output/Dokumente.h"
 #include "platform/GridView.h"
 #include "records/AuftragUtil.h"
@@ -159,8 +158,8 @@ void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
 
 void TForm_Auftrag::View_Basis_CellDblClick() {
     const int key = Q_Form_Schluessel();
-    if (key > 0 && ShowModal_Detail(key, tDetailTyp::tdt_Auftrag, {}))
-        MyRefreshForm(false);
+    if (key > 0)
+        Detail_Bearbeiten(key, tDetailTyp::tdt_Auftrag);
 }
 
 void TForm_Auftrag::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {

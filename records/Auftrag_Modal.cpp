@@ -472,7 +472,7 @@ void TForm_Auftrag_Modal::laden() {
         throw MerovinFehler(Server_Meldung(Q_Auftrag->lastError().isValid() ? Q_Auftrag->lastError()
                                                                             : Q_Posi->lastError()));
     if (Q_Auftrag->rowCount() == 0)
-        throw MerovinFehler(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
+        throw SatzFehlt(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
     ds_Auftrag->lesen();
     summenZeigen();
     m_bezeichnung->lesen();

@@ -4,7 +4,6 @@
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 #include "framework/GitterUtil.h"
-#include "framework/ShowModal_Util.h"
 #include "output/Beleg_Erstellung_Modal.h"
 #include "output/Dokumente.h"
 #include "platform/GridView.h"
@@ -187,9 +186,8 @@ void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
 
 void TForm_Rechnung::View_Basis_CellDblClick() {
     const int key = Q_Form_Schluessel();
-    if (key > 0 && Q_Form_Feld(QStringLiteral("Status")).toInt() <= 3 &&
-        ShowModal_Detail(key, tDetailTyp::tdt_Rechnung, {}))
-        MyRefreshForm(false);
+    if (key > 0 && Q_Form_Feld(QStringLiteral("Status")).toInt() <= 3)
+        Detail_Bearbeiten(key, tDetailTyp::tdt_Rechnung);
 }
 
 void TForm_Rechnung::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {

@@ -1,6 +1,5 @@
 #include "records/Stammliste.h"
 
-#include "framework/ShowModal_Util.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
@@ -52,6 +51,5 @@ void TForm_Stammliste::datenlesen() {
 }
 
 void TForm_Stammliste::Detail_Oeffnen(int schluessel) {
-    if (ShowModal_Detail(schluessel, FormRecord.DetailTyp, {}))
-        MyRefreshForm(false);
+    Detail_Bearbeiten(schluessel, FormRecord.DetailTyp);
 }

@@ -27,7 +27,9 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
+#include <memory>
 
 using namespace dbtest;
 
@@ -271,6 +273,35 @@ private slots:
         QCOMPARE(value(db, "SELECT count(*) FROM auftrag WHERE lfdnr = ?", {ohne}).toInt(), 0);
         QVERIFY(!zeilen(w).isEmpty());
         QCOMPARE(w.View_Basis_->recordCount(), 1);
+    }
+
+    // A document deleted at another workstation since the list was read: the
+    // double-click says so and the list reads its rows again.
+    void geloeschtVorDemOeffnen_data() {
+        QTest::addColumn<bool>("rechnungsliste");
+        QTest::newRow("Aufträge") << false;
+        QTest::newRow("Rechnungen") << true;
+    }
+    void geloeschtVorDemOeffnen() {
+        QFETCH(bool, rechnungsliste);
+        Module_Registrieren();
+        const int bleibt = rechnungsliste ? rechnung(0, false) : auftrag();
+        const int weg = rechnungsliste ? rechnung(0, false) : auftrag();
+        std::unique_ptr<TForm_Basis_MDI_Grid> w;
+        if (rechnungsliste)
+            w = std::make_unique<TForm_Rechnung>();
+        else
+            w = std::make_unique<TForm_Auftrag>();
+        laden(*w);
+        QCOMPARE(w->View_Basis_->recordCount(), 2);
+        QVERIFY(waehlen(*w, weg));
+        run(db, "DELETE FROM auftrag WHERE lfdnr = ?", {weg});
+        MessageRecorder boxen;
+        QTreeView *tabelle = w->View_Basis_->treeView();
+        emit tabelle->doubleClicked(tabelle->currentIndex());
+        QCOMPARE(boxen.texts(), QStringList{"Der Beleg ist nicht mehr vorhanden."});
+        QCOMPARE(w->View_Basis_->recordCount(), 1);
+        QVERIFY(waehlen(*w, bleibt));
     }
 
     void kontextmenue_data() {

@@ -16,10 +16,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTimer>
 
 class TestKunden : public QObject {
     Q_OBJECT
@@ -195,6 +197,31 @@ private slots:
                 QCOMPARE(m->toPlainText(), QString("Hof hinten links"));
                 e->Button_Cancel->click();
             }));
+    }
+
+    // A customer deleted at another workstation since the list was read opens
+    // no empty editor: the list says so and reads its rows again.
+    void geloeschtVorDemOeffnen() {
+        MessageRecorder boxen;
+        QVERIFY(stamm::waehlen(*m_liste, "name", "Arzt"));
+        sql("delete from kunden where name = 'Arzt'");
+        bool editorGezeigt = false;
+        QTimer schliessen; // closes an editor that should not have opened
+        schliessen.setSingleShot(true);
+        connect(&schliessen, &QTimer::timeout, [&editorGezeigt] {
+            if (auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                editorGezeigt = true;
+                editor->hide();
+            }
+        });
+        schliessen.start(0);
+        stamm::doppelklick(*m_liste);
+        QVERIFY(!editorGezeigt);
+        QCOMPARE(boxen.texts(),
+                 QStringList{"Der Datensatz ist nicht mehr vorhanden: er wurde inzwischen an "
+                             "einem anderen Arbeitsplatz gelöscht."});
+        QCOMPARE(stamm::werte(*m_liste, "name"),
+                 (QStringList{"", "Ärztehaus", "Arzthelfer", "Zander"}));
     }
 
     void gespeichertWoandersGeloescht() {
