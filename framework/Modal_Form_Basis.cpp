@@ -26,6 +26,7 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
@@ -226,7 +227,11 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
         w->setEnabled(false);
         StatusBar_Basis->addWidget(w);
     }
-    StatusBar_Basis->addWidget(new QLabel(StatusBar_Basis), 1);
+    Label_Hinweis_Basis = new QLabel(StatusBar_Basis);
+    Label_Hinweis_Basis->setObjectName(QStringLiteral("Label_Hinweis_Basis"));
+    StatusBar_Basis->addWidget(Label_Hinweis_Basis, 1);
+    // A status bar message would hide the stamps while a hint shows.
+    DockSite_Basis->installEventFilter(this);
 
     Komponenten = {{FormKomponentenArt::DockingManager, DockSite_Basis},
                    {FormKomponentenArt::Leiste, Bar_Basis_Modal},
@@ -482,6 +487,10 @@ void TForm_Modal_Basis::PflichtfelderSetzen() {
 }
 
 bool TForm_Modal_Basis::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == DockSite_Basis && event->type() == QEvent::StatusTip) {
+        Label_Hinweis_Basis->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
     if (event->type() == QEvent::FocusOut)
         for (LayoutItem *item : std::as_const(Li_Liste))
             if (item->control() == watched && TDM_Lookup::Ist_Pflicht_Look(item->captionLabel()))

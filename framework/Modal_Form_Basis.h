@@ -24,6 +24,7 @@ class QAbstractButton;
 class QAction;
 class QDockWidget;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
@@ -127,6 +128,7 @@ public:
     QSpinBox *Edit_LFDNR_Basis;
     DatumEdit *DateEdit_updated_at_Basis;
     LookupCombo *Edit_LCB_updated_by_Basis;
+    QLabel *Label_Hinweis_Basis; // the status bar's hints, beside the record's stamps
 
 protected:
     // The close query: descendants call the base's first. Throwing keeps the

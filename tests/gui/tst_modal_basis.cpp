@@ -20,7 +20,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -71,6 +73,21 @@ private slots:
         QVERIFY(e.Button_OK->isEnabled());
         QCOMPARE(e.Button_Cancel->text(), QString("Abbrechen"));
         QVERIFY(!e.Button_Uebernehmen->isVisible());
+    }
+
+    // A hint of the tool bar shows beside the record's stamps, not over them.
+    void hinweisNebenStempeln() {
+        TestEditor e({.statusBar = true});
+        zeigen(e, e.nachAnzeige);
+        QStatusTipEvent tip("Aktuelles Formular zurücksetzen");
+        QCoreApplication::sendEvent(e.Bar_Basis_Modal, &tip);
+        QCOMPARE(e.Label_Hinweis_Basis->text(), QString("Aktuelles Formular zurücksetzen"));
+        QVERIFY(e.StatusBar_Basis->currentMessage().isEmpty());
+        QVERIFY(e.Edit_LFDNR_Basis->isVisible());
+        QVERIFY(e.DateEdit_updated_at_Basis->isVisible());
+        QStatusTipEvent weg("");
+        QCoreApplication::sendEvent(e.Bar_Basis_Modal, &weg);
+        QVERIFY(e.Label_Hinweis_Basis->text().isEmpty());
     }
 
     // Edited or not x the four ways of closing x the answer to the question.
