@@ -150,15 +150,16 @@ GridView::GridView(QWidget *parent)
             [this](int spalte) { showHeaderFilterPopup(spalte); });
     connect(m_header, &GridHeader::filterEdited, m_filterTimer, qOverload<>(&QTimer::start));
     connect(m_header, &GridHeader::operatorRequested, this, [this](int spalte) {
-        QMenu menue(this);
+        auto *menue = new QMenu(this);
+        menue->setAttribute(Qt::WA_DeleteOnClose);
         for (const auto &o : Operatoren) {
-            QAction *a = menue.addAction(QString::fromUtf16(o.name));
+            QAction *a = menue->addAction(QString::fromUtf16(o.name));
             a->setCheckable(true);
             a->setChecked(m_filterOp.value(spalte) == o.op);
             connect(a, &QAction::triggered, this,
                     [this, spalte, op = o.op] { setFilterRowOperator(spalte, op); });
         }
-        menue.exec(QCursor::pos());
+        menue->popup(QCursor::pos());
     });
     connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_header,
             &GridHeader::layoutEditors);
@@ -516,9 +517,10 @@ bool GridView::restoreLayout(const QByteArray &stream, bool mitFilter, bool mitS
 }
 
 void GridView::kopfMenue(const QPoint &pos) {
+    // Deleted when closed, not at once: a screen reader's command may still be running in it.
     QMenu *menue = createHeaderMenu(m_header->logicalIndexAt(pos), this);
-    menue->exec(m_header->mapToGlobal(pos));
-    delete menue;
+    menue->setAttribute(Qt::WA_DeleteOnClose);
+    menue->popup(m_header->mapToGlobal(pos));
 }
 
 QMenu *GridView::createHeaderMenu(int spalte, QWidget *eltern) {

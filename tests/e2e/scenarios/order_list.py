@@ -1,14 +1,16 @@
 """The quote and order list: the final invoice of an order made from the
 list's context menu, finalised in the invoice editor's creation dialog, stored
 as PDF/A-3 and handed to the mail client; the selection count after a filter
-empties the list; a footer summary changed through the footer's menu."""
+empties the list; a footer summary changed through the footer's menu; a
+column hidden through the header's menu."""
 
 import os
 import re
 
 import pyatspi
 
-from merovin_e2e.a11y import cell, column, extents, find, key, press, set_text, wait_until
+from merovin_e2e.a11y import (cell, column, extents, find, key, press, set_text, table,
+                               wait_until)
 from merovin_e2e.documents import (create, insert_order, mail_call, open_list, pdf_info, pdf_text,
                                    row_of, shown, stored_document)
 from merovin_e2e.records import rows_when
@@ -92,4 +94,15 @@ def scenario_footer_summary_changed_through_its_menu(s):
         x + width // 2, y + height // 2, "b3c"), "Maximum")
     wait_until("the footer to show the highest number",
                lambda: "Nummer: " + number in (footer.description or "").split("; "))
+    quit_program(program)
+
+
+def scenario_column_hidden_through_the_header_menu(s):
+    program, page, orders = _one_order_listed(s)
+    headers, _ = table(orders)
+    assert "Projekt" in headers, headers
+    x, y, width, height = extents(orders.queryTable().getColumnHeader(column(orders, "Nummer")))
+    program.ui.menu_at(lambda: pyatspi.Registry.generateMouseEvent(
+        x + width // 2, y + height // 2, "b3c"), "Spalten auswählen", "Projekt")
+    wait_until("the column to go", lambda: "Projekt" not in table(orders)[0])
     quit_program(program)
