@@ -6,16 +6,35 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QThread>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <libpq-fe.h>
-#include <limits>
 #include <optional>
+#include <thread>
 
 namespace {
 
 using Art = GridPgErgebnis::Art;
 
 constexpr Oid NumericOid = 1700;
+
+// Below this many cells a block of rows is not worth a thread.
+constexpr qint64 ZellenJeBlock = 50000;
+
+// Runs `tun` for 0 .. teile - 1, each on a thread of its own, the first on
+// the calling thread.
+void parallel(int teile, const std::function<void(int)> &tun) {
+    std::vector<std::thread> helfer;
+    for (int i = 1; i < teile; ++i)
+        helfer.emplace_back(tun, i);
+    tun(0);
+    for (std::thread &t : helfer)
+        t.join();
+}
 
 std::optional<Art> artVon(QMetaType typ, Oid oid, QSql::NumericalPrecisionPolicy genauigkeit) {
     switch (typ.id()) {
@@ -95,7 +114,7 @@ std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
         return nullptr;
     std::unique_ptr<GridPgErgebnis> aus(new GridPgErgebnis);
     aus->m_zeilen = PQntuples(ergebnis);
-    const size_t n = size_t(aus->m_zeilen);
+    const int n = aus->m_zeilen;
     aus->m_spalten.resize(size_t(felder));
     for (int f = 0; f < felder; ++f) {
         const QMetaType typ = record.field(f).metaType();
@@ -105,41 +124,67 @@ std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
         Spalte &s = aus->m_spalten[size_t(f)];
         s.art = *art;
         s.leer = QVariant(typ);
-        s.ende.resize(n);
-        s.null.resize(n);
     }
-    // One pass over the result, row by row as libpq holds it. Each column's
-    // buffer is sized from the first rows; the rest grows it now and then.
-    // Each text keeps its zero byte, which the integer conversion relies on.
-    constexpr int Probe = 256;
-    for (int r = 0; r < aus->m_zeilen; ++r) {
-        if (r == Probe)
-            for (Spalte &s : aus->m_spalten)
-                s.text.reserve(qsizetype(double(s.text.size()) / Probe * double(n) * 1.1) + 64);
-        for (int f = 0; f < felder; ++f) {
-            Spalte &s = aus->m_spalten[size_t(f)];
-            // NULL has an empty text of its own.
-            s.null[size_t(r)] = PQgetisnull(ergebnis, r, f);
-            s.text.append(PQgetvalue(ergebnis, r, f), PQgetlength(ergebnis, r, f) + 1);
-            if (quint64(s.text.size()) > std::numeric_limits<quint32>::max())
-                return nullptr;
-            s.ende[size_t(r)] = quint32(s.text.size());
-        }
+
+    // Blocks of rows, each read by a thread of its own: first the length of
+    // its texts per column, then, at its place in the column's buffer, the
+    // texts themselves. A small result stays on the calling thread.
+    const int bloecke = std::clamp(int(qint64(n) * felder / ZellenJeBlock), 1,
+                                   std::max(QThread::idealThreadCount(), 1));
+    const auto grenze = [&](int b) { return int(qint64(n) * b / bloecke); };
+    // Per block and column: where the block's texts begin in the column.
+    std::vector<quint64> anfang(size_t(bloecke + 1) * size_t(felder), 0);
+    const auto platz = [&](int b, int f) -> quint64 & {
+        return anfang[size_t(b) * size_t(felder) + size_t(f)];
+    };
+    parallel(bloecke, [&](int b) {
+        QVarLengthArray<quint64, 64> laenge(felder, 0);
+        for (int r = grenze(b); r < grenze(b + 1); ++r)
+            for (int f = 0; f < felder; ++f)
+                laenge[f] += quint64(PQgetlength(ergebnis, r, f)) + 1;
+        std::copy(laenge.begin(), laenge.end(), &platz(b + 1, 0));
+    });
+    for (int f = 0; f < felder; ++f) {
+        for (int b = 1; b <= bloecke; ++b)
+            platz(b, f) += platz(b - 1, f);
+        if (platz(bloecke, f) >= Null)
+            return nullptr;
+        Spalte &s = aus->m_spalten[size_t(f)];
+        s.text = std::make_unique_for_overwrite<char[]>(platz(bloecke, f));
+        s.ende = std::make_unique_for_overwrite<quint32[]>(size_t(n));
     }
-    for (Spalte &s : aus->m_spalten)
-        s.text.squeeze();
+    GridPgErgebnis &ziel = *aus;
+    parallel(bloecke,
+             [&](int b) { ziel.kopieren(ergebnis, grenze(b), grenze(b + 1), &platz(b, 0)); });
     return aus;
 }
 
+// Rows `von` to `bis`, whose texts begin at `anfang` (per column) in the buffers.
+void GridPgErgebnis::kopieren(const PGresult *ergebnis, int von, int bis, const quint64 *anfang) {
+    const int felder = spalten();
+    QVarLengthArray<quint32, 64> stelle(felder);
+    std::copy(anfang, anfang + felder, stelle.begin());
+    for (int r = von; r < bis; ++r)
+        for (int f = 0; f < felder; ++f) {
+            Spalte &s = m_spalten[size_t(f)];
+            // NULL has an empty text of its own; the zero byte ends every
+            // text, which the integer conversion relies on.
+            const quint32 laenge = quint32(PQgetlength(ergebnis, r, f)) + 1;
+            std::memcpy(s.text.get() + stelle[f], PQgetvalue(ergebnis, r, f), laenge);
+            stelle[f] += laenge;
+            s.ende[size_t(r)] = stelle[f] | (PQgetisnull(ergebnis, r, f) ? Null : 0);
+        }
+}
+
 QByteArray GridPgErgebnis::text(const Spalte &s, int zeile) const {
-    const quint32 anfang = zeile > 0 ? s.ende[size_t(zeile - 1)] : 0;
-    return QByteArray::fromRawData(s.text.constData() + anfang,
-                                   qsizetype(s.ende[size_t(zeile)] - anfang) - 1);
+    const quint32 anfang = zeile > 0 ? s.ende[size_t(zeile - 1)] & ~Null : 0;
+    return QByteArray::fromRawData(s.text.get() + anfang,
+                                   qsizetype((s.ende[size_t(zeile)] & ~Null) - anfang) - 1);
 }
 
 QVariant GridPgErgebnis::wert(int zeile, int spalte) const {
     const Spalte &s = m_spalten[size_t(spalte)];
-    if (s.null[size_t(zeile)])
+    if (s.ende[size_t(zeile)] & Null)
         return s.leer;
     const QByteArray t = text(s, zeile);
     if (s.art == Art::Datum || s.art == Art::Zeitpunkt) {
@@ -158,7 +203,7 @@ bool GridPgErgebnis::zahlTexte(int spalte) const {
 
 QLatin1String GridPgErgebnis::zahlText(int zeile, int spalte) const {
     const Spalte &s = m_spalten[size_t(spalte)];
-    if (s.null[size_t(zeile)])
+    if (s.ende[size_t(zeile)] & Null)
         return {};
     const QByteArray t = text(s, zeile);
     return QLatin1String(t.constData(), t.size());
@@ -168,8 +213,6 @@ void GridPgErgebnis::vorladen(int zeile, int spalte, bool zeichen) const {
     const Spalte &s = m_spalten[size_t(spalte)];
     if (!zeichen)
         __builtin_prefetch(&s.ende[size_t(zeile)]);
-    else if (zeile > 0)
-        __builtin_prefetch(s.text.constData() + s.ende[size_t(zeile - 1)]);
     else
-        __builtin_prefetch(s.text.constData());
+        __builtin_prefetch(s.text.get() + (zeile > 0 ? s.ende[size_t(zeile - 1)] & ~Null : 0));
 }
