@@ -1,20 +1,19 @@
 #include "platform/GridPgErgebnis.h"
 
+#include "platform/GridParallel.h"
+
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <QThread>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <libpq-fe.h>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -24,17 +23,6 @@ constexpr Oid NumericOid = 1700;
 
 // Below this many cells a block of rows is not worth a thread.
 constexpr qint64 ZellenJeBlock = 50000;
-
-// Runs `tun` for 0 .. teile - 1, each on a thread of its own, the first on
-// the calling thread.
-void parallel(int teile, const std::function<void(int)> &tun) {
-    std::vector<std::thread> helfer;
-    for (int i = 1; i < teile; ++i)
-        helfer.emplace_back(tun, i);
-    tun(0);
-    for (std::thread &t : helfer)
-        t.join();
-}
 
 std::optional<Art> artVon(QMetaType typ, Oid oid, QSql::NumericalPrecisionPolicy genauigkeit) {
     switch (typ.id()) {
@@ -129,15 +117,14 @@ std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
     // Blocks of rows, each read by a thread of its own: first the length of
     // its texts per column, then, at its place in the column's buffer, the
     // texts themselves. A small result stays on the calling thread.
-    const int bloecke = std::clamp(int(qint64(n) * felder / ZellenJeBlock), 1,
-                                   std::max(QThread::idealThreadCount(), 1));
+    const int bloecke = gridTeile(qint64(n) * felder, ZellenJeBlock);
     const auto grenze = [&](int b) { return int(qint64(n) * b / bloecke); };
     // Per block and column: where the block's texts begin in the column.
     std::vector<quint64> anfang(size_t(bloecke + 1) * size_t(felder), 0);
     const auto platz = [&](int b, int f) -> quint64 & {
         return anfang[size_t(b) * size_t(felder) + size_t(f)];
     };
-    parallel(bloecke, [&](int b) {
+    gridParallel(bloecke, [&](int b) {
         QVarLengthArray<quint64, 64> laenge(felder, 0);
         for (int r = grenze(b); r < grenze(b + 1); ++r)
             for (int f = 0; f < felder; ++f)
@@ -154,8 +141,8 @@ std::unique_ptr<GridPgErgebnis> GridPgErgebnis::lesen(const QSqlQuery &query) {
         s.ende = std::make_unique_for_overwrite<quint32[]>(size_t(n));
     }
     GridPgErgebnis &ziel = *aus;
-    parallel(bloecke,
-             [&](int b) { ziel.kopieren(ergebnis, grenze(b), grenze(b + 1), &platz(b, 0)); });
+    gridParallel(bloecke,
+                 [&](int b) { ziel.kopieren(ergebnis, grenze(b), grenze(b + 1), &platz(b, 0)); });
     return aus;
 }
 

@@ -384,7 +384,8 @@ private slots:
 
     // A long result is read in blocks of rows on several threads: every
     // cell, on either side of each block's edge, reads as Qt reads it, and
-    // the sums over all rows stay those of Qt's rows.
+    // the footers over all rows (numbers built on several threads) stay those
+    // of Qt's rows.
     void vieleZeilen_data() {
         QTest::addColumn<int>("zeilen");
         QTest::newRow("some blocks") << 20011;
@@ -409,16 +410,19 @@ private slots:
                     QFAIL(qPrintable(u));
         const auto gitter = [](GridRowsModel &model) {
             auto view = std::make_unique<GridView>();
-            for (const char *feld : {"g", "z"})
-                view->addColumn({.name = feld,
+            for (const auto &[feld, art] :
+                 {std::pair{"g", GridSumme::Summe}, std::pair{"z", GridSumme::Summe},
+                  std::pair{"z", GridSumme::Minimum}, std::pair{"z", GridSumme::Maximum},
+                  std::pair{"z", GridSumme::Durchschnitt}})
+                view->addColumn({.name = QString::number(view->proxy()->columns().size()),
                                  .fieldName = feld,
                                  .art = GridSpaltenArt::Zahl,
-                                 .footerSumme = GridSumme::Summe});
+                                 .footerSumme = art});
             view->setSourceModel(&model);
             return view;
         };
         const auto a = gitter(gelesen), b = gitter(gegeben);
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < 5; ++c)
             QCOMPARE(a->proxy()->footerText(c), b->proxy()->footerText(c));
     }
 
