@@ -46,6 +46,11 @@ private:
         std::unique_ptr<char[]> text;
         // Per row: where its text ends in `text`; the top bit marks NULL.
         std::unique_ptr<quint32[]> ende;
+        // Where every text has one length (dates, flags, codes), the column
+        // keeps that length with its zero byte instead of `ende`, and a bit
+        // per row for NULL (none when no cell is NULL).
+        int breite = 0;
+        std::unique_ptr<quint64[]> null;
         // Dates and timestamps repeat in lists and cost much to convert: each
         // distinct text is converted once, when first read.
         mutable QHash<QByteArray, QVariant> gesehen;
@@ -53,6 +58,7 @@ private:
 
     static constexpr quint32 Null = 0x80000000u;
 
+    static bool istNull(const Spalte &s, int zeile);
     QByteArray text(const Spalte &s, int zeile) const; // without a copy
     void kopieren(const PGresult *ergebnis, int von, int bis, const quint64 *anfang);
 

@@ -383,7 +383,8 @@ private slots:
     }
 
     // A long result is read in blocks of rows on several threads: every
-    // cell, on either side of each block's edge, reads as Qt reads it, and
+    // cell, on either side of each block's edge, reads as Qt reads it (texts
+    // of many lengths and of one, with and without NULL, all NULL), and
     // the footers over all rows (numbers built on several threads) stay those
     // of Qt's rows.
     void vieleZeilen_data() {
@@ -397,15 +398,15 @@ private slots:
         const QString sql =
             QString("select g, case when g % 7 = 0 then null else repeat('ä', g % 13) end t, "
                     "case when g % 11 = 0 then null else (g * 0.37)::numeric(12, 2) end z, "
-                    "case when g % 5 = 0 then null else date '2024-01-01' + g % 400 end d "
-                    "from generate_series(1, %1) g order by g")
+                    "case when g % 5 = 0 then null else date '2024-01-01' + g % 400 end d, "
+                    "g % 3 = 0 b, null::text e from generate_series(1, %1) g order by g")
                 .arg(zeilen);
         const QList<QVariantList> soll = wieQtGelesen(m_db, sql);
         QCOMPARE(soll.size(), zeilen);
         GridRowsModel gelesen, gegeben;
-        QVERIFY(beideGelesen(m_db, sql, {"g", "t", "z", "d"}, gelesen, gegeben));
+        QVERIFY(beideGelesen(m_db, sql, {"g", "t", "z", "d", "b", "e"}, gelesen, gegeben));
         for (int r = 0; r < zeilen; ++r)
-            for (int f = 0; f < 4; ++f)
+            for (int f = 0; f < 6; ++f)
                 if (const QString u = unterschied(gelesen, soll, r, f); !u.isEmpty())
                     QFAIL(qPrintable(u));
         const auto gitter = [](GridRowsModel &model) {
