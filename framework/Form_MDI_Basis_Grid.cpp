@@ -422,8 +422,7 @@ void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
         Q_Form.bindValue(name, wert);
     ok = ok && Q_Form.exec();
     if (ok) {
-        ds_Form->fill(Q_Form);
-        Q_Form.finish(); // the grid holds the rows; the driver's copy can go
+        ds_Form->fill(Q_Form); // clears the query: the grid holds the rows, the driver none
         m_offen = true;
         Q_Basis_AfterOpen();
     } else {

@@ -144,6 +144,16 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
 }
 
 void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
+    QList<int> zahlen;
+    const bool gruppen = m_gruppen.size() > 1;
+    for (int i = 0; i < m_spalten.size(); ++i)
+        for (const GridSumme art :
+             {m_spalten[i].footerSumme, gruppen ? m_spalten[i].groupSumme : GridSumme::Keine})
+            if (art != GridSumme::Keine && art != GridSumme::Anzahl) {
+                zahlen << i;
+                break;
+            }
+    m_zellen.zahlenVorbereiten(zahlen);
     summieren(0, sortiert);
 }
 
@@ -153,15 +163,17 @@ struct GridGruppierung::Sammlung {
     qint64 werte = 0;  // records with a number
     std::optional<GridZahl> kleinste, groesste;
 
-    void nehmen(const std::optional<GridZahl> &zahl) {
+    // Only what `art` asks for: a sum of many rows compares no extremes.
+    void nehmen(const std::optional<GridZahl> &zahl, GridSumme art) {
         ++zeilen;
         if (!zahl)
             return;
         ++werte;
-        summe += *zahl;
-        if (!kleinste || *zahl < *kleinste)
+        if (art == GridSumme::Summe || art == GridSumme::Durchschnitt)
+            summe += *zahl;
+        else if (art == GridSumme::Minimum && (!kleinste || *zahl < *kleinste))
             kleinste = zahl;
-        if (!groesste || *zahl > *groesste)
+        else if (art == GridSumme::Maximum && (!groesste || *zahl > *groesste))
             groesste = zahl;
     }
     void dazu(const Sammlung &o) {
@@ -209,7 +221,7 @@ QVector<GridGruppierung::Sammlung> GridGruppierung::summieren(int gruppe,
             sammlung[i].zeilen = zeilen.size(); // the cells' values do not matter
         else if (art != GridSumme::Keine)
             for (int r : zeilen)
-                sammlung[i].nehmen(m_zellen.zahl(r, i));
+                sammlung[i].nehmen(m_zellen.zahl(r, i), art);
     }
     for (int u : std::as_const(m_gruppen[gruppe].untergruppen)) {
         const QVector<Sammlung> teil = summieren(u, alle);

@@ -1,8 +1,9 @@
 #pragma once
 // All rows of an executed, scrollable QPSQL query, read straight from the
 // driver's libpq result without the per-cell cost of QSqlQuery. The fill
-// copies the cells' texts in one pass into one buffer per column, with no
-// heap block per cell; a cell becomes the value Qt's driver delivers
+// copies the cells' texts into one buffer per column, sized exactly, with no
+// heap block per cell, blocks of rows on several threads at once for a large
+// result; a cell becomes the value Qt's driver delivers
 // (numeric as exact text, dates and timestamps as QDate/QDateTime, NULL as a
 // null value of the column's type) each time it is read, so a fill costs
 // little more than the fetch and holds little more than the texts.
@@ -15,6 +16,8 @@
 #include <vector>
 
 class QSqlQuery;
+struct pg_result;
+typedef struct pg_result PGresult;
 
 class GridPgErgebnis {
 public:
@@ -38,16 +41,26 @@ public:
 private:
     struct Spalte {
         Art art = Art::Text;
-        QVariant leer;             // NULL: a null value of the column's type
-        QByteArray text;           // the cells' texts one after the other
-        std::vector<quint32> ende; // per row: where its text ends in `text`
-        std::vector<bool> null;
+        QVariant leer; // NULL: a null value of the column's type
+        // The cells' texts one after the other, each with its zero byte.
+        std::unique_ptr<char[]> text;
+        // Per row: where its text ends in `text`; the top bit marks NULL.
+        std::unique_ptr<quint32[]> ende;
+        // Where every text has one length (dates, flags, codes), the column
+        // keeps that length with its zero byte instead of `ende`, and a bit
+        // per row for NULL (none when no cell is NULL).
+        int breite = 0;
+        std::unique_ptr<quint64[]> null;
         // Dates and timestamps repeat in lists and cost much to convert: each
         // distinct text is converted once, when first read.
         mutable QHash<QByteArray, QVariant> gesehen;
     };
 
+    static constexpr quint32 Null = 0x80000000u;
+
+    static bool istNull(const Spalte &s, int zeile);
     QByteArray text(const Spalte &s, int zeile) const; // without a copy
+    void kopieren(const PGresult *ergebnis, int von, int bis, const quint64 *anfang);
 
     int m_zeilen = 0;
     std::vector<Spalte> m_spalten;

@@ -17,12 +17,9 @@ void GridRowsModel::fill(QSqlQuery &query) {
     for (int i = 0; i < record.count(); ++i)
         m_fields << record.fieldName(i);
     m_rows.clear();
+    m_pg.reset();
     m_pg = GridPgErgebnis::lesen(query);
-    if (m_pg) {
-        // The driver keeps its copy of every row until the query is reset,
-        // which finish() does not do: more than the rows held here.
-        query.clear();
-    } else {
+    if (!m_pg) {
         if (query.size() > 0)
             m_rows.reserve(query.size());
         while (query.next()) {
@@ -32,6 +29,9 @@ void GridRowsModel::fill(QSqlQuery &query) {
             m_rows.push_back(std::move(row));
         }
     }
+    // The driver keeps its copy of every row until the query is reset, which
+    // finish() does not do: more than the rows held here.
+    query.clear();
     endResetModel();
 }
 

@@ -19,7 +19,7 @@ public:
 
     // Reads all rows of an executed query; the field names come from its record.
     // A scrollable PostgreSQL query is read from its libpq result at once, and
-    // each of its cells converted when it is read; the query is cleared then,
+    // each of its cells converted when it is read. The query is cleared then,
     // so that the driver's copy of the rows goes.
     void fill(QSqlQuery &query);
     void setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows);

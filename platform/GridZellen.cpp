@@ -1,6 +1,7 @@
 #include "platform/GridZellen.h"
 
 #include "platform/GridAusdruck.h"
+#include "platform/GridParallel.h"
 #include "platform/GridRowsModel.h"
 
 #include <QAbstractItemModel>
@@ -8,6 +9,9 @@
 #include <algorithm>
 
 namespace {
+
+// Below this many cells a column's numbers are not worth a thread.
+constexpr qint64 ZahlenJeTeil = 50000;
 
 bool gleicheDefinition(const GridColumn &a, const GridColumn &b) {
     return a.fieldName == b.fieldName && a.expression == b.expression && a.art == b.art &&
@@ -304,56 +308,78 @@ void GridZellen::vorladen(int zeile, int spalteNr, bool zeichen) const {
         m_zeilenModell->prefetch(zeile, q, zeichen);
 }
 
+GridZellen::Zahlen GridZellen::zahlenNeu(int spalteNr, int n, bool *alleZahlen) const {
+    Zahlen zahlen(n);
+    const int q = m_quellSpalte[spalteNr];
+    const bool ausdruck = q < 0;
+    const QString &text = m_spalten[spalteNr].expression;
+    // Numeric texts of the fill are parsed as they are, without their values.
+    const bool roh = !ausdruck && m_zeilenModell && m_zeilenModell->hasNumericText(q);
+    QLatin1String vorher;
+    QVariant wertVorher;
+    bool alle = true;
+    for (int r = 0; r < n; ++r) {
+        if (ausdruck) {
+            zahlen.anhaengen(text.isEmpty() ? std::nullopt : berechnet(r, text));
+            continue;
+        }
+        if (roh) {
+            const QLatin1String t = m_zeilenModell->numericText(r, q);
+            qint64 mantisse = 0;
+            int skala = 0;
+            if (t.isNull()) {
+                zahlen.anhaengen(std::nullopt);
+            } else if (r > 0 && t == vorher) {
+                zahlen.wiederholen();
+            } else if (skaliertAus(t, &mantisse, &skala)) {
+                zahlen.anhaengen(mantisse, skala);
+            } else {
+                const auto z = zahlAus(t);
+                alle = alle && z;
+                zahlen.anhaengen(z);
+            }
+            vorher = t;
+            continue;
+        }
+        Wert w = zelle(r, spalteNr);
+        if (r > 0 && gleicherText(*w, wertVorher)) {
+            zahlen.wiederholen(); // the source shares repeated texts
+            continue;
+        }
+        const auto z = GridZahl::aus(*w);
+        alle = alle && (z || w->isNull() || !w->isValid());
+        zahlen.anhaengen(z);
+        wertVorher = std::move(w.m_wert);
+    }
+    *alleZahlen = alle;
+    return zahlen;
+}
+
 std::optional<GridZahl> GridZellen::zahl(int zeile, int spalteNr) const {
     Spalte &s = spalte(spalteNr);
-    if (!s.zahlen) {
-        const int n = zeilen();
-        Zahlen zahlen(n);
-        const int q = m_quellSpalte[spalteNr];
-        const bool ausdruck = q < 0;
-        const QString &text = m_spalten[spalteNr].expression;
-        // Numeric texts of the fill are parsed as they are, without their values.
-        const bool roh = !ausdruck && m_zeilenModell && m_zeilenModell->hasNumericText(q);
-        QLatin1String vorher;
-        QVariant wertVorher;
-        bool alle = true;
-        for (int r = 0; r < n; ++r) {
-            if (ausdruck) {
-                zahlen.anhaengen(text.isEmpty() ? std::nullopt : berechnet(r, text));
-                continue;
-            }
-            if (roh) {
-                const QLatin1String t = m_zeilenModell->numericText(r, q);
-                qint64 mantisse = 0;
-                int skala = 0;
-                if (t.isNull()) {
-                    zahlen.anhaengen(std::nullopt);
-                } else if (r > 0 && t == vorher) {
-                    zahlen.wiederholen();
-                } else if (skaliertAus(t, &mantisse, &skala)) {
-                    zahlen.anhaengen(mantisse, skala);
-                } else {
-                    const auto z = zahlAus(t);
-                    alle = alle && z;
-                    zahlen.anhaengen(z);
-                }
-                vorher = t;
-                continue;
-            }
-            Wert w = zelle(r, spalteNr);
-            if (r > 0 && gleicherText(*w, wertVorher)) {
-                zahlen.wiederholen(); // the source shares repeated texts
-                continue;
-            }
-            const auto z = GridZahl::aus(*w);
-            alle = alle && (z || w->isNull() || !w->isValid());
-            zahlen.anhaengen(z);
-            wertVorher = std::move(w.m_wert);
-        }
-        s.zahlen = std::move(zahlen);
-        s.alleZahlen = alle;
-    }
+    if (!s.zahlen)
+        s.zahlen = zahlenNeu(spalteNr, zeilen(), &s.alleZahlen);
     return s.zahlen->zahl(zeile);
+}
+
+void GridZellen::zahlenVorbereiten(const QList<int> &spalten) const {
+    // Only columns of numeric texts: reading them changes nothing the
+    // threads share, where other cells may fill a cache as they convert.
+    std::vector<std::pair<int, Spalte *>> offen;
+    for (int c : spalten) {
+        Spalte &s = spalte(c);
+        const int q = m_quellSpalte[c];
+        if (!s.zahlen && q >= 0 && m_zeilenModell && m_zeilenModell->hasNumericText(q) &&
+            std::none_of(offen.begin(), offen.end(), [&](const auto &o) { return o.second == &s; }))
+            offen.emplace_back(c, &s);
+    }
+    const int n = zeilen();
+    const int teile =
+        std::min(int(offen.size()), gridTeile(qint64(n) * qint64(offen.size()), ZahlenJeTeil));
+    gridParallel(teile, [&](int teil) {
+        for (size_t i = size_t(teil); i < offen.size(); i += size_t(teile))
+            offen[i].second->zahlen = zahlenNeu(offen[i].first, n, &offen[i].second->alleZahlen);
+    });
 }
 
 const GridZahlenFormat &GridZellen::format(int spalteNr) const {

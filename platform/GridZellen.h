@@ -79,6 +79,9 @@ public:
     // itself, without a copy; null for every other cell.
     const QString *textDirekt(const QVariant &wert, int spalte) const;
     std::optional<GridZahl> zahl(int zeile, int spalte) const;
+    // Builds the numbers of these columns ahead of their use, those of the
+    // fill's numeric texts side by side on several threads.
+    void zahlenVorbereiten(const QList<int> &spalten) const;
     const GridZahlenFormat &format(int spalte) const;
     const Texte &texte(int spalte) const;
     bool hatTexte(int spalte) const; // whether the dictionary is built already
@@ -114,6 +117,7 @@ private:
     };
 
     Spalte &spalte(int spalte) const;
+    Zahlen zahlenNeu(int spalte, int zeilen, bool *alleZahlen) const;
     std::optional<GridZahl> berechnet(int zeile, const QString &ausdruck) const;
     QString anzeigeNeu(int zeile, int spalte) const;
 

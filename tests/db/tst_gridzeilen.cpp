@@ -382,6 +382,73 @@ private slots:
         }
     }
 
+    // A long result is read in blocks of rows on several threads: every
+    // cell, on either side of each block's edge, reads as Qt reads it (texts
+    // of many lengths and of one, with and without NULL, all NULL), and
+    // the footers over all rows (numbers built on several threads) stay those
+    // of Qt's rows.
+    void vieleZeilen_data() {
+        QTest::addColumn<int>("zeilen");
+        QTest::newRow("some blocks") << 20011;
+        QTest::newRow("many blocks") << 100003;
+    }
+
+    void vieleZeilen() {
+        QFETCH(int, zeilen);
+        const QString sql =
+            QString("select g, case when g % 7 = 0 then null else repeat('ä', g % 13) end t, "
+                    "case when g % 11 = 0 then null else (g * 0.37)::numeric(12, 2) end z, "
+                    "case when g % 5 = 0 then null else date '2024-01-01' + g % 400 end d, "
+                    "g % 3 = 0 b, null::text e from generate_series(1, %1) g order by g")
+                .arg(zeilen);
+        const QList<QVariantList> soll = wieQtGelesen(m_db, sql);
+        QCOMPARE(soll.size(), zeilen);
+        GridRowsModel gelesen, gegeben;
+        QVERIFY(beideGelesen(m_db, sql, {"g", "t", "z", "d", "b", "e"}, gelesen, gegeben));
+        for (int r = 0; r < zeilen; ++r)
+            for (int f = 0; f < 6; ++f)
+                if (const QString u = unterschied(gelesen, soll, r, f); !u.isEmpty())
+                    QFAIL(qPrintable(u));
+        const auto gitter = [](GridRowsModel &model) {
+            auto view = std::make_unique<GridView>();
+            for (const auto &[feld, art] :
+                 {std::pair{"g", GridSumme::Summe}, std::pair{"z", GridSumme::Summe},
+                  std::pair{"z", GridSumme::Minimum}, std::pair{"z", GridSumme::Maximum},
+                  std::pair{"z", GridSumme::Durchschnitt}})
+                view->addColumn({.name = QString::number(view->proxy()->columns().size()),
+                                 .fieldName = feld,
+                                 .art = GridSpaltenArt::Zahl,
+                                 .footerSumme = art});
+            view->setSourceModel(&model);
+            return view;
+        };
+        const auto a = gitter(gelesen), b = gitter(gegeben);
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(a->proxy()->footerText(c), b->proxy()->footerText(c));
+    }
+
+    // Once the rows are held, the query holds none: read from libpq or, for a
+    // column type only Qt reads, through the driver.
+    void fuellungLeertAbfrage_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("scrollbar");
+        QTest::newRow("libpq") << Gemischt << true;
+        QTest::newRow("time, scrollable") << "select time '10:15', 'x'::text" << true;
+        QTest::newRow("time, forward only") << "select time '10:15', 'x'::text" << false;
+    }
+
+    void fuellungLeertAbfrage() {
+        QFETCH(QString, sql);
+        QFETCH(bool, scrollbar);
+        QSqlQuery query = abfrage(m_db, scrollbar);
+        QVERIFY(query.exec(sql));
+        GridRowsModel model;
+        model.fill(query);
+        QVERIFY(model.rowCount() > 0);
+        QVERIFY(!query.isActive());
+        QVERIFY(!query.isSelect());
+    }
+
     // An empty result still names its fields.
     void leeresErgebnis() {
         QSqlQuery query(m_db);
