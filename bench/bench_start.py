@@ -30,10 +30,11 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-# Outside development mode: 250 ms when the start dialog is made, its first
-# tick 1000 ms after it shows, 500 ms at "Starten", 250 ms after each of the
-# steps 25, 35, 50, 75 and 90. Nothing pauses between "Anmelden" and the main
-# window.
+# Outside development mode: 250 ms from the start dialog's creation to its
+# showing, its first tick 1000 ms after it shows, then each step's text stands
+# while its work runs, for at least 500 ms at "Starten" and 250 ms at each of
+# the steps 25, 35, 50, 75 and 90. Nothing pauses between "Anmelden" and the
+# main window.
 PAUSES_TO_LOGIN = 0.250 + 1.000 + 0.500 + 5 * 0.250
 PAUSES_TO_MAIN = 0.0
 GOAL_RATIO = 1.5
@@ -91,7 +92,9 @@ def one_run(session, a11y, steps):
     a11y.set_text(a11y.find(dialog, "password text", "Passwort"), password)
     button = a11y.find(dialog, "push button", "Anmelden")
     began = time.monotonic()
-    a11y.press(button)
+    # A mouse click, as a person logs in: the button's accessible action holds
+    # the button down 100 ms before it clicks.
+    a11y.click(button)
     program.ui.wait_window("Merovin", "frame")
     to_main = time.monotonic() - began
     steps.quit_program(program)

@@ -123,10 +123,7 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
         statusBar()->addWidget(StatusPanel[i], breiten[i] > 0 ? 0 : 1);
     }
     StatusPanel[0]->setText(QStringLiteral("Version: ") + RGlobal.Version);
-    const QDateTime jetzt = QDateTime::currentDateTime();
-    StatusPanel[1]->setText(QStringLiteral("LogOn: ") + Format::DatumKurz(jetzt.date()) + u' ' +
-                            Format::ZeitKurz(jetzt.time()) + QStringLiteral(" h"));
-    StatusPanel[2]->setText(RCode.VollName);
+    Anmeldung_Eintragen();
     knoepfeFreigeben();
 
     Hinweise_Zeigen(this);
@@ -156,6 +153,17 @@ QAction *TForm_Haupt::knopf(QWidget *menu, const QString &name, const QString &t
 
 TForm_Haupt::~TForm_Haupt() {
     hauptfenster().removeAll(this);
+    if (RGlobal.HauptMDIManager == MDIManager_Haupt) {
+        RGlobal.HauptMDIManager = nullptr;
+        RGlobal.HauptImage = nullptr;
+    }
+}
+
+void TForm_Haupt::Anmeldung_Eintragen() {
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    StatusPanel[1]->setText(QStringLiteral("LogOn: ") + Format::DatumKurz(jetzt.date()) + u' ' +
+                            Format::ZeitKurz(jetzt.time()) + QStringLiteral(" h"));
+    StatusPanel[2]->setText(RCode.VollName);
 }
 
 void TForm_Haupt::knoepfeFreigeben() {

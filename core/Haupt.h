@@ -30,6 +30,9 @@ public:
     QMenu *BarSubItem_Development;
     QLabel *StatusPanel[4];
 
+    // The logged-in user and the time of the login in the status bar.
+    void Anmeldung_Eintragen();
+
     QAction *Button(const QString &name) const;
     void Button_Basis_Click(const QString &sender);
     void Button_Basis_Direkt_Click(const QString &sender);

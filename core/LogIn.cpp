@@ -30,6 +30,9 @@ bool Haupt_Ini_Schreiben(const QString &name) {
         QSettings alt(pfad, QSettings::IniFormat);
         alt.allKeys(); // the file is read on first access
         lesbar = alt.status() == QSettings::NoError;
+        // The same user again: the file already says it, and a write costs a sync to disk.
+        if (lesbar && alt.value(UserNameSchluessel).toString() == name)
+            return true;
     }
     if (!lesbar && !QFile::remove(pfad))
         return false;

@@ -10,6 +10,7 @@
 #include "records/Module.h"
 
 #include <exception>
+#include <memory>
 
 int main(int argc, char *argv[]) {
     TAnwendung::Zeitzone_Festlegen();
@@ -23,22 +24,37 @@ int main(int argc, char *argv[]) {
     Module_Registrieren();
 
     bool abgebrochen = false;
-    {
-        TForm_MerovinStartModal start;
-        start.exec();
-        abgebrochen = start.Anmeldung_Abgebrochen();
-    }
+    // The main window needs the login only for its status bar: it is built
+    // while the start dialog's display-only step stands. A failure there is
+    // left to the build after the login, which reports it.
+    std::unique_ptr<TForm_Haupt> haupt;
+    auto start = std::make_unique<TForm_MerovinStartModal>();
+    start->Vorbereitung = [&haupt] {
+        try {
+            haupt = std::make_unique<TForm_Haupt>();
+        } catch (const std::exception &) {
+            // built again after the login
+        }
+    };
+    start->exec();
+    abgebrochen = start->Anmeldung_Abgebrochen();
     // A cancelled login ends quietly; a start that failed says so in its exit code.
     if (ApplicationTag != 1)
         return abgebrochen ? 0 : 1;
 
     try {
-        Form_Haupt = new TForm_Haupt;
+        if (haupt)
+            haupt->Anmeldung_Eintragen();
+        else
+            haupt = std::make_unique<TForm_Haupt>();
     } catch (const std::exception &fehler) {
         Meldung_Fehler(Fehler_Text(fehler));
         return 1;
     }
+    Form_Haupt = haupt.release();
     Form_Haupt->setAttribute(Qt::WA_DeleteOnClose);
     Form_Haupt->showMaximized();
+    // Freed once the main window is up: no one waits for the closed dialog.
+    start.release()->deleteLater();
     return app.exec();
 }

@@ -10,17 +10,13 @@
 #include "core/Utils.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
 #include <exception>
 
 namespace {
-
-void pause(int ms) {
-    if (!RGlobal.DevelopmentMode)
-        QThread::msleep(ms);
-}
 
 // Runs one step; an unexpected error counts as a failed step and shows its message.
 template <typename Schritt> bool versuche(Schritt schritt, const QString &fehlerText = {}) {
@@ -36,6 +32,8 @@ template <typename Schritt> bool versuche(Schritt schritt, const QString &fehler
 
 TForm_MerovinStartModal::TForm_MerovinStartModal(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // The pause of its creation runs while the dialog is being built.
+    m_frist = QDeadlineTimer(RGlobal.DevelopmentMode ? 0 : StandZeit, Qt::PreciseTimer);
     setObjectName(QStringLiteral("Form_MerovinStartModal"));
     setWindowTitle(QStringLiteral("Merovin")); // no border shows it; it names the window
     setFixedSize(307, 94);
@@ -67,26 +65,40 @@ TForm_MerovinStartModal::TForm_MerovinStartModal(QWidget *parent)
     Label_Version->setGeometry(0, 120, 100, 16);
 
     Timer_Start.setSingleShot(true);
+    // A coarse timer may fire up to 5 % off its interval.
+    Timer_Start.setTimerType(Qt::PreciseTimer);
     Timer_Start.setInterval(1000);
     connect(&Timer_Start, &QTimer::timeout, this, &TForm_MerovinStartModal::Timer_StartTimer);
 
-    PBar_Label->setValue(0);
-    PBar_Label->setFormat(QString());
     Label_Version->setText(RGlobal.Version);
-    Setze_Fortschritt(1, QStringLiteral("Starten"));
+    Schritt_Zeigen(1, QStringLiteral("Starten"));
 }
 
 void TForm_MerovinStartModal::showEvent(QShowEvent *event) {
+    Abwarten();
     QDialog::showEvent(event);
     Timer_Start.start();
 }
 
-void TForm_MerovinStartModal::Setze_Fortschritt(int position, const QString &text) {
+void TForm_MerovinStartModal::Setze_Fortschritt(int position, const QString &text, int stehen) {
+    Abwarten();
+    Schritt_Zeigen(position, text);
+    repaint();
+    if (!RGlobal.DevelopmentMode)
+        m_frist = QDeadlineTimer(stehen, Qt::PreciseTimer);
+}
+
+void TForm_MerovinStartModal::Schritt_Zeigen(int position, const QString &text) {
     PBar_Label->setValue(position);
     PBar_Label->setFormat(text);
     PBar_Label->setAccessibleName(text);
-    repaint();
-    pause(250);
+}
+
+void TForm_MerovinStartModal::Abwarten() {
+    const qint64 rest = m_frist.remainingTime();
+    if (rest > 0)
+        QThread::msleep(static_cast<unsigned long>(rest));
+    m_frist = QDeadlineTimer();
 }
 
 void TForm_MerovinStartModal::Timer_StartTimer() {
@@ -94,8 +106,7 @@ void TForm_MerovinStartModal::Timer_StartTimer() {
     Timer_Start.stop();
     ApplicationTag = 1;
 
-    Setze_Fortschritt(1, QStringLiteral("Starten"));
-    pause(250);
+    Setze_Fortschritt(1, QStringLiteral("Starten"), 2 * StandZeit);
     bool ok = versuche(Programm_Start);
     ok = ok && schrittVerbinden();
     ok = ok && schrittStruktur();
@@ -153,6 +164,8 @@ bool TForm_MerovinStartModal::schrittLookup() {
         [this] {
             DM_Lookup = new TDM_Lookup(qApp);
             Setze_Fortschritt(75, QStringLiteral("DropDowns füllen"));
+            if (Vorbereitung)
+                Vorbereitung();
             return true;
         },
         QStringLiteral("Fehler beim Generieren vom Data-Modul: DM_Lookup!"));
@@ -160,10 +173,14 @@ bool TForm_MerovinStartModal::schrittLookup() {
 
 bool TForm_MerovinStartModal::schrittAnmeldung() {
     Setze_Fortschritt(90, QStringLiteral("Anmeldung"));
-    hide();
     return versuche(
         [this] {
             TForm_LogIn anmeldung;
+            // Its window is made while the step's text stands; showing it only maps it.
+            anmeldung.ensurePolished();
+            anmeldung.winId();
+            Abwarten();
+            hide();
             m_anmeldungAbgebrochen = anmeldung.exec() != QDialog::Accepted;
             return !m_anmeldungAbgebrochen;
         },

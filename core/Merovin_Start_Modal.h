@@ -1,8 +1,10 @@
 #pragma once
 // The start dialog: its timer runs the start sequence once.
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -16,6 +18,9 @@ public:
     QLabel *Label_MRV;
     QLabel *Label_Version;
     QTimer Timer_Start;
+    // Work the login does not depend on, done while the display-only step
+    // "DropDowns füllen" stands.
+    std::function<void()> Vorbereitung;
 
     // True when the user left the login without logging in: the start failed
     // on purpose, not by an error.
@@ -25,7 +30,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void Setze_Fortschritt(int position, const QString &text);
+    // Shows one step. Its work runs while its text stands: the next step's text
+    // (or the login) first waits until this one has stood `stehen` ms, outside
+    // development mode.
+    void Setze_Fortschritt(int position, const QString &text, int stehen = StandZeit);
+    void Schritt_Zeigen(int position, const QString &text);
+    // Waits for what is left of the shown step's time.
+    void Abwarten();
     void Timer_StartTimer();
     bool schrittVerbinden();
     bool schrittStruktur();
@@ -33,5 +44,7 @@ private:
     bool schrittLookup();
     bool schrittAnmeldung();
 
+    static constexpr int StandZeit = 250;
+    QDeadlineTimer m_frist;
     bool m_anmeldungAbgebrochen = false;
 };

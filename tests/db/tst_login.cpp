@@ -177,23 +177,29 @@ private slots:
     }
 
     // Only a write that failed is reported; a file that could not be read is
-    // replaced by a clean one.
+    // replaced by a clean one; a file that already names the user stays as it is.
     void hauptIniSchreiben_data() {
         QTest::addColumn<QString>("inhalt"); // "folder": a folder stands at the file's place
         QTest::addColumn<bool>("schreibfehler");
+        QTest::addColumn<bool>("unveraendert");
         QByteArray zufall(4096, Qt::Uninitialized);
         QRandomGenerator erzeuger(23);
         for (char &byte : zufall)
             byte = char(erzeuger.bounded(256));
-        QTest::newRow("random bytes") << QString::fromLatin1(zufall.toHex()) << false;
+        QTest::newRow("random bytes") << QString::fromLatin1(zufall.toHex()) << false << false;
         QTest::newRow("readable file")
-            << QString::fromLatin1(QByteArray("[Merovin]\nUserName=alt\n").toHex()) << false;
-        QTest::newRow("write fails") << "folder" << true;
+            << QString::fromLatin1(QByteArray("[Merovin]\nUserName=alt\n").toHex()) << false
+            << false;
+        QTest::newRow("same user")
+            << QString::fromLatin1(QByteArray("; by hand\n[Merovin]\nUserName=ohne\n").toHex())
+            << false << true;
+        QTest::newRow("write fails") << "folder" << true << false;
     }
 
     void hauptIniSchreiben() {
         QFETCH(QString, inhalt);
         QFETCH(bool, schreibfehler);
+        QFETCH(bool, unveraendert);
         const QString pfad = TForm_LogIn::Haupt_Ini();
         QFile::remove(pfad);
         if (inhalt == "folder") {
@@ -218,6 +224,11 @@ private slots:
             return;
         }
         QVERIFY(rec.messages.isEmpty());
+        if (unveraendert) {
+            QFile datei(pfad);
+            QVERIFY(datei.open(QIODevice::ReadOnly));
+            QCOMPARE(datei.readAll(), QByteArray::fromHex(inhalt.toLatin1()));
+        }
         QSettings ini(pfad, QSettings::IniFormat);
         QCOMPARE(ini.status(), QSettings::NoError);
         QCOMPARE(ini.allKeys(), QStringList{"Merovin/UserName"});

@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 class TestStart : public QObject {
     Q_OBJECT
@@ -79,6 +80,45 @@ private slots:
                  QString("XXX"));
         QVERIFY(QDir(RLWL.TEMP).exists()); // a failed start cleans nothing up
         QFile::remove(ini);
+    }
+
+    // Outside development mode the texts keep their pauses, whatever the work of a
+    // step costs: shown 250 ms after creation, the first tick 1000 ms later,
+    // "Starten" 500 ms before the next step.
+    void pausenBleiben() {
+        QCoreApplication::setApplicationName("Merovin");
+        const QString ini = QCoreApplication::applicationDirPath() + "/Merovin.ini";
+        QFile::remove(ini);
+        RGlobal.DevelopmentMode = false;
+        MessageRecorder rec;
+        ApplicationTag = -1;
+        QElapsedTimer uhr;
+        uhr.start();
+        TForm_MerovinStartModal start;
+        QList<QPair<QString, qint64>> gezeigt; // each text as it is first painted
+        struct Beobachter : QObject {
+            std::function<void()> gemalt;
+            bool eventFilter(QObject *, QEvent *e) override {
+                if (e->type() == QEvent::Paint)
+                    gemalt();
+                return false;
+            }
+        } beobachter;
+        beobachter.gemalt = [&] {
+            if (gezeigt.isEmpty() || gezeigt.last().first != start.PBar_Label->format())
+                gezeigt.append({start.PBar_Label->format(), uhr.elapsed()});
+        };
+        start.PBar_Label->installEventFilter(&beobachter);
+        QCOMPARE(start.exec(), int(QDialog::Rejected));
+        RGlobal.DevelopmentMode = true;
+        QFile::remove(ini);
+        QCOMPARE(rec.texts(), QStringList{"Keine Verbindung zum Server!"});
+        QCOMPARE(gezeigt.size(), 2);
+        QCOMPARE(gezeigt[0].first, QString("Starten"));
+        QCOMPARE(gezeigt[1].first, QString("Server verbinden"));
+        QVERIFY2(gezeigt[0].second >= 250, qPrintable(QString::number(gezeigt[0].second)));
+        QVERIFY2(gezeigt[1].second >= 250 + 1000 + 500,
+                 qPrintable(QString::number(gezeigt[1].second)));
     }
 
     // A server that accepts the connection and then says nothing ends the start as
