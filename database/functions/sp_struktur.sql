@@ -419,12 +419,16 @@ BEGIN
                       AND lower(btrim(s.tablename)) = lower(btrim(z.tablename))) END;
                 IF tbl IS NULL THEN
                     -- "Abgleich_Spalten" gives a new table, as clauses of its CREATE TABLE,
-                    -- the new key and the new literal defaults that the table pass would
-                    -- add to it, and takes their rows off the work list. A default that
-                    -- is an expression may call a function the upgrade is yet to replace.
+                    -- the new key and the new literal defaults (a column's only one) that
+                    -- the table pass would add to it, and takes their rows off the work
+                    -- list. A default that is an expression may call a function the
+                    -- upgrade is yet to replace.
                     tbl := lower(btrim(z.tablename));
-                    WITH d AS MATERIALIZED (
-                        SELECT k.lfdnr, k.definition
+                    WITH d AS (
+                        SELECT k.lfdnr, k.definition,
+                               split_part(k.definition, ' SET DEFAULT ', 1) AS kopf,
+                               count(*) OVER (PARTITION BY split_part(k.definition, ' SET DEFAULT ', 1))
+                                   AS anzahl
                         FROM tstruktur_local k
                         WHERE t = 'abgleich_spalten' AND k.mart = 'N' AND btrim(k.type) = 'D'
                           AND lower(btrim(k.tablename)) = tbl AND strpos(k.definition, ';') = 0)
@@ -433,19 +437,14 @@ BEGIN
                                          ORDER BY c.column_id, c.lfdnr),
                            coalesce(array_agg(c.mit) FILTER (WHERE c.mit IS NOT NULL), '{}')
                     INTO stmt, mitgenommen
-                    FROM (SELECT s.lfdnr, s.column_id, s.definition, w.lfdnr AS mit,
-                                 substr(w.definition, length(kopf) + 1) AS ausdruck
+                    FROM (SELECT s.lfdnr, s.column_id, s.definition, d.lfdnr AS mit,
+                                 substr(d.definition, length(d.kopf) + 14) AS ausdruck
                           FROM tstruktur_local s
-                          CROSS JOIN LATERAL format('ALTER TABLE %I ALTER COLUMN %I SET DEFAULT ',
-                                                    tbl, btrim(s.name)) kopf
-                          LEFT JOIN LATERAL (
-                              SELECT d.lfdnr, d.definition
-                              FROM d
-                              WHERE starts_with(d.definition, kopf)
-                                AND substr(d.definition, length(kopf) + 1)
-                                    ~ '^(''([^'']|'''')*''|-?[0-9]+(\.[0-9]+)?|true|false)(::[a-z ]+(\([0-9, ]+\))?(\[\])?)?$'
-                              ORDER BY d.lfdnr
-                              LIMIT 1) w ON true
+                          LEFT JOIN d
+                              ON d.anzahl = 1
+                             AND d.kopf = format('ALTER TABLE %I ALTER COLUMN %I', tbl, btrim(s.name))
+                             AND substr(d.definition, length(d.kopf) + 14)
+                                 ~ '^(''([^'']|'''')*''|-?[0-9]+(\.[0-9]+)?|true|false)(::[a-z ]+(\([0-9, ]+\))?(\[\])?)?$'
                           WHERE s.lfdnr = ANY (spalten)) c;
                     SELECT stmt || coalesce(string_agg(', ' || substr(k.definition, length(kopf) + 1),
                                                        '' ORDER BY k.lfdnr), '') || ')',
