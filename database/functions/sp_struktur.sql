@@ -269,45 +269,48 @@ BEGIN
 
         -- Views are bound to the columns and functions they use: a view to change, or
         -- one that stands on a changed or dropped column, function or view, is dropped
-        -- before that work and created again afterwards.
-        WITH RECURSIVE ziel AS (
-            SELECT c.oid AS relid, a.attnum
-            FROM tstruktur_local s
-            JOIN pg_class c ON c.relnamespace = 'public'::regnamespace
-                           AND lower(c.relname) = lower(btrim(s.tablename))
-            JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0
-                               AND lower(a.attname) = lower(btrim(s.name))
-            WHERE btrim(s.type) = 'C' AND s.mart IN ('U', 'D')),
-        betroffen AS (
-            SELECT DISTINCT rw.ev_class AS view_oid
-            FROM pg_depend d
-            JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
-            LEFT JOIN ziel z2 ON z2.relid = d.refobjid AND z2.attnum = d.refobjsubid
-            WHERE rw.ev_class <> d.refobjid
-              AND ((d.refclassid = 'pg_class'::regclass AND z2.relid IS NOT NULL)
-                   OR (d.refclassid = 'pg_proc'::regclass AND d.refobjid IN (
-                           SELECT p.oid FROM pg_proc p
-                           JOIN tstruktur_local s ON lower(p.proname) = lower(btrim(s.name))
-                           WHERE p.pronamespace = 'public'::regnamespace
-                             AND btrim(s.type) IN ('FN', 'P', 'IF') AND s.mart IN ('U', 'D')))
-                   OR (d.refclassid = 'pg_class'::regclass AND d.refobjid IN (
-                           SELECT c.oid FROM pg_class c
-                           JOIN tstruktur_local s ON lower(c.relname) = lower(btrim(s.name))
-                           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'v'
-                             AND btrim(s.type) = 'V' AND s.mart IN ('U', 'D'))))
-            UNION
-            SELECT rw.ev_class
+        -- before that work and created again afterwards. Only changes and drops reach
+        -- a view: a database that only gains objects skips the search.
+        IF EXISTS (SELECT FROM tstruktur_local s WHERE s.mart IN ('U', 'D')) THEN
+            WITH RECURSIVE ziel AS (
+                SELECT c.oid AS relid, a.attnum
+                FROM tstruktur_local s
+                JOIN pg_class c ON c.relnamespace = 'public'::regnamespace
+                               AND lower(c.relname) = lower(btrim(s.tablename))
+                JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0
+                                   AND lower(a.attname) = lower(btrim(s.name))
+                WHERE btrim(s.type) = 'C' AND s.mart IN ('U', 'D')),
+            betroffen AS (
+                SELECT DISTINCT rw.ev_class AS view_oid
+                FROM pg_depend d
+                JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
+                LEFT JOIN ziel z2 ON z2.relid = d.refobjid AND z2.attnum = d.refobjsubid
+                WHERE rw.ev_class <> d.refobjid
+                  AND ((d.refclassid = 'pg_class'::regclass AND z2.relid IS NOT NULL)
+                       OR (d.refclassid = 'pg_proc'::regclass AND d.refobjid IN (
+                               SELECT p.oid FROM pg_proc p
+                               JOIN tstruktur_local s ON lower(p.proname) = lower(btrim(s.name))
+                               WHERE p.pronamespace = 'public'::regnamespace
+                                 AND btrim(s.type) IN ('FN', 'P', 'IF') AND s.mart IN ('U', 'D')))
+                       OR (d.refclassid = 'pg_class'::regclass AND d.refobjid IN (
+                               SELECT c.oid FROM pg_class c
+                               JOIN tstruktur_local s ON lower(c.relname) = lower(btrim(s.name))
+                               WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'v'
+                                 AND btrim(s.type) = 'V' AND s.mart IN ('U', 'D'))))
+                UNION
+                SELECT rw.ev_class
+                FROM betroffen b
+                JOIN pg_depend d ON d.refclassid = 'pg_class'::regclass AND d.refobjid = b.view_oid
+                JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
+                WHERE rw.ev_class <> b.view_oid)
+            INSERT INTO tstruktur_local (mart, type, name, definition, column_id)
+            SELECT 'U', 'V ', l.name, l.definition, 0
             FROM betroffen b
-            JOIN pg_depend d ON d.refclassid = 'pg_class'::regclass AND d.refobjid = b.view_oid
-            JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
-            WHERE rw.ev_class <> b.view_oid)
-        INSERT INTO tstruktur_local (mart, type, name, definition, column_id)
-        SELECT 'U', 'V ', l.name, l.definition, 0
-        FROM betroffen b
-        JOIN pg_class c ON c.oid = b.view_oid
-        JOIN tstruktur_live l ON l.type = 'V ' AND l.name = c.relname
-        WHERE NOT EXISTS (SELECT FROM tstruktur_local s
-                          WHERE btrim(s.type) = 'V' AND lower(btrim(s.name)) = lower(c.relname));
+            JOIN pg_class c ON c.oid = b.view_oid
+            JOIN tstruktur_live l ON l.type = 'V ' AND l.name = c.relname
+            WHERE NOT EXISTS (SELECT FROM tstruktur_local s
+                              WHERE btrim(s.type) = 'V' AND lower(btrim(s.name)) = lower(c.relname));
+        END IF;
         -- A changed view is dropped first and created anew, so its column list may change.
         INSERT INTO tstruktur_local (mart, type, name, definition, column_id)
         SELECT 'D', s.type, s.name, s.definition, 0
