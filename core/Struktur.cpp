@@ -127,26 +127,42 @@ private:
     bool m_offen = true;
 };
 
-template <typename Schritt> void imSicherungspunkt(Schritt schritt) {
-    direktAusfuehren(QStringLiteral("SAVEPOINT struktur_schritt"));
-    direktAusfuehren(schritt() ? QStringLiteral("RELEASE SAVEPOINT struktur_schritt")
-                               : QStringLiteral("ROLLBACK TO SAVEPOINT struktur_schritt"));
-}
+// Each step runs in a savepoint. The statement that ends a step travels to the
+// server with the one that opens the next: one round trip less per step.
+class Sicherungspunkte {
+public:
+    template <typename Schritt> void operator()(Schritt schritt) {
+        direktAusfuehren(m_ende + QStringLiteral("SAVEPOINT struktur_schritt"));
+        m_ende = schritt() ? QStringLiteral("RELEASE SAVEPOINT struktur_schritt")
+                           : QStringLiteral("ROLLBACK TO SAVEPOINT struktur_schritt");
+        m_ende += QStringLiteral("; ");
+    }
+    void abschliessen() {
+        if (!m_ende.isEmpty())
+            direktAusfuehren(m_ende);
+        m_ende.clear();
+    }
+
+private:
+    QString m_ende;
+};
 
 // The steps of an upgrade inside its transaction.
 void anwenden() {
+    Sicherungspunkte schritt;
     const QString skript = resourceText(QStringLiteral("Resource_SP_Struktur"));
     if (!skript.isEmpty())
-        imSicherungspunkt([&] { return F_SQL_Script_Exec(skript); });
-    imSicherungspunkt([] {
+        schritt([&] { return F_SQL_Script_Exec(skript); });
+    schritt([] {
         const std::optional<QVariant> temp = F_SP_Return(
             Prozedur, QStringLiteral("makeTemp"), {}, {}, QString(), QStringLiteral("StrOutput"));
         return temp && F_SQL_Script_Exec(temp->toString());
     });
     for (const char *task : {"setMasterFromJSON", "set_Unterschied", "Abgleich_local"})
-        imSicherungspunkt([&] { return strukturTask(QString::fromLatin1(task)); });
-    imSicherungspunkt([] { return F_SQL_Script_Exec(TempLoeschen); });
-    imSicherungspunkt([] { return strukturTask(QStringLiteral("Refresh_Views")); });
+        schritt([&] { return strukturTask(QString::fromLatin1(task)); });
+    schritt([] { return F_SQL_Script_Exec(TempLoeschen); });
+    schritt([] { return strukturTask(QStringLiteral("Refresh_Views")); });
+    schritt.abschliessen();
 }
 
 struct Parameterzeile {

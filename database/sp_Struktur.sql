@@ -33,9 +33,13 @@ DECLARE
     neu oid;
     offen integer[];
     spalten integer[];
+    mitgenommen integer[];
     einzeln text[];
     fertig integer[] := '{}';
     weiter boolean;
+    vorhanden boolean;
+    vollstaendig boolean;
+    objekte json;
     meldungen text[] := '{}';
 BEGIN
     -- Catalogue texts are rendered without schema names; the run must see the same.
@@ -53,13 +57,15 @@ BEGIN
             DELETE FROM tstruktur_live;
         END IF;
         -- Permanent relations of schema public only: the temporary work tables and
-        -- extension members are not part of the structure.
+        -- extension members are not part of the structure. The apply step reads the
+        -- views alone.
         WITH rel AS (
             SELECT c.oid, c.relname, c.relkind
             FROM pg_class c
             WHERE c.relnamespace = 'public'::regnamespace
               AND c.relpersistence = 'p'
               AND c.relkind IN ('r', 'p', 'v')
+              AND (t <> 'abgleich_local' OR c.relkind = 'v')
               AND NOT EXISTS (SELECT FROM pg_depend d
                               WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid
                                 AND d.deptype = 'e')),
@@ -128,6 +134,7 @@ BEGIN
         FROM pg_proc p
         WHERE p.pronamespace = 'public'::regnamespace
           AND p.prokind IN ('f', 'p')
+          AND t <> 'abgleich_local'
           AND NOT EXISTS (SELECT FROM pg_depend d
                           WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid
                             AND d.deptype = 'e');
@@ -154,27 +161,47 @@ BEGIN
         EXCEPTION WHEN invalid_text_representation THEN
             RAISE EXCEPTION 'Das Strukturdokument ist kein gültiges JSON.';
         END;
+        -- The document is parsed once for its list and once for its rows: every
+        -- json operator reads the whole text again.
+        objekte := CASE WHEN json_typeof(doc) = 'object' THEN doc -> 'Objekte' END;
         -- An empty list would mark every table for dropping.
-        IF json_typeof(doc) IS DISTINCT FROM 'object'
-           OR json_typeof(doc -> 'Objekte') IS DISTINCT FROM 'array'
-           OR json_array_length(doc -> 'Objekte') = 0 THEN
+        IF json_typeof(objekte) IS DISTINCT FROM 'array' THEN
             RAISE EXCEPTION 'Das Strukturdokument enthält keine Objekte.';
         END IF;
-        IF (SELECT count(DISTINCT lower(btrim(o ->> 'TableName')))
-            FROM json_array_elements(doc -> 'Objekte') o
-            WHERE lower(btrim(o ->> 'type')) = 'c'
-              AND lower(btrim(o ->> 'TableName')) = ANY (geschuetzt))
-           < cardinality(geschuetzt) THEN
+        DELETE FROM mrv_struktur;
+        BEGIN
+            WITH neu AS (
+                INSERT INTO mrv_struktur (object_id, column_id, type, name, tablename,
+                                          modify_date, definition)
+                SELECT x.object_id, x.column_id, x.type, x.name, x."TableName", x.modify_date,
+                       x.definition
+                FROM json_to_recordset(objekte) AS x(object_id integer, column_id integer,
+                    type varchar(2), name varchar(200), "TableName" varchar(200),
+                    modify_date timestamp(3), definition text)
+                RETURNING type, tablename)
+            SELECT count(*) > 0,
+                   count(DISTINCT lower(btrim(neu.tablename)))
+                       FILTER (WHERE lower(btrim(neu.type)) = 'c'
+                                 AND lower(btrim(neu.tablename)) = ANY (geschuetzt))
+                   = cardinality(geschuetzt)
+            INTO vorhanden, vollstaendig
+            FROM neu;
+        EXCEPTION WHEN OTHERS THEN
+            -- Elements that are no rows: the check of the tables speaks first.
+            IF (SELECT count(DISTINCT lower(btrim(o ->> 'TableName')))
+                FROM json_array_elements(objekte) o
+                WHERE lower(btrim(o ->> 'type')) = 'c'
+                  AND lower(btrim(o ->> 'TableName')) = ANY (geschuetzt))
+               < cardinality(geschuetzt) THEN
+                RAISE EXCEPTION 'Dem Strukturdokument fehlen die Tabellen MRV_Parameter und MRV_Struktur.';
+            END IF;
+            RAISE;
+        END;
+        IF NOT vorhanden THEN
+            RAISE EXCEPTION 'Das Strukturdokument enthält keine Objekte.';
+        ELSIF NOT vollstaendig THEN
             RAISE EXCEPTION 'Dem Strukturdokument fehlen die Tabellen MRV_Parameter und MRV_Struktur.';
         END IF;
-        DELETE FROM mrv_struktur;
-        INSERT INTO mrv_struktur (object_id, column_id, type, name, tablename, modify_date,
-                                  definition)
-        SELECT x.object_id, x.column_id, x.type, x.name, x."TableName", x.modify_date,
-               x.definition
-        FROM json_to_recordset(doc -> 'Objekte') AS x(object_id integer, column_id integer,
-            type varchar(2), name varchar(200), "TableName" varchar(200),
-            modify_date timestamp(3), definition text);
 
     WHEN 'set_unterschied', 'set_unterschied_master' THEN
         IF t = 'set_unterschied_master' THEN
@@ -241,45 +268,48 @@ BEGIN
 
         -- Views are bound to the columns and functions they use: a view to change, or
         -- one that stands on a changed or dropped column, function or view, is dropped
-        -- before that work and created again afterwards.
-        WITH RECURSIVE ziel AS (
-            SELECT c.oid AS relid, a.attnum
-            FROM tstruktur_local s
-            JOIN pg_class c ON c.relnamespace = 'public'::regnamespace
-                           AND lower(c.relname) = lower(btrim(s.tablename))
-            JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0
-                               AND lower(a.attname) = lower(btrim(s.name))
-            WHERE btrim(s.type) = 'C' AND s.mart IN ('U', 'D')),
-        betroffen AS (
-            SELECT DISTINCT rw.ev_class AS view_oid
-            FROM pg_depend d
-            JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
-            LEFT JOIN ziel z2 ON z2.relid = d.refobjid AND z2.attnum = d.refobjsubid
-            WHERE rw.ev_class <> d.refobjid
-              AND ((d.refclassid = 'pg_class'::regclass AND z2.relid IS NOT NULL)
-                   OR (d.refclassid = 'pg_proc'::regclass AND d.refobjid IN (
-                           SELECT p.oid FROM pg_proc p
-                           JOIN tstruktur_local s ON lower(p.proname) = lower(btrim(s.name))
-                           WHERE p.pronamespace = 'public'::regnamespace
-                             AND btrim(s.type) IN ('FN', 'P', 'IF') AND s.mart IN ('U', 'D')))
-                   OR (d.refclassid = 'pg_class'::regclass AND d.refobjid IN (
-                           SELECT c.oid FROM pg_class c
-                           JOIN tstruktur_local s ON lower(c.relname) = lower(btrim(s.name))
-                           WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'v'
-                             AND btrim(s.type) = 'V' AND s.mart IN ('U', 'D'))))
-            UNION
-            SELECT rw.ev_class
+        -- before that work and created again afterwards. Only changes and drops reach
+        -- a view: a database that only gains objects skips the search.
+        IF EXISTS (SELECT FROM tstruktur_local s WHERE s.mart IN ('U', 'D')) THEN
+            WITH RECURSIVE ziel AS (
+                SELECT c.oid AS relid, a.attnum
+                FROM tstruktur_local s
+                JOIN pg_class c ON c.relnamespace = 'public'::regnamespace
+                               AND lower(c.relname) = lower(btrim(s.tablename))
+                JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0
+                                   AND lower(a.attname) = lower(btrim(s.name))
+                WHERE btrim(s.type) = 'C' AND s.mart IN ('U', 'D')),
+            betroffen AS (
+                SELECT DISTINCT rw.ev_class AS view_oid
+                FROM pg_depend d
+                JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
+                LEFT JOIN ziel z2 ON z2.relid = d.refobjid AND z2.attnum = d.refobjsubid
+                WHERE rw.ev_class <> d.refobjid
+                  AND ((d.refclassid = 'pg_class'::regclass AND z2.relid IS NOT NULL)
+                       OR (d.refclassid = 'pg_proc'::regclass AND d.refobjid IN (
+                               SELECT p.oid FROM pg_proc p
+                               JOIN tstruktur_local s ON lower(p.proname) = lower(btrim(s.name))
+                               WHERE p.pronamespace = 'public'::regnamespace
+                                 AND btrim(s.type) IN ('FN', 'P', 'IF') AND s.mart IN ('U', 'D')))
+                       OR (d.refclassid = 'pg_class'::regclass AND d.refobjid IN (
+                               SELECT c.oid FROM pg_class c
+                               JOIN tstruktur_local s ON lower(c.relname) = lower(btrim(s.name))
+                               WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'v'
+                                 AND btrim(s.type) = 'V' AND s.mart IN ('U', 'D'))))
+                UNION
+                SELECT rw.ev_class
+                FROM betroffen b
+                JOIN pg_depend d ON d.refclassid = 'pg_class'::regclass AND d.refobjid = b.view_oid
+                JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
+                WHERE rw.ev_class <> b.view_oid)
+            INSERT INTO tstruktur_local (mart, type, name, definition, column_id)
+            SELECT 'U', 'V ', l.name, l.definition, 0
             FROM betroffen b
-            JOIN pg_depend d ON d.refclassid = 'pg_class'::regclass AND d.refobjid = b.view_oid
-            JOIN pg_rewrite rw ON d.classid = 'pg_rewrite'::regclass AND rw.oid = d.objid
-            WHERE rw.ev_class <> b.view_oid)
-        INSERT INTO tstruktur_local (mart, type, name, definition, column_id)
-        SELECT 'U', 'V ', l.name, l.definition, 0
-        FROM betroffen b
-        JOIN pg_class c ON c.oid = b.view_oid
-        JOIN tstruktur_live l ON l.type = 'V ' AND l.name = c.relname
-        WHERE NOT EXISTS (SELECT FROM tstruktur_local s
-                          WHERE btrim(s.type) = 'V' AND lower(btrim(s.name)) = lower(c.relname));
+            JOIN pg_class c ON c.oid = b.view_oid
+            JOIN tstruktur_live l ON l.type = 'V ' AND l.name = c.relname
+            WHERE NOT EXISTS (SELECT FROM tstruktur_local s
+                              WHERE btrim(s.type) = 'V' AND lower(btrim(s.name)) = lower(c.relname));
+        END IF;
         -- A changed view is dropped first and created anew, so its column list may change.
         INSERT INTO tstruktur_local (mart, type, name, definition, column_id)
         SELECT 'D', s.type, s.name, s.definition, 0
@@ -390,9 +420,42 @@ BEGIN
                     WHERE s.mart = 'N' AND btrim(s.type) = 'C'
                       AND lower(btrim(s.tablename)) = lower(btrim(z.tablename))) END;
                 IF tbl IS NULL THEN
-                    stmt := format('CREATE TABLE %I (', lower(btrim(z.tablename)))
-                        || (SELECT string_agg(s.definition, ', ' ORDER BY s.column_id, s.lfdnr)
-                            FROM tstruktur_local s WHERE s.lfdnr = ANY (spalten)) || ')';
+                    -- "Abgleich_Spalten" gives a new table, as clauses of its CREATE TABLE,
+                    -- the new key and the new literal defaults (a column's only one) that
+                    -- the table pass would add to it, and takes their rows off the work
+                    -- list. A default that is an expression may call a function the
+                    -- upgrade is yet to replace.
+                    tbl := lower(btrim(z.tablename));
+                    WITH d AS (
+                        SELECT k.lfdnr, k.definition,
+                               split_part(k.definition, ' SET DEFAULT ', 1) AS kopf,
+                               count(*) OVER (PARTITION BY split_part(k.definition, ' SET DEFAULT ', 1))
+                                   AS anzahl
+                        FROM tstruktur_local k
+                        WHERE t = 'abgleich_spalten' AND k.mart = 'N' AND btrim(k.type) = 'D'
+                          AND lower(btrim(k.tablename)) = tbl AND strpos(k.definition, ';') = 0)
+                    SELECT format('CREATE TABLE %I (', tbl)
+                           || string_agg(concat_ws(' DEFAULT ', c.definition, c.ausdruck), ', '
+                                         ORDER BY c.column_id, c.lfdnr),
+                           coalesce(array_agg(c.mit) FILTER (WHERE c.mit IS NOT NULL), '{}')
+                    INTO stmt, mitgenommen
+                    FROM (SELECT s.lfdnr, s.column_id, s.definition, d.lfdnr AS mit,
+                                 substr(d.definition, length(d.kopf) + 14) AS ausdruck
+                          FROM tstruktur_local s
+                          LEFT JOIN d
+                              ON d.anzahl = 1
+                             AND d.kopf = format('ALTER TABLE %I ALTER COLUMN %I', tbl, btrim(s.name))
+                             AND substr(d.definition, length(d.kopf) + 14)
+                                 ~ '^(''([^'']|'''')*''|-?[0-9]+(\.[0-9]+)?|true|false)(::[a-z ]+(\([0-9, ]+\))?(\[\])?)?$'
+                          WHERE s.lfdnr = ANY (spalten)) c;
+                    SELECT stmt || coalesce(string_agg(', ' || substr(k.definition, length(kopf) + 1),
+                                                       '' ORDER BY k.lfdnr), '') || ')',
+                           mitgenommen || coalesce(array_agg(k.lfdnr), '{}')
+                    INTO stmt, mitgenommen
+                    FROM tstruktur_local k, format('ALTER TABLE %I ADD ', tbl) kopf
+                    WHERE t = 'abgleich_spalten' AND k.mart = 'N' AND btrim(k.type) = 'PK'
+                      AND lower(btrim(k.tablename)) = tbl AND strpos(k.definition, ';') = 0
+                      AND starts_with(k.definition, kopf || 'CONSTRAINT ');
                 ELSE
                     -- A table with rows takes a NOT NULL column only with its default.
                     stmt := format('ALTER TABLE %I ', tbl) || (
@@ -408,6 +471,9 @@ BEGIN
                         FROM tstruktur_local s WHERE s.lfdnr = ANY (spalten));
                 END IF;
                 EXECUTE stmt;
+                IF mitgenommen <> '{}' THEN
+                    DELETE FROM tstruktur_local s WHERE s.lfdnr = ANY (mitgenommen);
+                END IF;
             ELSIF spalte.attname IS NULL THEN
                 RAISE EXCEPTION 'Die Spalte gibt es nicht.';
             ELSIF z.mart = 'D' THEN

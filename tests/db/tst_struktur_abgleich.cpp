@@ -446,6 +446,23 @@ private slots:
             << QStringList{"N C fx.a",        "N C fx.b",       "N C fx.c",     "N D fx.DF_fx_b",
                            "N I fx.ix_fx_bc", "N I fx.ix_fx_c", "N PK fx.pk_fx"}
             << "WITH i AS (INSERT INTO fx (a) VALUES (1) RETURNING b) SELECT b = 2 FROM i";
+        // The key comes with the new table, so a view that groups by it can be made.
+        QTest::newRow("Sicht gruppiert nach dem Schlüssel einer neuen Tabelle")
+            << "CREATE TABLE fx (a integer, b text, CONSTRAINT pk_fx PRIMARY KEY (a));"
+               "CREATE VIEW v_fx AS SELECT a, b, count(*) AS n FROM fx GROUP BY a"
+            << "DROP VIEW v_fx; DROP TABLE fx"
+            << "" << QStringList{"N C fx.a", "N C fx.b", "N PK fx.pk_fx", "N V v_fx"}
+            << "SELECT to_regclass('public.v_fx') IS NOT NULL";
+        // A default that calls a function to be replaced waits for the function.
+        QTest::newRow("neue Tabelle mit Default aus einer neu angelegten Funktion")
+            << "CREATE FUNCTION fx_f(a integer DEFAULT 1) RETURNS integer LANGUAGE sql AS "
+               "'SELECT 7'; CREATE TABLE fx (a integer DEFAULT fx_f(), b integer DEFAULT 3)"
+            << "DROP TABLE fx; DROP FUNCTION fx_f; CREATE FUNCTION fx_f(x integer DEFAULT 1) "
+               "RETURNS integer LANGUAGE sql AS 'SELECT 7'"
+            << ""
+            << QStringList{"N C fx.a", "N C fx.b", "N D fx.DF_fx_a", "N D fx.DF_fx_b", "U FN fx_f"}
+            << "WITH i AS (INSERT INTO fx DEFAULT VALUES RETURNING a, b) SELECT a = 7 AND b = 3 "
+               "FROM i";
         QTest::newRow("NOT NULL mit Default unter weiteren neuen Spalten")
             << "CREATE TABLE fx (a integer, b text, c integer NOT NULL DEFAULT 4, d date)"
             << "ALTER TABLE fx DROP COLUMN b, DROP COLUMN c, DROP COLUMN d;"
@@ -540,6 +557,8 @@ private slots:
                                        << "enthält keine Objekte";
         QTest::newRow("kein JSON") << "Struktur"
                                    << "kein gültiges JSON";
+        QTest::newRow("Objekte ohne Felder") << R"({"Objekte":[1, "a"]})"
+                                             << "fehlen die Tabellen";
         QTest::newRow("ohne Stammtabellen")
             << R"({"Objekte":[{"type":"C ","name":"a","TableName":"x","definition":"a integer NULL"}]})"
             << "fehlen die Tabellen";
