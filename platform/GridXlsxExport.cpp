@@ -1,6 +1,7 @@
 #include "platform/GridXlsxExport.h"
 
 #include "platform/GridView.h"
+#include "platform/ZlibSchnell.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -255,6 +256,7 @@ std::optional<lxw_error> schreiben(const GridView &view, const QString &pfad, QB
     if (!buch)
         return std::nullopt;
     Schreiber(view, buch).alles();
+    const ZlibSchnell schnell; // packing the parts is the longest step
     return workbook_close(buch);
 }
 

@@ -1,6 +1,7 @@
 // The XLSX export of a grouped view with one collapsed group, unzipped and
 // read back: captions, cell types, number formats, outline levels, hidden
-// rows and sums; and the numbered name when the old file cannot be deleted.
+// rows and sums; the zlib level of the packing; and the numbered name when
+// the old file cannot be deleted.
 
 #include "GridFixture.h"
 
@@ -9,6 +10,7 @@
 #include "core/Global.h"
 #include "framework/GitterUtil.h"
 #include "platform/Grid.h"
+#include "platform/GridXlsxExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,19 @@ QByteArray entpacken(const QString &datei, const QString &teil) {
     unzip.start("unzip", {"-p", datei, teil});
     unzip.waitForFinished();
     return unzip.readAllStandardOutput();
+}
+
+// The size a part takes packed in the file, from unzip's listing.
+qint64 gepackt(const QString &datei, const QString &teil) {
+    QProcess unzip;
+    unzip.start("unzip", {"-v", datei});
+    unzip.waitForFinished();
+    for (const QByteArray &zeile : unzip.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> felder = zeile.simplified().split(' ');
+        if (felder.size() == 8 && felder[7] == teil.toUtf8())
+            return felder[2].toLongLong();
+    }
+    return -1;
 }
 
 Blatt lesen(const QString &datei) {
@@ -98,6 +113,7 @@ class TstGridExport : public QObject {
 private slots:
     void initTestCase();
     void groupedViewWithCollapsedGroup();
+    void sheetPackedFastOnlyDuringExport();
     void undeletableOldFileGetsNumberedName();
     void missingTempFolderIsReported();
 
@@ -187,6 +203,29 @@ void TstGridExport::groupedViewWithCollapsedGroup() {
 
     // A second export replaces the first under the same name.
     QCOMPARE(Gitter_ExportXLSX(&grid), pfad);
+}
+
+void TstGridExport::sheetPackedFastOnlyDuringExport() {
+    GridFixture f;
+    QVector<QVector<QVariant>> zeilen;
+    for (int i = 0; i < 3000; ++i)
+        zeilen.push_back({i, QStringLiteral("Kunde %1").arg(i % 97), i % 3 ? "A" : "Q",
+                          QString::number(i * 7919 % 100000) + ".5000",
+                          QDate(2026, 1, 1).addDays(i % 400), i % 2});
+    f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    const QString pfad = m_dir.filePath("schnell.xlsx");
+    QString fehler;
+    QVERIFY2(gridXlsxSchreiben(f.view, pfad, &fehler), qPrintable(fehler));
+
+    // After the export a stream gets the level it asks for: zlib's header
+    // names the default level as 2.
+    const QByteArray xml = entpacken(pfad, "xl/worksheets/sheet1.xml");
+    QCOMPARE(uchar(qCompress(xml, -1).at(5)) >> 6, 2);
+    // The sheet's deflate stream is the text deflated at the fastest level
+    // (qCompress adds ten bytes around the stream), not at the default.
+    const qint64 schnell = qCompress(xml, 1).size() - 10, normal = qCompress(xml, -1).size() - 10;
+    QVERIFY(normal < schnell * 0.9);
+    QCOMPARE(gepackt(pfad, "xl/worksheets/sheet1.xml"), schnell);
 }
 
 void TstGridExport::undeletableOldFileGetsNumberedName() {
