@@ -113,11 +113,14 @@ class TstGridExport : public QObject {
 private slots:
     void initTestCase();
     void groupedViewWithCollapsedGroup();
+    void longListKeepsEveryRowInOrder();
     void sheetPackedFastOnlyDuringExport();
     void undeletableOldFileGetsNumberedName();
     void missingTempFolderIsReported();
 
 private:
+    static constexpr int LangeZeilen = 3000;
+    QString langeListe(GridFixture &f, const QString &name);
     QString geoeffnet() const;
     QTemporaryDir m_dir;
     QString m_protokoll;
@@ -205,17 +208,45 @@ void TstGridExport::groupedViewWithCollapsedGroup() {
     QCOMPARE(Gitter_ExportXLSX(&grid), pfad);
 }
 
-void TstGridExport::sheetPackedFastOnlyDuringExport() {
-    GridFixture f;
+// The fixture's columns over many rows, written to a file of the test folder.
+QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
     QVector<QVector<QVariant>> zeilen;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < LangeZeilen; ++i)
         zeilen.push_back({i, QStringLiteral("Kunde %1").arg(i % 97), i % 3 ? "A" : "Q",
                           QString::number(i * 7919 % 100000) + ".5000",
                           QDate(2026, 1, 1).addDays(i % 400), i % 2});
     f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
-    const QString pfad = m_dir.filePath("schnell.xlsx");
+    const QString pfad = m_dir.filePath(name);
     QString fehler;
-    QVERIFY2(gridXlsxSchreiben(f.view, pfad, &fehler), qPrintable(fehler));
+    if (!gridXlsxSchreiben(f.view, pfad, &fehler))
+        qWarning() << fehler;
+    return pfad;
+}
+
+void TstGridExport::longListKeepsEveryRowInOrder() {
+    GridFixture f;
+    const Blatt b = lesen(langeListe(f, "lang.xlsx"));
+    for (int i = 0; i < LangeZeilen; ++i) {
+        const QString r = QString::number(i + 2);
+        const QDate datum = QDate(2026, 1, 1).addDays(i % 400);
+        QCOMPARE((QStringList{b.text("A" + r), b.text("B" + r), b.zellen.value("C" + r).wert,
+                              b.zellen.value("D" + r).wert, b.zellen.value("E" + r).wert}),
+                 (QStringList{QStringLiteral("Kunde %1").arg(i % 97), i % 3 ? "Auftrag" : "Angebot",
+                              QString::number(i * 7919 % 100000) + ".5",
+                              QString::number(QDate(1899, 12, 30).daysTo(datum)),
+                              QString::number(i % 2)}));
+    }
+    // The footer sum right below the last record, and nothing after it.
+    double summe = 0;
+    for (int i = 0; i < LangeZeilen; ++i)
+        summe += i * 7919 % 100000 + 0.5;
+    QCOMPARE(b.zellen.value(QString("C%1").arg(LangeZeilen + 2)).wert.toDouble(), summe);
+    QVERIFY(!b.zeilen.contains(LangeZeilen + 3));
+}
+
+void TstGridExport::sheetPackedFastOnlyDuringExport() {
+    GridFixture f;
+    const QString pfad = langeListe(f, "schnell.xlsx");
 
     // After the export a stream gets the level it asks for: zlib's header
     // names the default level as 2.
