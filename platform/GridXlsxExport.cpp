@@ -137,7 +137,7 @@ private:
         const QVector<GridProxy::Zeile> alle = m_proxy.allRows();
         Band band;
         std::thread leser([&] { lesen(alle, band); });
-        while (const std::optional<Stueck> s = band.nehmen()) {
+        while (std::optional<Stueck> s = band.nehmen()) {
             schreiben(*s);
             band.zurueck(std::move(*s));
         }
