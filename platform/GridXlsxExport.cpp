@@ -1,5 +1,6 @@
 #include "platform/GridXlsxExport.h"
 
+#include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/ZlibSchnell.h"
 
@@ -132,22 +133,40 @@ private:
     // One thread reads the grid's cells and works out each call; this one,
     // the only one that touches the workbook, makes the calls meanwhile.
     // While the reader runs, nothing else reads the grid: its caches fill on
-    // first use.
+    // first use. Only the grid's own row store is read on another thread;
+    // any other model (a table of the database connection) is read here.
     void zeilen() {
         const QVector<GridProxy::Zeile> alle = m_proxy.allRows();
-        Band band;
-        std::thread leser([&] { lesen(alle, band); });
-        while (std::optional<Stueck> s = band.nehmen()) {
-            schreiben(*s);
-            band.zurueck(std::move(*s));
+        if (!qobject_cast<const GridRowsModel *>(m_proxy.cells().quelle())) {
+            lesen(alle, [this](Stueck &s) {
+                schreiben(s);
+                s.eintraege.clear();
+                s.texte.clear();
+            });
+        } else {
+            Band band;
+            std::thread leser([&] {
+                lesen(alle, [&](Stueck &s) {
+                    band.abgeben(std::move(s));
+                    s = band.leeres();
+                });
+                band.ende();
+            });
+            while (std::optional<Stueck> s = band.nehmen()) {
+                schreiben(*s);
+                band.zurueck(std::move(*s));
+            }
+            leser.join();
         }
-        leser.join();
         m_zeile += lxw_row_t(alle.size());
     }
 
-    void lesen(const QVector<GridProxy::Zeile> &alle, Band &band) {
+    // Hands on each full piece, and the last one, to `abgeben`, which leaves
+    // an empty piece in its place.
+    template <typename Abgeben>
+    void lesen(const QVector<GridProxy::Zeile> &alle, const Abgeben &abgeben) {
         constexpr size_t Groesse = 4096; // entries per piece
-        Stueck s = band.leeres();
+        Stueck s;
         for (qsizetype i = 0; i < alle.size(); ++i) {
             vorladen(alle, i);
             const GridProxy::Zeile &z = alle[i];
@@ -171,13 +190,10 @@ private:
                 daten(s, zeile, z.quellZeile);
                 break;
             }
-            if (s.eintraege.size() >= Groesse) {
-                band.abgeben(std::move(s));
-                s = band.leeres();
-            }
+            if (s.eintraege.size() >= Groesse)
+                abgeben(s);
         }
-        band.abgeben(std::move(s));
-        band.ende();
+        abgeben(s);
     }
 
     void schreiben(const Stueck &s) {

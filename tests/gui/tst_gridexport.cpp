@@ -15,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 #include <QXmlStreamReader>
+#include <atomic>
 
 namespace {
 
@@ -106,6 +109,18 @@ Blatt lesen(const QString &datei) {
     return b;
 }
 
+// A source other than the grid's row store, as a table of the database
+// connection is; it counts the reads from a thread not its own.
+class FremdesModell : public QStandardItemModel {
+public:
+    QVariant data(const QModelIndex &index, int rolle) const override {
+        if (QThread::currentThread() != thread())
+            ++fremd;
+        return QStandardItemModel::data(index, rolle);
+    }
+    mutable std::atomic<int> fremd{0};
+};
+
 } // namespace
 
 class TstGridExport : public QObject {
@@ -114,6 +129,7 @@ private slots:
     void initTestCase();
     void groupedViewWithCollapsedGroup();
     void longListKeepsEveryRowInOrder();
+    void otherSourceReadOnCallingThread();
     void sheetPackedFastOnlyDuringExport();
     void undeletableOldFileGetsNumberedName();
     void missingTempFolderIsReported();
@@ -242,6 +258,32 @@ void TstGridExport::longListKeepsEveryRowInOrder() {
         summe += i * 7919 % 100000 + 0.5;
     QCOMPARE(b.zellen.value(QString("C%1").arg(LangeZeilen + 2)).wert.toDouble(), summe);
     QVERIFY(!b.zeilen.contains(LangeZeilen + 3));
+}
+
+void TstGridExport::otherSourceReadOnCallingThread() {
+    GridFixture f;
+    FremdesModell modell;
+    modell.setHorizontalHeaderLabels(
+        {"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"});
+    for (int i = 0; i < LangeZeilen; ++i) {
+        QList<QStandardItem *> zeile;
+        for (const QVariant &wert :
+             QVariantList{i, QStringLiteral("Kunde %1").arg(i), "A", QString::number(i) + ".5000",
+                          QDate(2026, 1, 1), 1}) {
+            zeile << new QStandardItem;
+            zeile.last()->setData(wert, Qt::EditRole);
+        }
+        modell.appendRow(zeile);
+    }
+    f.view.setSourceModel(&modell);
+    const QString pfad = m_dir.filePath("fremd.xlsx");
+    QString fehler;
+    QVERIFY2(gridXlsxSchreiben(f.view, pfad, &fehler), qPrintable(fehler));
+    QCOMPARE(modell.fremd.load(), 0);
+    const Blatt b = lesen(pfad);
+    const QString letzte = QString::number(LangeZeilen + 1);
+    QCOMPARE(b.text("A" + letzte), QStringLiteral("Kunde %1").arg(LangeZeilen - 1));
+    QCOMPARE(b.zellen.value("C" + letzte).wert, QStringLiteral("%1.5").arg(LangeZeilen - 1));
 }
 
 void TstGridExport::sheetPackedFastOnlyDuringExport() {
