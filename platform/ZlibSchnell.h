@@ -2,8 +2,8 @@
 // While an object of this class lives, the zlib streams begun on its thread
 // compress at zlib's fastest level. The XLSX export packs its parts through
 // minizip inside libxlsxwriter, which offers no level: at zlib's default the
-// packing takes about a third of an export; the fastest level halves that,
-// and the file grows by about 40 %.
+// packing takes about a third of an export; the fastest level needs about a
+// quarter of that time, and the file grows by about 40 %.
 //
 // It works through the program's own deflateInit2_, which takes the place of
 // zlib's for every library of the process since each executable exports it
