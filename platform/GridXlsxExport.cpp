@@ -1,6 +1,8 @@
 #include "platform/GridXlsxExport.h"
 
+#include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
+#include "platform/ZlibSchnell.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,13 +11,91 @@
 #include <QHeaderView>
 #include <QStorageInfo>
 #include <QTreeView>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 #include <xlsxwriter.h>
 
 namespace {
 
 constexpr int MaxEbene = 7; // Excel's deepest outline level
+
+// One call to libxlsxwriter, worked out by the thread that reads the cells.
+struct Eintrag {
+    enum Art : quint8 { Zeile, Zahl, Summe, Datum, Wahr, Text, EigenerText };
+    Art art;
+    lxw_col_t x;
+    lxw_row_t zeile;
+    lxw_format *format;
+    union {
+        lxw_row_col_options optionen; // Zeile
+        double zahl;                  // Zahl, Summe (in the column's group sum format)
+        lxw_datetime datum;           // Datum
+        int wahr;                     // Wahr
+        const char *text;             // Text: UTF-8 kept for the whole export
+        size_t anfang;                // EigenerText: its place in the piece's texts
+    };
+};
+
+// The calls for a run of shown rows.
+struct Stueck {
+    std::vector<Eintrag> eintraege;
+    std::string texte; // of the EigenerText entries, each ending in a zero
+};
+
+// Hands the pieces from the reading thread to the writing one, a few ahead
+// at most, and the written pieces back for their memory.
+class Band {
+public:
+    Stueck leeres() {
+        std::lock_guard sperre(m_mutex);
+        if (m_frei.empty())
+            return {};
+        Stueck s = std::move(m_frei.back());
+        m_frei.pop_back();
+        s.eintraege.clear();
+        s.texte.clear();
+        return s;
+    }
+    void abgeben(Stueck s) {
+        std::unique_lock sperre(m_mutex);
+        m_platz.wait(sperre, [&] { return m_voll.size() < Voraus; });
+        m_voll.push_back(std::move(s));
+        m_da.notify_one();
+    }
+    void ende() {
+        std::lock_guard sperre(m_mutex);
+        m_ende = true;
+        m_da.notify_one();
+    }
+    // Nothing once the reader has ended and every piece is taken.
+    std::optional<Stueck> nehmen() {
+        std::unique_lock sperre(m_mutex);
+        m_da.wait(sperre, [&] { return !m_voll.empty() || m_ende; });
+        if (m_voll.empty())
+            return std::nullopt;
+        Stueck s = std::move(m_voll.front());
+        m_voll.pop_front();
+        m_platz.notify_one();
+        return s;
+    }
+    void zurueck(Stueck s) {
+        std::lock_guard sperre(m_mutex);
+        m_frei.push_back(std::move(s));
+    }
+
+private:
+    static constexpr size_t Voraus = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_da, m_platz;
+    std::deque<Stueck> m_voll;
+    std::vector<Stueck> m_frei;
+    bool m_ende = false;
+};
 
 class Schreiber {
 public:
@@ -45,32 +125,105 @@ public:
             return;
         for (int x = 0; x < m_spalten.size(); ++x)
             if (const auto summe = m_proxy.footerSum(m_spalten[x]))
-                zahl(m_zeile, x, *summe, summenFormat(m_spalten[x], true));
+                worksheet_write_number(m_blatt, m_zeile, lxw_col_t(x), summe->alsDouble(),
+                                       summenFormat(m_spalten[x], true));
     }
 
 private:
+    // One thread reads the grid's cells and works out each call; this one,
+    // the only one that touches the workbook, makes the calls meanwhile.
+    // While the reader runs, nothing else reads the grid: its caches fill on
+    // first use. Only the grid's own row store is read on another thread;
+    // any other model (a table of the database connection) is read here.
     void zeilen() {
         const QVector<GridProxy::Zeile> alle = m_proxy.allRows();
+        if (!qobject_cast<const GridRowsModel *>(m_proxy.cells().quelle())) {
+            lesen(alle, [this](Stueck &s) {
+                schreiben(s);
+                s.eintraege.clear();
+                s.texte.clear();
+            });
+        } else {
+            Band band;
+            std::thread leser([&] {
+                lesen(alle, [&](Stueck &s) {
+                    band.abgeben(std::move(s));
+                    s = band.leeres();
+                });
+                band.ende();
+            });
+            while (std::optional<Stueck> s = band.nehmen()) {
+                schreiben(*s);
+                band.zurueck(std::move(*s));
+            }
+            leser.join();
+        }
+        m_zeile += lxw_row_t(alle.size());
+    }
+
+    // Hands on each full piece, and the last one, to `abgeben`, which leaves
+    // an empty piece in its place.
+    template <typename Abgeben>
+    void lesen(const QVector<GridProxy::Zeile> &alle, const Abgeben &abgeben) {
+        constexpr size_t Groesse = 4096; // entries per piece
+        Stueck s;
         for (qsizetype i = 0; i < alle.size(); ++i) {
             vorladen(alle, i);
             const GridProxy::Zeile &z = alle[i];
-            const lxw_row_t zeile = m_zeile++;
+            const lxw_row_t zeile = m_zeile + lxw_row_t(i);
             const auto ebene = uint8_t(std::min(z.ebene, MaxEbene));
             if (ebene > 0 || z.versteckt || z.zu) {
-                lxw_row_col_options opt{z.versteckt, ebene, z.zu};
-                worksheet_set_row_opt(m_blatt, zeile, LXW_DEF_ROW_HEIGHT, nullptr, &opt);
+                Eintrag &e =
+                    s.eintraege.emplace_back(Eintrag{Eintrag::Zeile, 0, zeile, nullptr, {}});
+                e.optionen = {z.versteckt, ebene, z.zu};
             }
             switch (z.art) {
             case GridZeilenArt::Gruppe:
-                text(zeile, 0, z.text, m_fett);
+                eigenerText(s, zeile, 0, z.text, m_fett);
                 break;
             case GridZeilenArt::GruppenFuss:
                 for (int x = 0; x < m_spalten.size(); ++x)
-                    if (const auto summe = z.summen.value(m_spalten[x]))
-                        zahl(zeile, x, *summe, summenFormat(m_spalten[x], false));
+                    if (const auto summe = z.summen.value(m_spalten.at(x)))
+                        zahl(s, Eintrag::Summe, zeile, x, *summe, nullptr);
                 break;
             case GridZeilenArt::Daten:
-                daten(zeile, z.quellZeile);
+                daten(s, zeile, z.quellZeile);
+                break;
+            }
+            if (s.eintraege.size() >= Groesse)
+                abgeben(s);
+        }
+        abgeben(s);
+    }
+
+    void schreiben(const Stueck &s) {
+        for (const Eintrag &e : s.eintraege) {
+            switch (e.art) {
+            case Eintrag::Zeile: {
+                lxw_row_col_options optionen = e.optionen;
+                worksheet_set_row_opt(m_blatt, e.zeile, LXW_DEF_ROW_HEIGHT, nullptr, &optionen);
+                break;
+            }
+            case Eintrag::Zahl:
+                worksheet_write_number(m_blatt, e.zeile, e.x, e.zahl, e.format);
+                break;
+            case Eintrag::Summe:
+                worksheet_write_number(m_blatt, e.zeile, e.x, e.zahl,
+                                       summenFormat(m_spalten.at(e.x), false));
+                break;
+            case Eintrag::Datum: {
+                lxw_datetime datum = e.datum;
+                worksheet_write_datetime(m_blatt, e.zeile, e.x, &datum, e.format);
+                break;
+            }
+            case Eintrag::Wahr:
+                worksheet_write_boolean(m_blatt, e.zeile, e.x, e.wahr, e.format);
+                break;
+            case Eintrag::Text:
+                worksheet_write_string(m_blatt, e.zeile, e.x, e.text, e.format);
+                break;
+            case Eintrag::EigenerText:
+                worksheet_write_string(m_blatt, e.zeile, e.x, s.texte.data() + e.anfang, e.format);
                 break;
             }
         }
@@ -116,20 +269,22 @@ private:
         }
     }
 
-    void textZelle(lxw_row_t zeile, int x, Spalte &v, int quellZeile) {
+    void textZelle(Stueck &s, lxw_row_t zeile, int x, Spalte &v, int quellZeile) {
         const GridZellen &zellen = m_proxy.cells();
         if (v.utf8.empty()) {
-            text(zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
+            eigenerText(s, zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
             return;
         }
         const int id = zellen.texte(v.spalte).id[quellZeile];
         QByteArray &b = v.utf8[size_t(id)];
         if (b.isNull())
             b = zellen.texte(v.spalte).text[id].toUtf8();
-        worksheet_write_string(m_blatt, zeile, lxw_col_t(x), b.constData(), nullptr);
+        Eintrag &e =
+            s.eintraege.emplace_back(Eintrag{Eintrag::Text, lxw_col_t(x), zeile, nullptr, {}});
+        e.text = b.constData();
     }
 
-    void daten(lxw_row_t zeile, int quellZeile) {
+    void daten(Stueck &s, lxw_row_t zeile, int quellZeile) {
         const GridZellen &zellen = m_proxy.cells();
         for (int x = 0; x < int(m_vorbereitet.size()); ++x) {
             Spalte &v = m_vorbereitet[size_t(x)];
@@ -138,16 +293,16 @@ private:
             if (!wert.isValid() || wert.isNull())
                 continue;
             if (v.lookup) {
-                textZelle(zeile, x, v, quellZeile);
+                textZelle(s, zeile, x, v, quellZeile);
                 continue;
             }
             switch (v.art) {
             case GridSpaltenArt::Zahl:
                 if (const auto &z = zellen.zahl(quellZeile, v.spalte)) {
-                    zahl(zeile, x, *z, v.format);
+                    zahl(s, Eintrag::Zahl, zeile, x, *z, v.format);
                     break;
                 }
-                text(zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
+                eigenerText(s, zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
                 break;
             case GridSpaltenArt::Datum:
             case GridSpaltenArt::DatumZeit: {
@@ -156,21 +311,24 @@ private:
                 const QDateTime t = wert.typeId() != QMetaType::QDate ? wert.toDateTime()
                                     : nurDatum ? QDateTime(wert.toDate(), QTime(0, 0), Qt::UTC)
                                                : wert.toDate().startOfDay();
-                lxw_datetime dt{t.date().year(),
-                                t.date().month(),
-                                t.date().day(),
-                                nurDatum ? 0 : t.time().hour(),
-                                nurDatum ? 0 : t.time().minute(),
-                                nurDatum ? 0.0 : t.time().second() + t.time().msec() / 1000.0};
-                worksheet_write_datetime(m_blatt, zeile, lxw_col_t(x), &dt, v.format);
+                Eintrag &e = s.eintraege.emplace_back(
+                    Eintrag{Eintrag::Datum, lxw_col_t(x), zeile, v.format, {}});
+                e.datum = {t.date().year(),
+                           t.date().month(),
+                           t.date().day(),
+                           nurDatum ? 0 : t.time().hour(),
+                           nurDatum ? 0 : t.time().minute(),
+                           nurDatum ? 0.0 : t.time().second() + t.time().msec() / 1000.0};
                 break;
             }
-            case GridSpaltenArt::Bool:
-                worksheet_write_boolean(m_blatt, zeile, lxw_col_t(x), gridWahr(wert) ? 1 : 0,
-                                        nullptr);
+            case GridSpaltenArt::Bool: {
+                Eintrag &e = s.eintraege.emplace_back(
+                    Eintrag{Eintrag::Wahr, lxw_col_t(x), zeile, nullptr, {}});
+                e.wahr = gridWahr(wert) ? 1 : 0;
                 break;
+            }
             case GridSpaltenArt::Text:
-                textZelle(zeile, x, v, quellZeile);
+                textZelle(s, zeile, x, v, quellZeile);
                 break;
             }
         }
@@ -209,8 +367,18 @@ private:
         worksheet_write_string(m_blatt, zeile, lxw_col_t(x), t.toUtf8().constData(), f);
     }
 
-    void zahl(lxw_row_t zeile, int x, const GridZahl &z, lxw_format *f) {
-        worksheet_write_number(m_blatt, zeile, lxw_col_t(x), z.alsDouble(), f);
+    static void eigenerText(Stueck &s, lxw_row_t zeile, int x, const QString &t, lxw_format *f) {
+        Eintrag &e =
+            s.eintraege.emplace_back(Eintrag{Eintrag::EigenerText, lxw_col_t(x), zeile, f, {}});
+        e.anfang = s.texte.size();
+        const QByteArray utf8 = t.toUtf8();
+        s.texte.append(utf8.constData(), size_t(utf8.size()) + 1); // with its zero
+    }
+
+    static void zahl(Stueck &s, Eintrag::Art art, lxw_row_t zeile, int x, const GridZahl &z,
+                     lxw_format *f) {
+        Eintrag &e = s.eintraege.emplace_back(Eintrag{art, lxw_col_t(x), zeile, f, {}});
+        e.zahl = z.alsDouble();
     }
 
     const GridView &m_view;
@@ -255,6 +423,7 @@ std::optional<lxw_error> schreiben(const GridView &view, const QString &pfad, QB
     if (!buch)
         return std::nullopt;
     Schreiber(view, buch).alles();
+    const ZlibSchnell schnell; // packing the parts is the longest step
     return workbook_close(buch);
 }
 

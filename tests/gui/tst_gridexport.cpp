@@ -1,6 +1,7 @@
 // The XLSX export of a grouped view with one collapsed group, unzipped and
 // read back: captions, cell types, number formats, outline levels, hidden
-// rows and sums; and the numbered name when the old file cannot be deleted.
+// rows and sums; the zlib level of the packing; and the numbered name when
+// the old file cannot be deleted.
 
 #include "GridFixture.h"
 
@@ -9,14 +10,18 @@
 #include "core/Global.h"
 #include "framework/GitterUtil.h"
 #include "platform/Grid.h"
+#include "platform/GridXlsxExport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTreeView>
 #include <QXmlStreamReader>
+#include <atomic>
 
 namespace {
 
@@ -46,6 +51,19 @@ QByteArray entpacken(const QString &datei, const QString &teil) {
     unzip.start("unzip", {"-p", datei, teil});
     unzip.waitForFinished();
     return unzip.readAllStandardOutput();
+}
+
+// The size a part takes packed in the file, from unzip's listing.
+qint64 gepackt(const QString &datei, const QString &teil) {
+    QProcess unzip;
+    unzip.start("unzip", {"-v", datei});
+    unzip.waitForFinished();
+    for (const QByteArray &zeile : unzip.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> felder = zeile.simplified().split(' ');
+        if (felder.size() == 8 && felder[7] == teil.toUtf8())
+            return felder[2].toLongLong();
+    }
+    return -1;
 }
 
 Blatt lesen(const QString &datei) {
@@ -91,6 +109,18 @@ Blatt lesen(const QString &datei) {
     return b;
 }
 
+// A source other than the grid's row store, as a table of the database
+// connection is; it counts the reads from a thread not its own.
+class FremdesModell : public QStandardItemModel {
+public:
+    QVariant data(const QModelIndex &index, int rolle) const override {
+        if (QThread::currentThread() != thread())
+            ++fremd;
+        return QStandardItemModel::data(index, rolle);
+    }
+    mutable std::atomic<int> fremd{0};
+};
+
 } // namespace
 
 class TstGridExport : public QObject {
@@ -98,10 +128,15 @@ class TstGridExport : public QObject {
 private slots:
     void initTestCase();
     void groupedViewWithCollapsedGroup();
+    void longListKeepsEveryRowInOrder();
+    void otherSourceReadOnCallingThread();
+    void sheetPackedFastOnlyDuringExport();
     void undeletableOldFileGetsNumberedName();
     void missingTempFolderIsReported();
 
 private:
+    static constexpr int LangeZeilen = 3000;
+    QString langeListe(GridFixture &f, const QString &name);
     QString geoeffnet() const;
     QTemporaryDir m_dir;
     QString m_protokoll;
@@ -187,6 +222,83 @@ void TstGridExport::groupedViewWithCollapsedGroup() {
 
     // A second export replaces the first under the same name.
     QCOMPARE(Gitter_ExportXLSX(&grid), pfad);
+}
+
+// The fixture's columns over many rows, written to a file of the test folder.
+QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
+    QVector<QVector<QVariant>> zeilen;
+    for (int i = 0; i < LangeZeilen; ++i)
+        zeilen.push_back({i, QStringLiteral("Kunde %1").arg(i % 97), i % 3 ? "A" : "Q",
+                          QString::number(i * 7919 % 100000) + ".5000",
+                          QDate(2026, 1, 1).addDays(i % 400), i % 2});
+    f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    const QString pfad = m_dir.filePath(name);
+    QString fehler;
+    if (!gridXlsxSchreiben(f.view, pfad, &fehler))
+        qWarning() << fehler;
+    return pfad;
+}
+
+void TstGridExport::longListKeepsEveryRowInOrder() {
+    GridFixture f;
+    const Blatt b = lesen(langeListe(f, "lang.xlsx"));
+    for (int i = 0; i < LangeZeilen; ++i) {
+        const QString r = QString::number(i + 2);
+        const QDate datum = QDate(2026, 1, 1).addDays(i % 400);
+        QCOMPARE((QStringList{b.text("A" + r), b.text("B" + r), b.zellen.value("C" + r).wert,
+                              b.zellen.value("D" + r).wert, b.zellen.value("E" + r).wert}),
+                 (QStringList{QStringLiteral("Kunde %1").arg(i % 97), i % 3 ? "Auftrag" : "Angebot",
+                              QString::number(i * 7919 % 100000) + ".5",
+                              QString::number(QDate(1899, 12, 30).daysTo(datum)),
+                              QString::number(i % 2)}));
+    }
+    // The footer sum right below the last record, and nothing after it.
+    double summe = 0;
+    for (int i = 0; i < LangeZeilen; ++i)
+        summe += i * 7919 % 100000 + 0.5;
+    QCOMPARE(b.zellen.value(QString("C%1").arg(LangeZeilen + 2)).wert.toDouble(), summe);
+    QVERIFY(!b.zeilen.contains(LangeZeilen + 3));
+}
+
+void TstGridExport::otherSourceReadOnCallingThread() {
+    GridFixture f;
+    FremdesModell modell;
+    modell.setHorizontalHeaderLabels(
+        {"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"});
+    for (int i = 0; i < LangeZeilen; ++i) {
+        QList<QStandardItem *> zeile;
+        for (const QVariant &wert :
+             QVariantList{i, QStringLiteral("Kunde %1").arg(i), "A", QString::number(i) + ".5000",
+                          QDate(2026, 1, 1), 1}) {
+            zeile << new QStandardItem;
+            zeile.last()->setData(wert, Qt::EditRole);
+        }
+        modell.appendRow(zeile);
+    }
+    f.view.setSourceModel(&modell);
+    const QString pfad = m_dir.filePath("fremd.xlsx");
+    QString fehler;
+    QVERIFY2(gridXlsxSchreiben(f.view, pfad, &fehler), qPrintable(fehler));
+    QCOMPARE(modell.fremd.load(), 0);
+    const Blatt b = lesen(pfad);
+    const QString letzte = QString::number(LangeZeilen + 1);
+    QCOMPARE(b.text("A" + letzte), QStringLiteral("Kunde %1").arg(LangeZeilen - 1));
+    QCOMPARE(b.zellen.value("C" + letzte).wert, QStringLiteral("%1.5").arg(LangeZeilen - 1));
+}
+
+void TstGridExport::sheetPackedFastOnlyDuringExport() {
+    GridFixture f;
+    const QString pfad = langeListe(f, "schnell.xlsx");
+
+    // After the export a stream gets the level it asks for: zlib's header
+    // names the default level as 2.
+    const QByteArray xml = entpacken(pfad, "xl/worksheets/sheet1.xml");
+    QCOMPARE(uchar(qCompress(xml, -1).at(5)) >> 6, 2);
+    // The sheet's deflate stream is the text deflated at the fastest level
+    // (qCompress adds ten bytes around the stream), not at the default.
+    const qint64 schnell = qCompress(xml, 1).size() - 10, normal = qCompress(xml, -1).size() - 10;
+    QVERIFY(normal < schnell * 0.9);
+    QCOMPARE(gepackt(pfad, "xl/worksheets/sheet1.xml"), schnell);
 }
 
 void TstGridExport::undeletableOldFileGetsNumberedName() {
