@@ -80,10 +80,8 @@ double BenchDb::rawFetch(const QString &sql, const QStringList &values, int *row
     return elapsed;
 }
 
-namespace {
-
 // The window binds by name (":fp1"); libpq numbers its parameters.
-QString numbered(const TForm_Basis_MDI_Grid &window, QStringList &values) {
+QString BenchDb::statement(const TForm_Basis_MDI_Grid &window, QStringList &values) {
     QString sql = window.Q_Form_Statement();
     for (const auto &[name, value] : window.Q_Form_Parameter()) {
         values << value;
@@ -94,17 +92,15 @@ QString numbered(const TForm_Basis_MDI_Grid &window, QStringList &values) {
     return sql;
 }
 
-} // namespace
-
 double BenchDb::rawFetch(const TForm_Basis_MDI_Grid &window, int *rows) {
     QStringList values;
-    const QString sql = numbered(window, values);
+    const QString sql = statement(window, values);
     return rawFetch(sql, values, rows);
 }
 
 double BenchDb::serverTime(const TForm_Basis_MDI_Grid &window) {
     QStringList values;
-    const QString sql = numbered(window, values);
+    const QString sql = statement(window, values);
     PGresult *result = exec(QStringLiteral("explain (analyze, timing off) ") + sql, values);
     double time = -1;
     for (int r = 0; r < PQntuples(result); ++r) {

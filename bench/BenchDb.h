@@ -34,6 +34,8 @@ public:
     double rawFetch(const QString &sql, const QStringList &values = {}, int *rows = nullptr);
     // The same for the statement of a list window's last filter run.
     double rawFetch(const TForm_Basis_MDI_Grid &window, int *rows = nullptr);
+    // That statement as libpq takes it, its values in `values`.
+    static QString statement(const TForm_Basis_MDI_Grid &window, QStringList &values);
     // The execution time the server reports for that statement (EXPLAIN ANALYZE).
     double serverTime(const TForm_Basis_MDI_Grid &window);
 

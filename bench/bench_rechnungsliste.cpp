@@ -48,20 +48,31 @@ void report(const QString &label, int rows, double window, double raw) {
                   raw > 0 && window / raw <= GoalRatio);
 }
 
-// `before` runs untimed ahead of each timed `step`.
+// `before` runs untimed ahead of each timed `step`. Every other run fetches
+// raw before the step instead of after it, so that neither side always meets
+// the caches the other has just warmed.
 void measure(BenchDb &bank, TForm_Rechnung &w, const QString &label,
              const std::function<void()> &before, const std::function<void()> &step) {
     std::vector<double> window, raw;
     int rows = 0;
+    QString sql;
+    QStringList values;
     for (int run = 0; run < Runs; ++run) {
+        const bool rawFirst = run % 2 == 1;
         before();
         QApplication::processEvents();
+        if (rawFirst)
+            raw.push_back(bank.rawFetch(sql, values, &rows));
         QElapsedTimer timer;
         timer.start();
         step();
         QApplication::processEvents(); // the grid paints its first rows
         window.push_back(Bench::ms(timer));
-        raw.push_back(bank.rawFetch(w, &rows));
+        if (!rawFirst) {
+            values.clear();
+            sql = BenchDb::statement(w, values);
+            raw.push_back(bank.rawFetch(sql, values, &rows));
+        }
     }
     report(label, w.View_Basis_->recordCount(), Bench::median(window), Bench::median(raw));
     if (rows != w.View_Basis_->recordCount())
