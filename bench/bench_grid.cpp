@@ -256,11 +256,14 @@ void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &
         std::printf("%-34s %10d %14.0f %14.0f %7.2fx %10.0f  (median of %d; grid shows %d rows)\n",
                     "Filtern / raw", zeilen, f, r, f / r, proZeile, laeufe(n),
                     fenster.View_Basis_->recordCount());
-        const QByteArray name = "list fill through the database, " + QByteArray::number(zeilen) +
-                                " rows";
+        const QByteArray name =
+            "list fill through the database, " + QByteArray::number(zeilen) + " rows";
         Bench::figure(name.constData(), f, "ms", r, "<= 1.5x raw fetch", f / r <= 1.5);
+        // Below 100,000 rows the window's own fixed heap outweighs the rows.
+        const bool mitZiel = zeilen >= 100000;
         Bench::figure((name + ", memory per row").constData(), proZeile, "bytes", 0,
-                      "<= 400 bytes", proZeile <= 400);
+                      mitZiel ? "<= 400 bytes" : "- (the window's fixed heap outweighs)",
+                      !mitZiel || proZeile <= 400);
         std::fflush(stdout);
     }
 }
