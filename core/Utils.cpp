@@ -15,8 +15,10 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QStringConverter>
 #include <QThread>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -33,6 +35,32 @@ DateiDialogHandler &dateiDialogHandler() {
 DateiOeffnenHandler &dateiOeffnenHandler() {
     static DateiOeffnenHandler handler;
     return handler;
+}
+
+// Windows-1252, the ANSI code page of German Windows: Latin-1 with printable
+// characters ("€", typographic quotes, dashes) in place of most C1 controls.
+// A character it lacks becomes "?", as Windows writes it.
+QByteArray ansiKodieren(const QString &text) {
+    static const char16_t Oben[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i; // one character outside the page, one "?"
+        const auto oben = std::find(std::begin(Oben), std::end(Oben), c);
+        if (oben != std::end(Oben))
+            bytes += char(0x80 + (oben - std::begin(Oben)));
+        else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+            bytes += char(c);
+        else
+            bytes += '?';
+    }
+    return bytes;
 }
 
 EingabeHandler &eingabeHandler() {
@@ -262,8 +290,7 @@ bool Text_Datei_Speichern(const QString &text, const QString &pfad, const QStrin
             normal.chop(1);
         inhalt = normal.split(u'\n').join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     }
-    QStringEncoder encoder(utf8 ? QStringConverter::Utf8 : QStringConverter::Latin1);
-    const QByteArray bytes = encoder.encode(inhalt);
+    const QByteArray bytes = utf8 ? inhalt.toUtf8() : ansiKodieren(inhalt);
     if (!datei.open(QIODevice::WriteOnly) || datei.write(bytes) != bytes.size())
         throw MerovinFehler(datei.errorString());
     datei.close();

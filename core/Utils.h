@@ -63,6 +63,8 @@ QProcessEnvironment Kind_Umgebung();
 bool Ordner_Loeschen(const QString &pfad);
 QString Datei_Version();
 QString Pfad_Mit_Trenner(const QString &pfad);
+// Lines end in CR LF; "UTF"/"UTF8" (any case) writes UTF-8 without a byte-order
+// mark, any other name Windows-1252.
 bool Text_Datei_Speichern(const QString &text, const QString &pfad, const QString &kodierung,
                           bool ueberschreiben);
 QString Datei_Speichern_Dialog(const QString &name, const QString &ordner);

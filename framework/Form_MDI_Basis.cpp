@@ -108,6 +108,10 @@ TForm_Basis_MDI::TForm_Basis_MDI(const QString &komponentenName, QWidget *parent
     ausgeblendet->setContentsMargins(1, 1, 1, 1);
     mitte->addWidget(Leiste_Ausgeblendet);
     mitte->addWidget(DockSite, 1);
+    DockSite_PlaceHolder = new QWidget(this);
+    DockSite_PlaceHolder->setObjectName(QStringLiteral("DockSite_PlaceHolder"));
+    DockSite_PlaceHolder->setFixedWidth(48);
+    mitte->addWidget(DockSite_PlaceHolder);
     rahmen->addLayout(mitte, 1);
 
     lc_BasisForm = new QWidget(DockSite);
@@ -172,6 +176,7 @@ void TForm_Basis_MDI::FormCreate() {
     GridList.clear();
     DockPanelList.clear();
     FormRecord.FormNeu = true;
+    DockSite_PlaceHolder->hide();
     FormRecord.FormIni =
         std::make_unique<IniDatei>(RLWL.INI + objectName() + QStringLiteral(".ini"));
     FormRecord.FormINI_Standard =

@@ -49,7 +49,8 @@ public:
     QMainWindow *DockSite;
     QWidget *lc_BasisForm; // the main area
     QDockWidget *DockPanel_Basis_Left_1;
-    QWidget *Leiste_Ausgeblendet; // at the left edge: a button per hidden panel
+    QWidget *Leiste_Ausgeblendet;  // at the left edge: a button per hidden panel
+    QWidget *DockSite_PlaceHolder; // at the right edge, hidden from the creation on
     QToolBar *BarManager_Bar_Custom_Basis;
     QStatusBar *StatusBar_BasisForm;
     QLabel *StatusPanel[3];

@@ -7,6 +7,7 @@
 #include "framework/FilterUtil.h"
 #include "framework/GitterUtil.h"
 #include "framework/ShowModal_Util.h"
+#include "platform/DatumEdit.h"
 #include "platform/Grid.h"
 #include "platform/GridNavigator.h"
 #include "platform/GridRowsModel.h"
@@ -24,6 +25,8 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QSqlError>
+#include <QSqlTableModel>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -79,7 +82,7 @@ private:
     SanduhrWaehrend m_sanduhr;
 };
 
-void FilterEdit_Setzte_Farbe(QLineEdit *edit, const QColor &farbe) {
+void FilterEdit_Setzte_Farbe(QWidget *edit, const QColor &farbe) {
     QPalette palette = edit->palette();
     if (palette.color(QPalette::Base) == farbe)
         return;
@@ -87,6 +90,21 @@ void FilterEdit_Setzte_Farbe(QLineEdit *edit, const QColor &farbe) {
     palette.setColor(QPalette::Text, Qt::black);
     edit->setPalette(palette);
     edit->update();
+}
+
+// The error picture of a masked quick filter: shown while a typed value does
+// not fit the mask; an empty field fits.
+void Maskenfehler_Zeigen(QLineEdit *edit, QChar art) {
+    auto *fehler =
+        new QAction(edit->style()->standardIcon(QStyle::SP_MessageBoxCritical), QString(), edit);
+    fehler->setToolTip(art == u'N' ? QStringLiteral("Nur Ziffern sind erlaubt.")
+                                   : QStringLiteral("Kein gültiges Datum: erwartet wird "
+                                                    "Tag/Monat/Jahr, zum Beispiel 17/12/26."));
+    fehler->setVisible(false);
+    edit->addAction(fehler, QLineEdit::TrailingPosition);
+    QObject::connect(edit, &QLineEdit::textChanged, fehler, [edit, fehler](const QString &text) {
+        fehler->setVisible(!text.isEmpty() && !edit->hasAcceptableInput());
+    });
 }
 
 // Picture `bild` of the image list; none below 0.
@@ -301,6 +319,7 @@ void TForm_Basis_MDI_Grid::FormCloseQuery() {
     Timer_FirstStart->stop();
     Timer_FilterBaum->stop();
     FilterObjectList.clear();
+    DataSet_Anhang.clear();
     Q_Form.finish();
     m_offen = false;
     TForm_Basis_MDI::FormCloseQuery();
@@ -338,6 +357,7 @@ void TForm_Basis_MDI_Grid::SetzteSchnellFilter(QObject *aObject, const QString &
                                        : QStringLiteral("([012]?[1-9]|[123]0|31)/(0?[1-9]|1[012])/"
                                                         "([123][0-9])?[0-9][0-9]");
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(muster), edit));
+            Maskenfehler_Zeigen(edit, aArt);
         }
         connect(edit, &QLineEdit::textChanged, this,
                 [edit] { FilterEdit_Setzte_Farbe(edit, Farben[1]); });
@@ -364,6 +384,15 @@ void TForm_Basis_MDI_Grid::Filtern_Objekt(const TFilterRecord &rec, Lauf &lauf) 
         FilterEdit_Setzte_Farbe(edit, fensterFarbe());
         const TFilterBedingung bedingung =
             Filter_ErzeugeBedingung(rec.SQL, edit->text().trimmed(), lauf.nummern);
+        zeile = bedingung.text;
+        lauf.parameter += bedingung.parameter;
+    } else if (auto *datum = qobject_cast<DatumEdit *>(rec.aObject)) {
+        // ISO, which the server reads the same whatever its DateStyle.
+        datum->interpretText();
+        FilterEdit_Setzte_Farbe(datum, fensterFarbe());
+        const QVariant wert = datum->wert();
+        const TFilterBedingung bedingung = Filter_ErzeugeBedingung(
+            rec.SQL, wert.isNull() ? QString() : wert.toDate().toString(Qt::ISODate), lauf.nummern);
         zeile = bedingung.text;
         lauf.parameter += bedingung.parameter;
     } else if (auto *combo = qobject_cast<QComboBox *>(rec.aObject);
@@ -474,6 +503,9 @@ void TForm_Basis_MDI_Grid::MyRefreshForm(bool mitSelection) {
         Grid_Basis_Enter(Grid_Basis);
         tabelle->setUpdatesEnabled(true);
     }
+    for (QSqlTableModel *anhang : std::as_const(DataSet_Anhang))
+        if (anhang && anhang->query().isActive())
+            anhang->select();
     MyRefreshForm2();
 }
 

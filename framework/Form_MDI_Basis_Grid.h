@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -18,6 +19,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QMenu;
+class QSqlTableModel;
 class QTimer;
 class QTreeWidget;
 class GridRowsModel;
@@ -51,6 +53,8 @@ public:
     ~TForm_Basis_MDI_Grid() override;
 
     QList<TFilterRecord> FilterObjectList;
+    // Further datasets that each refresh reads again, when they are open.
+    QList<QPointer<QSqlTableModel>> DataSet_Anhang;
 
     Grid *Grid_Basis;
     GridView *View_Basis_;
@@ -75,7 +79,9 @@ public:
 
     void SetzteVorFilter_Clear(QComboBox *aVF);
     void SetzteVorFilter(QComboBox *aVF, const QString &aName, const QString &aSQL);
-    // aArt "D" masks a date, "N" digits, anything else nothing.
+    // aArt "D" masks a date, "N" digits, anything else nothing; a masked value
+    // that does not fit shows an error picture, and the field can still be left.
+    // A date edit (DatumEdit) is registered without handlers; every run applies it.
     void SetzteSchnellFilter(QObject *aObject, const QString &aSQL, const QString &aFieldName,
                              QChar aArt, int aComboBoyItemIndex);
 

@@ -72,6 +72,26 @@ QAction *aktion(QObject *eltern, const QString &name, const QString &text, int b
     return a;
 }
 
+// The editors whose background a style can set, by the class name their rule selects.
+const char *editorKlasse(const QObject *objekt) {
+    for (const char *klasse :
+         {"QLineEdit", "QAbstractSpinBox", "QComboBox", "QPlainTextEdit", "QTextEdit"})
+        if (objekt && objekt->inherits(klasse))
+            return klasse;
+    return nullptr;
+}
+
+// The widget's own style sheet: it wins over the form's house colours.
+void Edit_Setzte_Style(QWidget *edit, const char *klasse, const QColor &farbe) {
+    const char *const StilFarbe = "merovinStilFarbe";
+    if (edit->property(StilFarbe).value<QColor>() == farbe)
+        return;
+    edit->setProperty(StilFarbe, farbe);
+    edit->setStyleSheet(
+        QStringLiteral("%1 { background-color: %2; }").arg(QLatin1String(klasse), farbe.name()));
+    edit->update();
+}
+
 QString fehlerText(const std::exception &e) {
     if (const auto *m = dynamic_cast<const MerovinFehler *>(&e))
         return m->meldung();
@@ -124,6 +144,10 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
     Bar_Basis_Modal->addAction(BarButton_Grid_AutoHigh);
     BarEditItem_CellAuswahl = Zellen_Textfeld(Bar_Basis_Modal, 189);
     BarEditItem_CellAuswahl_Leiste = Bar_Basis_Modal->addWidget(BarEditItem_CellAuswahl);
+    BarManager_BasisBar2 = new QToolBar(QStringLiteral("Bar_Basis_Custom"), DockSite_Basis);
+    BarManager_BasisBar2->setObjectName(QStringLiteral("BarManager_BasisBar2"));
+    DockSite_Basis->addToolBar(Qt::TopToolBarArea, BarManager_BasisBar2);
+    BarManager_BasisBar2->hide();
     for (QAction *a : {BarButton_FormReset, BarButton_Excel, BarButton_Grid_AutoHigh})
         connect(a, &QAction::triggered, this, [this, a] { BarButton_Basis_lClick(a); });
 
@@ -457,6 +481,15 @@ void TForm_Modal_Basis::Grid_Basis_Enter(QObject *sender) {
 
 void TForm_Modal_Basis::View_Basis_CellClick(const QString &anzeigeText) {
     BarEditItem_CellAuswahl->setText(anzeigeText);
+}
+
+void TForm_Modal_Basis::Edit_Editing_Yellow_Basis(QObject *sender) {
+    if (const char *klasse = editorKlasse(sender))
+        Edit_Setzte_Style(static_cast<QWidget *>(sender), klasse, Farben[1]);
+}
+
+void TForm_Modal_Basis::Edit_EditValueChanged_Yellow_Basis(QObject *sender) {
+    Edit_Editing_Yellow_Basis(sender);
 }
 
 void TForm_Modal_Basis::BarButton_Basis_lClick(QObject *sender) {

@@ -96,6 +96,11 @@ public:
     void Q_BeforePost_Basis(TDatenmenge &datenmenge);
     void Grid_Basis_Enter(QObject *sender);
     void View_Basis_CellClick(const QString &anzeigeText);
+    // For a descendant's editors, on editing and on a changed value: the
+    // sender's background turns Farben[1], focused or not; a sender that is
+    // no editor stays as it is.
+    void Edit_Editing_Yellow_Basis(QObject *sender);
+    void Edit_EditValueChanged_Yellow_Basis(QObject *sender);
 
     void FormReset_Frage();
     void FormReset_Modal();
@@ -123,6 +128,7 @@ public:
     QAction *BarButton_Excel;
     QAction *BarButton_Grid_AutoHigh;
     QLineEdit *BarEditItem_CellAuswahl;
+    QToolBar *BarManager_BasisBar2; // "Bar_Basis_Custom": empty and hidden, for descendants
     QAction *BarEditItem_CellAuswahl_Leiste; // the edit's place in the tool bar
     QStatusBar *StatusBar_Basis;
     QSpinBox *Edit_LFDNR_Basis;

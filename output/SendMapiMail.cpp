@@ -4,6 +4,8 @@
 #include "core/Utils.h"
 #include "platform/XdgEmail.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -168,7 +170,7 @@ bool TMAPIMail::Send() {
 }
 
 int TMAPIMail::senden(QString &text) const {
-    if (!EditDialog || ResolveNames)
+    if (!EditDialog || ResolveNames || RequestReceipt || !SenderAddress.isEmpty())
         return MAPI_E_NOT_SUPPORTED;
     XdgEmail::Mail mail;
     for (const QString &zeile : Recipients)
@@ -179,15 +181,19 @@ int TMAPIMail::senden(QString &text) const {
     mail.betreff = Subject;
     mail.text = Body;
     mail.anhaenge = Attachments;
+    mail.anhangNamen = AttachmentNames;
     SanduhrWaehrend sanduhr;
     return ausExitCode(XdgEmail::Verfassen(mail));
 }
 
 void TMAPIMail::Clear() {
+    SenderName.clear();
+    SenderAddress.clear();
     Subject.clear();
     Body.clear();
     Recipients.clear();
     Attachments.clear();
+    AttachmentNames.clear();
 }
 
 void TMAPIMail::AddRecipients(const QString &value) {
@@ -215,4 +221,60 @@ bool TMAPIMail::MAPI_istMailNr(const QString &aMailNr) {
                std::none_of(eintrag.cbegin(), eintrag.cend(),
                             [](QChar c) { return verboten.contains(c); });
     });
+}
+
+QString TMAPIMail::kurzPruefen(const QString &an, const QString &betreff, const QString &cc,
+                               const QString &bcc, bool adressenPruefen) {
+    if (Ohne_Randzeichen(an).isEmpty())
+        return QStringLiteral("Kein Empfänger angegeben.");
+    if (Ohne_Randzeichen(betreff).isEmpty())
+        return QStringLiteral("Kein Betreff angegeben.");
+    if (!adressenPruefen)
+        return {};
+    if (!MAPI_istMailNr(an))
+        return QStringLiteral("Fehlerhafte AN-Mailadresse ");
+    if (!cc.isEmpty() && !MAPI_istMailNr(cc))
+        return QStringLiteral("Fehlerhafte CC-Mailadresse");
+    if (!bcc.isEmpty() && !MAPI_istMailNr(bcc))
+        return QStringLiteral("Fehlerhafte BCC-Mailadresse");
+    return {};
+}
+
+bool TMAPIMail::SendMAPI_Short(const QString &RecipientsList, const QString &aSubject,
+                               const QString &aBody, const QString &AttachmentList,
+                               const QString &RecipientsCCList, const QString &RecipientsBCCList,
+                               bool ShowDialog, bool checkMailNr) {
+    Clear();
+    const QString fehler =
+        kurzPruefen(RecipientsList, aSubject, RecipientsCCList, RecipientsBCCList, checkMailNr);
+    if (!fehler.isEmpty()) {
+        m_lastErrorText = fehler;
+        return false;
+    }
+    bool ergebnis = true;
+    for (const QString &eintrag : RecipientsList.split(u';'))
+        AddRecipients(eintrag);
+    if (!RecipientsCCList.isEmpty())
+        for (const QString &eintrag : RecipientsCCList.split(u';'))
+            AddRecipientsCC(eintrag);
+    if (!RecipientsBCCList.isEmpty())
+        for (const QString &eintrag : RecipientsBCCList.split(u';'))
+            AddRecipientsBCC(eintrag);
+    if (!AttachmentList.isEmpty())
+        for (const QString &eintrag : AttachmentList.split(u';')) {
+            if (!QFileInfo(eintrag).isFile()) {
+                m_lastErrorText = QStringLiteral("Anhang nicht gefunden.");
+                ergebnis = false;
+                break;
+            }
+            Attachments << eintrag;
+        }
+    if (ergebnis) {
+        Subject = aSubject;
+        Body = aBody;
+        EditDialog = ShowDialog;
+        ergebnis = Send();
+    }
+    Clear();
+    return ergebnis;
 }

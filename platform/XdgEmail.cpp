@@ -47,16 +47,27 @@ int schreibFehler(const QString &ordner, qint64 bedarf) {
     return QStorageInfo(ordner).bytesAvailable() < std::max<qint64>(bedarf, 1) ? KeinPlatz : 6;
 }
 
-// Copies each attachment into `ordner`: 0, or xdg-email's code for the failure.
-int kopieren(const QStringList &anhaenge, const QString &ordner, QStringList &argumente) {
-    for (const QString &anhang : anhaenge) {
+// The name of the copy: the given one or the source's, made safe; a name of
+// dots alone would name a folder, so the source's name stands in for it.
+QString kopieName(const QString &gegeben, const QFileInfo &quelle) {
+    const QString name = sichererName(gegeben.trimmed());
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.'; }))
+        return sichererName(quelle.fileName());
+    return name;
+}
+
+// Copies each attachment into `ordner` under its name in the mail: 0, or
+// xdg-email's code for the failure.
+int kopieren(const Mail &mail, const QString &ordner, QStringList &argumente) {
+    for (qsizetype i = 0; i < mail.anhaenge.size(); ++i) {
+        const QString &anhang = mail.anhaenge[i];
         const QFileInfo quelle(anhang);
         if (!quelle.isFile())
             return 2;
         if (!quelle.isReadable())
             return 5;
         const QString kopie =
-            Datei_Name_Frei(sichererName(quelle.fileName()), ordner, false, false);
+            Datei_Name_Frei(kopieName(mail.anhangNamen.value(i), quelle), ordner, false, false);
         if (kopie.isEmpty() || !QFile::copy(anhang, kopie))
             return schreibFehler(ordner, quelle.size());
         argumente << QStringLiteral("--attach") << kopie;
@@ -106,7 +117,7 @@ int Verfassen(const Mail &mail) {
         ordner.emplace(oben + QStringLiteral("XXXXXX"));
         if (!ordner->isValid())
             return schreibFehler(oben, 0);
-        if (const int fehler = kopieren(mail.anhaenge, Pfad_Mit_Trenner(ordner->path()), argumente))
+        if (const int fehler = kopieren(mail, Pfad_Mit_Trenner(ordner->path()), argumente))
             return fehler;
     }
     argumente << mail.an;

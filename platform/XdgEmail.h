@@ -17,6 +17,9 @@ struct Mail {
     QString betreff;
     QString text;
     QStringList anhaenge; // full paths
+    // The name of the attachment of the same line in the mail; where a line
+    // is missing or empty, the file name of its path.
+    QStringList anhangNamen;
 };
 
 // Opens the composer and answers in xdg-email's exit codes: 0 the composer is

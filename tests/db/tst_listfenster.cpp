@@ -6,9 +6,11 @@
 #include "../support/MessageRecorder.h"
 #include "../support/TestDatabase.h"
 
+#include "core/Datenmenge.h"
 #include "core/Global.h"
 #include "framework/Form_MDI_Basis_Grid.h"
 #include "framework/GitterUtil.h"
+#include "platform/DatumEdit.h"
 #include "platform/Grid.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
@@ -259,6 +261,58 @@ private slots:
         QCOMPARE(w.namen().size(), 7);
         w.leeren(w.FilterText_2)->trigger();
         QCOMPARE(w.laeufe, 4);
+    }
+
+    // A date edit registered as a filter: every run applies its value, empty
+    // adds nothing, and the date reaches the server bound, whatever its DateStyle.
+    void datumFilter() {
+        sql("set datestyle to 'German, DMY'; "
+            "update kunden set updated_at = '2026-03-05 17:30' where name in ('Meier', 'Müller');"
+            "update kunden set updated_at = '2026-05-03 08:00' where name = 'Bau_1';");
+        MessageRecorder boxen;
+        KundenListe w;
+        auto *datum = new DatumEdit(&w);
+        datum->setObjectName("DateEdit_Filter");
+        geladen(w);
+        w.SetzteSchnellFilter(datum,
+                              "and exists (select 1 from kunden u where u.lfdnr = k.lfdnr "
+                              "and u.updated_at::date = ~V~) ",
+                              {}, 'D', 0);
+        QCOMPARE(w.FilterObjectList.size(), 5);
+        w.MyRefreshForm(false);
+        QCOMPARE(w.namen().size(), 7); // empty: no condition
+        datum->setWert(QDate(2026, 3, 5));
+        w.MyRefreshForm(false);
+        QCOMPARE(w.namen(), QStringList({"Meier", "Müller"}));
+        sql("set datestyle to 'ISO, MDY'");
+        w.MyRefreshForm(false);
+        QCOMPARE(w.namen(), QStringList({"Meier", "Müller"}));
+        QCOMPARE(w.Q_Form_Parameter().value(0).second, QString("2026-03-05"));
+        datum->setWert(QVariant());
+        w.MyRefreshForm(false);
+        QCOMPARE(w.namen().size(), 7);
+        QCOMPARE(boxen.texts(), QStringList());
+    }
+
+    // Each refresh reads the further datasets again, only those that are open;
+    // one freed meanwhile is passed over.
+    void anhangNeuGelesen() {
+        KundenListe w;
+        geladen(w);
+        TDatenmenge offen("kunden");
+        QVERIFY(offen.Oeffnen("aktiv", 1));
+        TDatenmenge zu("kunden");
+        auto *weg = new TDatenmenge("kunden");
+        QVERIFY(weg->Oeffnen("aktiv", 1));
+        w.DataSet_Anhang << &offen << &zu << weg;
+        delete weg;
+        QCOMPARE(offen.rowCount(), 7);
+        sql("insert into kunden (aktiv, name) values (1, 'Neu'), (0, 'Alt2')");
+        w.MyRefreshForm(false);
+        QCOMPARE(w.namen().size(), 8);
+        QCOMPARE(offen.rowCount(), 8);
+        QVERIFY(!zu.query().isActive());
+        QCOMPARE(zu.rowCount(), 0);
     }
 
     void aktualisieren_data() {

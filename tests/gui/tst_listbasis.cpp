@@ -85,6 +85,73 @@ private slots:
         QFile::remove(standard());
     }
 
+    // A masked quick filter shows its error picture while the typed value does
+    // not fit; the field can be left with it; an unmasked one has none.
+    void maskenFehlerbild_data() {
+        QTest::addColumn<QChar>("art");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fehler");
+        QTest::newRow("date, half typed") << QChar('D') << "17/1"
+                                          << "17/1" << true;
+        QTest::newRow("date, whole") << QChar('D') << "17/12/26"
+                                     << "17/12/26" << false;
+        QTest::newRow("date, four-digit year") << QChar('D') << "1/2/2026"
+                                               << "1/2/2026" << false;
+        QTest::newRow("date, month 13 not taken") << QChar('D') << "1/13"
+                                                  << "1/1" << true;
+        QTest::newRow("digits") << QChar('N') << "4711"
+                                << "4711" << false;
+        QTest::newRow("digits, letters not taken") << QChar('N') << "47a"
+                                                   << "47" << false;
+        QTest::newRow("no mask") << QChar('T') << "17/1"
+                                 << "17/1" << false;
+    }
+    void maskenFehlerbild() {
+        QFETCH(QChar, art);
+        QFETCH(QString, getippt);
+        QFETCH(QString, text);
+        QFETCH(bool, fehler);
+        ProbeListe w;
+        w.SetzteSchnellFilter(w.FilterText_1, "and nr = ~V~", {}, art, 0);
+        w.li_FilterText_1_Basis->show();
+        w.li_Filtertext_2->show();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto fehlerBild = [&w]() -> QAction * {
+            for (QAction *a : w.FilterText_1->actions())
+                if (!a->property("ImageIndex").isValid())
+                    return a;
+            return nullptr;
+        };
+        QCOMPARE(fehlerBild() != nullptr, art != u'T');
+        w.FilterText_1->setFocus();
+        QTest::keyClicks(w.FilterText_1, getippt);
+        QCOMPARE(w.FilterText_1->text(), text);
+        if (fehlerBild()) {
+            QCOMPARE(fehlerBild()->isVisible(), fehler);
+            QVERIFY(!fehlerBild()->toolTip().isEmpty());
+        }
+        QTest::keyClick(w.FilterText_1, Qt::Key_Tab);
+        QVERIFY(!w.FilterText_1->hasFocus());
+        QCOMPARE(w.FilterText_1->text(), text);
+        w.FilterText_1->clear();
+        if (fehlerBild())
+            QVERIFY(!fehlerBild()->isVisible()); // an empty field fits
+    }
+
+    // The place holder at the right edge is hidden from the creation on.
+    void platzhalterRechts() {
+        ProbeListe w;
+        w.resize(800, 500);
+        w.show();
+        QTRY_VERIFY(!w.FormRecord.FormNeu);
+        QVERIFY(w.DockSite_PlaceHolder->isHidden());
+        QCOMPARE(w.DockSite_PlaceHolder->width(), 48);
+        w.DockSite_PlaceHolder->show();
+        QTRY_COMPARE(w.DockSite_PlaceHolder->geometry().right(), w.width() - 1);
+    }
+
     void ersteOeffnungUndSchliessen() {
         ProbeListe w;
         w.show();

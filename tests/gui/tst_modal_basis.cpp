@@ -236,6 +236,53 @@ private slots:
         QVERIFY(e.Button_OK->isEnabled());
     }
 
+    // The yellow handlers bound as a descendant binds them: typing into a
+    // text field or stepping a spin box turns it yellow over the house
+    // colour, with the focus in it and after it left; a field not edited and
+    // a sender that is no editor stay as they are.
+    void gelbeEditoren() {
+        Farben_Init();
+        TestEditor e;
+        auto *zahl = new QSpinBox;
+        zahl->setObjectName("Edit_Zahl");
+        zahl->setMinimumWidth(200);
+        e.lg_Main_Basis->layout()->addWidget(zahl);
+        connect(e.Edit_Name, &QLineEdit::textEdited, &e,
+                [&e] { e.Edit_Editing_Yellow_Basis(e.Edit_Name); });
+        connect(zahl, &QSpinBox::valueChanged, &e,
+                [&e, zahl] { e.Edit_EditValueChanged_Yellow_Basis(zahl); });
+        zeigen(e, e.nachAnzeige);
+        const auto hintergrund = [](QWidget *w) {
+            return w->grab().toImage().pixelColor(w->width() * 3 / 5, w->height() / 2);
+        };
+        const QColor creme(255, 251, 240);
+        QCOMPARE(hintergrund(e.Edit_Name), creme);
+        QVERIFY(hintergrund(zahl) != Farben[1]);
+
+        e.Edit_Name->setFocus();
+        QTest::keyClicks(e.Edit_Name, "Kupfer");
+        QCOMPARE(hintergrund(e.Edit_Name), Farben[1]);
+        zahl->setFocus();
+        QTest::keyClick(zahl, Qt::Key_Up);
+        QCOMPARE(zahl->value(), 1);
+        QCOMPARE(hintergrund(zahl), Farben[1]);
+        QCOMPARE(hintergrund(e.Edit_Name), Farben[1]); // also without the focus
+        QCOMPARE(hintergrund(e.Edit_Ort), creme);
+
+        e.Edit_Editing_Yellow_Basis(e.Button_OK);
+        e.Edit_EditValueChanged_Yellow_Basis(nullptr);
+        QVERIFY(e.Button_OK->styleSheet().isEmpty());
+    }
+
+    // The descendants' own bar: there, empty and hidden.
+    void eigeneLeiste() {
+        TestEditor e;
+        zeigen(e, e.nachAnzeige);
+        QCOMPARE(e.BarManager_BasisBar2->windowTitle(), QString("Bar_Basis_Custom"));
+        QVERIFY(e.BarManager_BasisBar2->actions().isEmpty());
+        QVERIFY(!e.BarManager_BasisBar2->isVisible());
+    }
+
     void pflichtfeld() {
         MessageRecorder rec;
         TestEditor e;

@@ -131,10 +131,56 @@ private slots:
         mail.Subject = "s";
         mail.Body = "b";
         mail.Attachments = {"/x.pdf"};
+        mail.AttachmentNames = {"Rechnung.pdf"};
+        mail.SenderName = "Büro";
+        mail.SenderAddress = "buero@example.de";
+        mail.RequestReceipt = true;
         mail.Clear();
         QVERIFY(mail.Recipients.isEmpty() && mail.Attachments.isEmpty());
+        QVERIFY(mail.AttachmentNames.isEmpty());
         QVERIFY(mail.Subject.isEmpty() && mail.Body.isEmpty());
-        QVERIFY(mail.EditDialog);
+        QVERIFY(mail.SenderName.isEmpty() && mail.SenderAddress.isEmpty());
+        QVERIFY(mail.EditDialog && mail.RequestReceipt); // the switches stay
+    }
+
+    // Each attachment reaches the mail under the name of its line; where the
+    // line is missing or empty, under its own file name. A name is no path.
+    void attachmentNames_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no names") << QStringList{} << QStringList{"RE_2630001.pdf", "x.pdf"};
+        QTest::newRow("one name for two attachments")
+            << QStringList{"Rechnung 2630001.pdf"} << QStringList{"Rechnung_2630001.pdf", "x.pdf"};
+        QTest::newRow("both named")
+            << QStringList{"A.pdf", "B.pdf"} << QStringList{"A.pdf", "B.pdf"};
+        QTest::newRow("empty line: the file name")
+            << QStringList{"", "B.pdf"} << QStringList{"RE_2630001.pdf", "B.pdf"};
+        QTest::newRow("the same name twice")
+            << QStringList{"A.pdf", "A.pdf"} << QStringList{"A.pdf", "A_1.pdf"};
+        QTest::newRow("folders in a name stay in the mail's folder")
+            << QStringList{"../../etc/passwd", ".."} << QStringList{".._.._etc_passwd", "x.pdf"};
+    }
+
+    void attachmentNames() {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, expected);
+        XdgEmailRecorder xdg;
+        schreiben(RLWL.TEMP + "RE_2630001.pdf", "eins");
+        schreiben(RLWL.TEMP + "x.pdf", "zwei");
+        TMAPIMail mail;
+        mail.Attachments = {RLWL.TEMP + "RE_2630001.pdf", RLWL.TEMP + "x.pdf"};
+        mail.AttachmentNames = names;
+        QVERIFY(mail.Send());
+        const QStringList pfade = xdg.attachmentPaths();
+        QCOMPARE(pfade.size(), 2);
+        QStringList namen;
+        for (const QString &pfad : pfade) {
+            namen << QFileInfo(pfad).fileName();
+            QCOMPARE(QFileInfo(pfad).path(), QFileInfo(pfade[0]).path());
+        }
+        QCOMPARE(namen, expected);
+        QCOMPARE(xdg.attachmentsRead(), QList<QByteArray>({"eins", "zwei"}));
+        QCOMPARE(mail.AttachmentNames, names);
     }
 
     // The client gets copies in a folder of its own per mail, with nothing in
@@ -245,24 +291,179 @@ private slots:
         QCOMPARE(mail.LastErrorText(), QString());
     }
 
+    // What xdg-email cannot carry is refused, never silently dropped; a
+    // sender name without an address passes no originator, as designed.
     void unsupportedSwitches_data() {
         QTest::addColumn<bool>("editDialog");
         QTest::addColumn<bool>("resolveNames");
-        QTest::newRow("send without composer") << false << false;
-        QTest::newRow("address book") << true << true;
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<QString>("senderName");
+        QTest::addColumn<QString>("senderAddress");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("send without composer") << false << false << false << ""
+                                               << "" << false;
+        QTest::newRow("address book") << true << true << false << ""
+                                      << "" << false;
+        QTest::newRow("receipt") << true << false << true << ""
+                                 << "" << false;
+        QTest::newRow("sender address") << true << false << false << ""
+                                        << "buero@example.de" << false;
+        QTest::newRow("sender name and address") << true << false << false << "Büro"
+                                                 << "buero@example.de" << false;
+        QTest::newRow("sender name alone") << true << false << false << "Büro"
+                                           << "" << true;
     }
 
     void unsupportedSwitches() {
         QFETCH(bool, editDialog);
         QFETCH(bool, resolveNames);
+        QFETCH(bool, receipt);
+        QFETCH(QString, senderName);
+        QFETCH(QString, senderAddress);
+        QFETCH(bool, supported);
         XdgEmailRecorder xdg;
         TMAPIMail mail;
         mail.EditDialog = editDialog;
         mail.ResolveNames = resolveNames;
+        mail.RequestReceipt = receipt;
+        mail.SenderName = senderName;
+        mail.SenderAddress = senderAddress;
+        mail.AddRecipients("kunde@example.de");
+        QCOMPARE(mail.Send(), supported);
+        QCOMPARE(mail.LastError(), supported ? 0 : 26);
+        QCOMPARE(mail.LastErrorText(), supported ? QString() : QString("Not supported"));
+        QCOMPARE(xdg.called(), supported);
+        if (supported)
+            QCOMPARE(xdg.arguments(), QStringList({"--utf8", "kunde@example.de"}));
+    }
+
+    // The one-call send: its checks in order with their German texts, the
+    // lists split at ";" only, attachments that must exist, and a component
+    // that is empty afterwards. A failed check leaves LastError of the send
+    // before (here -1, no mail client) and hands nothing over.
+    void sendShort_data() {
+        QTest::addColumn<QString>("an");
+        QTest::addColumn<QString>("betreff");
+        QTest::addColumn<QString>("anhaenge"); // "@" stands for TEMP
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("bcc");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("pruefen");
+        QTest::addColumn<int>("lastError");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("argumente"); // empty: xdg-email not called
+
+        const QStringList keine;
+        QTest::newRow("sent") << "a@example.de; b@example.de"
+                              << "Angebot AG-2610001"
+                              << "@a.pdf;@b.pdf"
+                              << "c@example.de"
+                              << "d@example.de;e@example.de" << true << true << 0 << ""
+                              << QStringList{"--utf8",       "--cc",         "c@example.de",
+                                             "--bcc",        "d@example.de", "--bcc",
+                                             "e@example.de", "--subject",    "Angebot AG-2610001",
+                                             "--body",       "Text",         "--attach",
+                                             "a.pdf",        "--attach",     "b.pdf",
+                                             "a@example.de", "b@example.de"};
+        QTest::newRow("no recipient: blanks and control characters")
+            << " \t\r\n"
+            << "x"
+            << ""
+            << ""
+            << "" << true << true << -1 << "Kein Empfänger angegeben." << keine;
+        QTest::newRow("no subject, before any address check")
+            << "kein-adresse"
+            << "  "
+            << ""
+            << ""
+            << "" << true << true << -1 << "Kein Betreff angegeben." << keine;
+        QTest::newRow("faulty main address")
+            << "a@example.de;b@example"
+            << "x"
+            << ""
+            << ""
+            << "" << true << true << -1 << "Fehlerhafte AN-Mailadresse " << keine;
+        QTest::newRow("faulty copy address")
+            << "a@example.de"
+            << "x"
+            << ""
+            << "c@example"
+            << "" << true << true << -1 << "Fehlerhafte CC-Mailadresse" << keine;
+        QTest::newRow("faulty blind-copy address")
+            << "a@example.de"
+            << "x"
+            << ""
+            << "c@example.de"
+            << "d@@example.de" << true << true << -1 << "Fehlerhafte BCC-Mailadresse" << keine;
+        QTest::newRow("second attachment missing")
+            << "a@example.de"
+            << "x"
+            << "@a.pdf;@fehlt.pdf"
+            << ""
+            << "" << true << true << -1 << "Anhang nicht gefunden." << keine;
+        QTest::newRow("a folder is no attachment")
+            << "a@example.de"
+            << "x"
+            << "@"
+            << ""
+            << "" << true << true << -1 << "Anhang nicht gefunden." << keine;
+        QTest::newRow("unchecked: the send judges the address")
+            << "b@example"
+            << "x"
+            << ""
+            << ""
+            << "" << true << false << 25 << "Die E-Mail-Adresse „b@example“ ist ungültig." << keine;
+        QTest::newRow("without dialog: not supported")
+            << "a@example.de"
+            << "x"
+            << ""
+            << ""
+            << "" << false << true << 26 << "Not supported" << keine;
+    }
+
+    void sendShort() {
+        QFETCH(QString, an);
+        QFETCH(QString, betreff);
+        QFETCH(QString, anhaenge);
+        QFETCH(QString, cc);
+        QFETCH(QString, bcc);
+        QFETCH(bool, dialog);
+        QFETCH(bool, pruefen);
+        QFETCH(int, lastError);
+        QFETCH(QString, text);
+        QFETCH(QStringList, argumente);
+        schreiben(RLWL.TEMP + "a.pdf", "a");
+        schreiben(RLWL.TEMP + "b.pdf", "b");
+        XdgEmailRecorder xdg;
+        TMAPIMail mail;
+        xdg.setExitCode(3);
+        mail.AddRecipients("vorher@example.de");
         QVERIFY(!mail.Send());
-        QCOMPARE(mail.LastError(), 26);
-        QCOMPARE(mail.LastErrorText(), QString("Not supported"));
-        QVERIFY(!xdg.called());
+        QCOMPARE(mail.LastError(), -1);
+        xdg.reset();
+        xdg.setExitCode(0);
+        mail.Attachments = {RLWL.TEMP + "alt.pdf"};
+        mail.AttachmentNames = {"alt.pdf"};
+        mail.SenderName = "Büro";
+
+        QCOMPARE(mail.SendMAPI_Short(an, betreff, "Text",
+                                     QString(anhaenge).replace(u'@', RLWL.TEMP), cc, bcc, dialog,
+                                     pruefen),
+                 lastError == 0);
+        QCOMPARE(mail.LastError(), lastError);
+        QCOMPARE(mail.LastErrorText(), text);
+        QCOMPARE(xdg.called(), !argumente.isEmpty());
+        if (!argumente.isEmpty()) {
+            QStringList gesehen = xdg.arguments();
+            for (QString &argument : gesehen)
+                if (argument.startsWith(u'/'))
+                    argument = QFileInfo(argument).fileName();
+            QCOMPARE(gesehen, argumente);
+        }
+        QVERIFY(mail.Recipients.isEmpty() && mail.Attachments.isEmpty());
+        QVERIFY(mail.AttachmentNames.isEmpty() && mail.SenderName.isEmpty());
+        QVERIFY(mail.Subject.isEmpty() && mail.Body.isEmpty());
+        QCOMPARE(mail.EditDialog, lastError == -1 || dialog);
     }
 
     // Addresses that would make a client add recipients or attach any file,

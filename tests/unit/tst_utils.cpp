@@ -115,6 +115,13 @@ private slots:
                                               << ""
                                               << QByteArray("Gr\xfc\xdf"
                                                             "e\r\n");
+        QTest::newRow("ansi holds the euro sign and typographic marks")
+            << "Summe 12,50 € – „Müller“ ‚ÄÖÜ‘ ™…"
+            << "ANSI"
+            << QByteArray("Summe 12,50 \x80 \x96 \x84M\xfcller\x93 \x82\xc4\xd6\xdc\x91 "
+                          "\x99\x85\r\n");
+        QTest::newRow("ansi: what the page lacks becomes a question mark")
+            << QString::fromUtf8("Ω \u0080 😀 \u00ff") << "latin" << QByteArray("? ? ? \xff\r\n");
         QTest::newRow("empty text, empty file") << ""
                                                 << "UTF" << QByteArray();
     }
