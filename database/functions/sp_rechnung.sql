@@ -41,6 +41,7 @@ DECLARE
     v_pruefart text;
     v_antwort text;
     v_korrigiert Auftrag%ROWTYPE;
+    v_bezahlt integer;
 BEGIN
     v_pruefart := CASE lower(sp_rechnung.task)
                   WHEN 'new_rechnung' THEN 'R'
@@ -77,7 +78,8 @@ BEGIN
         END IF;
         IF v_beleg.Art <> 'R' THEN
             returnstr := 'Der Beleg ist keine Rechnung. '
-                || CASE lower(sp_rechnung.task) WHEN 'delete_rechnung' THEN 'Löschen' ELSE 'Erstellen' END
+                || CASE lower(sp_rechnung.task) WHEN 'delete_rechnung' THEN 'Löschen'
+                   WHEN 'rechnung_erstellen' THEN 'Erstellen' ELSE 'Bezahlt setzen' END
                 || ' hier nicht möglich!';
             RETURN;
         END IF;
@@ -269,28 +271,19 @@ BEGIN
             UPDATE Auftrag b SET R_Art = 'F', R_Bezahlt = 1 WHERE b.lfdnr = v_beleg.R_Basis_LFDNR;
         END IF;
 
-    WHEN 'rechnung_bezahlt' THEN
-        IF v_beleg.Status IS DISTINCT FROM 4 THEN
-            returnstr := 'Nur für Rechnungen im Status 4 möglich!';
-        ELSIF v_beleg.R_Art = 'K' THEN
-            returnstr := 'Für Rechnungskorrekturen nicht möglich!';
-        ELSIF v_beleg.R_Art = 'F' THEN
-            returnstr := 'Für bereits korrigierte Rechnungen nicht möglich!';
-        END IF;
+    WHEN 'rechnung_bezahlt', 'rechnung_bezahlt_reset' THEN
+        v_bezahlt := CASE lower(sp_rechnung.task) WHEN 'rechnung_bezahlt' THEN 1 ELSE 0 END;
+        -- Only created invoices are paid; corrections and corrected invoices stay paid.
+        returnstr := CASE WHEN v_bezahlt = 1 AND v_beleg.Status IS DISTINCT FROM 4
+                              THEN 'Nur für Rechnungen im Status 4 möglich!'
+                          WHEN v_beleg.R_Art = 'K' THEN 'Für Rechnungskorrekturen nicht möglich!'
+                          WHEN v_beleg.R_Art = 'F'
+                              THEN 'Für bereits korrigierte Rechnungen nicht möglich!'
+                          ELSE 'ok' END;
         UPDATE Auftrag a
-        SET R_Bezahlt = 1, updated_at = localtimestamp, updated_by = p_codeid
-        WHERE a.lfdnr = p_rechnung AND coalesce(a.R_Bezahlt, 0) = 0 AND a.Status = 4
-          AND a.R_Art IN ('R', 'S');
-
-    WHEN 'rechnung_bezahlt_reset' THEN
-        IF v_beleg.R_Art = 'K' THEN
-            returnstr := 'Für Rechnungskorrekturen nicht möglich!';
-        ELSIF v_beleg.R_Art = 'F' THEN
-            returnstr := 'Für bereits korrigierte Rechnungen nicht möglich!';
-        END IF;
-        UPDATE Auftrag a
-        SET R_Bezahlt = 0, updated_at = localtimestamp, updated_by = p_codeid
-        WHERE a.lfdnr = p_rechnung AND a.R_Bezahlt = 1 AND a.R_Art IN ('R', 'S');
+        SET R_Bezahlt = v_bezahlt, updated_at = localtimestamp, updated_by = p_codeid
+        WHERE a.lfdnr = p_rechnung AND returnstr = 'ok' AND a.R_Art IN ('R', 'S')
+          AND coalesce(a.R_Bezahlt, 0) <> v_bezahlt;
 
     ELSE
         NULL;

@@ -391,13 +391,15 @@ private slots:
         QCOMPARE(boxen.texts(),
                  QStringList{"Es gibt noch eine Rechnung im Entwurfsmodus für diesen Auftrag!"});
 
-        // Paid: a draft changes nothing and shows nothing; a created invoice turns green.
+        // Paid: a draft changes nothing and says why; a created invoice turns green.
         boxen.clear();
         QVERIFY(waehlen(w, entwurf));
         const QString vorher = stand();
         w.pm_RE_bezahlt->trigger();
         QCOMPARE(stand(), vorher);
-        QCOMPARE(boxen.texts(), QStringList());
+        QCOMPARE(boxen.texts(), QStringList{"Nur für Rechnungen im Status 4 möglich!"});
+        QCOMPARE(boxen.messages[0].art, MeldungsArt::Warnung);
+        boxen.clear();
         QCOMPARE(w.Q_Form_Schluessel(), entwurf); // re-read, row kept
         QVERIFY(waehlen(w, erstellt));
         w.pm_RE_bezahlt->trigger();
@@ -421,6 +423,21 @@ private slots:
         QCOMPARE(boxen.texts(), QStringList{"Rechnung - " + nummer + " zurücksetzen?"});
         QCOMPARE(boxen.messages[0].art, MeldungsArt::Frage);
         QCOMPARE(w.Q_Form_Feld("Status").toInt(), 1);
+    }
+
+    // The list shows a created invoice that another workstation has reset since.
+    void bezahltNachZuruecksetzenAnderswo() {
+        const int erstellt = rechnung(0, true);
+        MessageRecorder boxen;
+        TForm_Rechnung w;
+        laden(w);
+        QVERIFY(waehlen(w, erstellt));
+        sp("sp_rechnung", "Rechnung_Reset", {{"relfdnr", erstellt}});
+        w.pm_RE_bezahlt->trigger();
+        QCOMPARE(boxen.texts(), QStringList{"Nur für Rechnungen im Status 4 möglich!"});
+        QCOMPARE(boxen.messages[0].art, MeldungsArt::Warnung);
+        QCOMPARE(value(db, "SELECT r_bezahlt FROM auftrag WHERE lfdnr = ?", {erstellt}).toInt(), 0);
+        QCOMPARE(w.Q_Form_Feld("Status").toInt(), 1); // read again
     }
 
     void rechnungFarben() {
