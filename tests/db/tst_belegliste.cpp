@@ -510,6 +510,41 @@ private slots:
         QCOMPARE(w.Q_Form_Feld("R_Bezahlt").toInt(), 1);
     }
 
+    // A correction of the invoice is open at another workstation: a second correction
+    // and a reset are refused, and the list stays as it was.
+    void korrekturOffenAnderswo() {
+        const int erstellt = rechnung(0, true);
+        const QString nummer =
+            value(db, "SELECT nummer FROM auftrag WHERE lfdnr = ?", {erstellt}).toString();
+        sp("sp_rechnung", "Rechnung_Korrektur", {{"relfdnr", erstellt}, {"codeid", 1}});
+        MessageRecorder boxen;
+        TForm_Rechnung w;
+        laden(w);
+        QVERIFY(waehlen(w, erstellt));
+        // Should the check let it through, the creation dialog is closed unfinished.
+        QTimer schliessen;
+        connect(&schliessen, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->done(QDialog::Rejected);
+        });
+        schliessen.start(50);
+        const QString offen = QStringLiteral("Es gibt schon eine Rechnungskorrektur für diese "
+                                             "Rechnung!");
+        boxen.answers = {true};
+        w.pm_RE_Korrektur->trigger();
+        w.pm_RE_Reset->trigger();
+        schliessen.stop();
+        QCOMPARE(boxen.texts(),
+                 (QStringList{"Rechnungskorrektur für Rechnung - " + nummer + " erstellen?", offen,
+                              offen}));
+        QCOMPARE(value(db,
+                       "SELECT count(*) || '/' || (SELECT status FROM auftrag WHERE lfdnr "
+                       "= ?) FROM auftrag WHERE r_art = 'K'",
+                       {erstellt})
+                     .toString(),
+                 QString("1/4"));
+    }
+
     void moduleKnoepfe() {
         Module_Registrieren();
         TForm_Haupt h;
