@@ -27,6 +27,25 @@ bool TDatenmenge::Oeffnen(const QString &spalte, int wert) {
     return select();
 }
 
+QList<TDatenmenge::Aenderung> TDatenmenge::offeneAenderungen() const {
+    QList<Aenderung> liste;
+    const int key = fieldIndex(m_schluessel);
+    for (int z = 0; z < rowCount(); ++z)
+        for (int s = 0; s < columnCount(); ++s)
+            if (isDirty(index(z, s)))
+                liste.append({data(index(z, key)), s, data(index(z, s), Qt::EditRole)});
+    return liste;
+}
+
+void TDatenmenge::wiederherstellen(const QList<Aenderung> &liste) {
+    select();
+    const int key = fieldIndex(m_schluessel);
+    for (const Aenderung &a : liste)
+        for (int z = 0; z < rowCount(); ++z)
+            if (data(index(z, key)) == a.schluessel)
+                setData(index(z, a.spalte), a.wert, Qt::EditRole);
+}
+
 QString TDatenmenge::FehlerKeinSatz() {
     return QStringLiteral("Der Datensatz wurde nicht gespeichert: er ist nicht mehr vorhanden "
                           "(inzwischen an anderer Stelle gelöscht oder geändert).");

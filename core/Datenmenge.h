@@ -35,6 +35,16 @@ public:
     // Loads the rows of an integer column's value; the condition is built from the integer only.
     bool Oeffnen(const QString &spalte, int wert);
 
+    // A pending edit by row key, to be put back after a rolled-back transaction.
+    struct Aenderung {
+        QVariant schluessel;
+        int spalte;
+        QVariant wert;
+    };
+    QList<Aenderung> offeneAenderungen() const;
+    // Reads the rows again and puts the edits back on the rows of their keys.
+    void wiederherstellen(const QList<Aenderung> &liste);
+
     static QString FehlerKeinSatz();
     static QString FehlerGeaendert();
     // The last row write was refused because the row changed elsewhere.

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -178,20 +179,66 @@ void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
     }
 }
 
-bool TForm_Beleg_Erstellung_Modal::rechnungErstellen() {
-    const std::optional<QVariant> antwort =
-        F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_erstellen"),
-                    QStringLiteral("RELFDNR"), {My_LFDNR}, QStringLiteral("SP-Fehler"),
-                    QStringLiteral("ReturnStr"));
+bool TForm_Beleg_Erstellung_Modal::inzwischenErstellt() {
+    // The row lock holds off a finalisation elsewhere until this transaction ends.
+    QSqlQuery q =
+        SQL_Abfrage(QStringLiteral("SELECT Status FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
+                    {{QStringLiteral("lfdnr"), My_LFDNR}});
+    return !m_hierErstellt && q.next() && q.value(0).toInt() > 3;
+}
+
+void TForm_Beleg_Erstellung_Modal::gespeichertenZeigen() {
+    Q_BasisModal->revertAll();
+    if (!Q_BasisModal->select())
+        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+    DS_objekt->lesen();
+    Meldung_Warnung(
+        QStringLiteral("Die Rechnung %1 wurde inzwischen an einem anderen Arbeitsplatz erstellt. "
+                       "Hier wurde nichts gespeichert und nichts versandt; angezeigt wird die "
+                       "gespeicherte Rechnung.")
+            .arg(DS_objekt->wert(QStringLiteral("Nummer")).toString()));
+}
+
+bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
+    const QList<TDatenmenge::Aenderung> eingaben = Q_BasisModal->offeneAenderungen();
+    bool anderswo = false;
+    std::optional<QVariant> antwort = QVariant(QStringLiteral("ok"));
+    try {
+        SQL_Transaktion([&] {
+            anderswo = inzwischenErstellt();
+            if (anderswo)
+                return;
+            F_DataSet_Post_Cancel(*Q_BasisModal, false);
+            if (entwurf || m_hierErstellt)
+                return;
+            antwort =
+                F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_erstellen"),
+                            QStringLiteral("RELFDNR"), {My_LFDNR}, QStringLiteral("SP-Fehler"),
+                            QStringLiteral("ReturnStr"));
+            if (!antwort)
+                throw StillerAbbruch(); // its box has been shown; nothing of it stays
+        });
+    } catch (...) {
+        Q_BasisModal->wiederherstellen(eingaben);
+        DS_objekt->lesen();
+        if (antwort)
+            throw;
+        return false;
+    }
+    if (anderswo) {
+        gespeichertenZeigen();
+        return false;
+    }
+    if (entwurf || m_hierErstellt)
+        return true;
     // The row as the server now holds it: only a created invoice carries its number.
     if (!Q_BasisModal->select())
         throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
     DS_objekt->lesen();
-    if (DS_objekt->wert(QStringLiteral("Status")).toInt() == 4 &&
-        DS_objekt->wert(QStringLiteral("Nummer")).toInt() > 0)
+    m_hierErstellt = DS_objekt->wert(QStringLiteral("Status")).toInt() == 4 &&
+                     DS_objekt->wert(QStringLiteral("Nummer")).toInt() > 0;
+    if (m_hierErstellt)
         return true;
-    if (!antwort)
-        return false; // the call's error box has been shown
     const QString text = antwort->toString();
     Meldung_Warnung(text != QStringLiteral("ok")
                         ? text
@@ -204,8 +251,9 @@ void TForm_Beleg_Erstellung_Modal::Button_Druck_Click(QObject *sender) {
     const bool entwurf = sender == Button_Uebernehmen;
     try {
         DS_objekt->post();
-        F_DataSet_Post_Cancel(*Q_BasisModal, false);
-        if (My_DetailTyp == tDetailTyp::tdt_Rechnung && !entwurf && !rechnungErstellen())
+        if (My_DetailTyp != tDetailTyp::tdt_Rechnung)
+            F_DataSet_Post_Cancel(*Q_BasisModal, false);
+        else if (!rechnungSpeichern(entwurf))
             return;
         const QString pfad = f_Druck(My_LFDNR, My_DetailTyp, entwurf);
         if (!entwurf && !pfad.isEmpty() && QFileInfo::exists(pfad))

@@ -45,9 +45,17 @@ protected:
 
 private:
     QString aktionSektion() const;
-    // Finalises the invoice; true only when it now has status 4 and a number.
-    bool rechnungErstellen();
+    // Writes the dialog's edits and, unless `entwurf`, finalises the invoice, in one
+    // transaction under the row lock. False, with nothing written, when the invoice
+    // was created elsewhere (the dialog then shows it as stored) or did not get its
+    // number; a failure leaves the edits in the dialog.
+    bool rechnungSpeichern(bool entwurf);
+    // Under the row lock: the invoice is created, and not by this dialog.
+    bool inzwischenErstellt();
+    void gespeichertenZeigen();
     void erstellt(const QString &pfad);
+
+    bool m_hierErstellt = false; // this dialog gave the invoice its number
 };
 
 // The PDF of a created invoice that has none stored (its writing failed when it

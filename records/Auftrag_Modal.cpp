@@ -49,32 +49,6 @@ protected:
     }
 };
 
-// The pending edits of a dataset by row key, to be put back after a rolled-back save.
-struct Aenderung {
-    QVariant schluessel;
-    int spalte;
-    QVariant wert;
-};
-
-QList<Aenderung> offeneAenderungen(const TDatenmenge &m) {
-    QList<Aenderung> liste;
-    const int key = m.fieldIndex(m.Schluessel());
-    for (int z = 0; z < m.rowCount(); ++z)
-        for (int s = 0; s < m.columnCount(); ++s)
-            if (m.isDirty(m.index(z, s)))
-                liste.append({m.data(m.index(z, key)), s, m.data(m.index(z, s), Qt::EditRole)});
-    return liste;
-}
-
-void wiederherstellen(TDatenmenge &m, const QList<Aenderung> &liste) {
-    m.select();
-    const int key = m.fieldIndex(m.Schluessel());
-    for (const Aenderung &a : liste)
-        for (int z = 0; z < m.rowCount(); ++z)
-            if (m.data(m.index(z, key)) == a.schluessel)
-                m.setData(m.index(z, a.spalte), a.wert, Qt::EditRole);
-}
-
 QLineEdit *textFeld(const QString &name, int laenge) {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
@@ -502,13 +476,25 @@ void TForm_Auftrag_Modal::summenZeigen() {
 
 // ---- saving
 
-bool TForm_Auftrag_Modal::rechnungInzwischenErstellt() {
-    if (!istRechnung() || m_geladenerStatus >= 4)
-        return false;
-    const QVariant status = F_Query_ReturnVar(QStringLiteral("Status"), QStringLiteral("Auftrag"),
-                                              QStringLiteral("lfdnr = :lfdnr"), QVariant(),
-                                              {{QStringLiteral("lfdnr"), My_ID}});
-    return status.toInt() >= 4;
+std::optional<QString> TForm_Auftrag_Modal::erstellteRechnungGesperrt() {
+    if (!istRechnung())
+        return std::nullopt;
+    // Locked inside the save's transaction: a finalisation in flight elsewhere
+    // ends before this reads, and none can begin until the save is done.
+    QSqlQuery q =
+        SQL_Abfrage(QStringLiteral("SELECT Status FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
+                    {{QStringLiteral("lfdnr"), My_ID}});
+    if (!q.next() || q.value(0).toInt() <= 3)
+        return std::nullopt;
+    if (m_geladenerStatus <= 3)
+        return QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
+                              "Die Änderungen wurden nicht gespeichert; angezeigt wird "
+                              "die gespeicherte Rechnung.");
+    if (Q_Auftrag->isDirty() || Q_Posi->isDirty())
+        return QStringLiteral("Die Rechnung ist erstellt und kann nicht mehr geändert werden. "
+                              "Die Änderungen wurden nicht gespeichert; angezeigt wird "
+                              "die gespeicherte Rechnung.");
+    return QString(); // created here and shown so: nothing to write
 }
 
 bool TForm_Auftrag_Modal::gespeichertenZeigen(const QString &meldung) {
@@ -527,15 +513,11 @@ void TForm_Auftrag_Modal::summenBerechnen() {
 }
 
 bool TForm_Auftrag_Modal::My_Save() {
-    if (rechnungInzwischenErstellt())
-        return gespeichertenZeigen(
-            QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
-                           "Die Änderungen wurden nicht gespeichert; angezeigt wird "
-                           "die gespeicherte Rechnung."));
     const bool an = EditChangeON;
     EditChangeON = false;
-    const QList<Aenderung> beleg = offeneAenderungen(*Q_Auftrag);
-    const QList<Aenderung> posi = offeneAenderungen(*Q_Posi);
+    ds_Auftrag->post();
+    const QList<TDatenmenge::Aenderung> beleg = Q_Auftrag->offeneAenderungen();
+    const QList<TDatenmenge::Aenderung> posi = Q_Posi->offeneAenderungen();
     QSqlDatabase db = RGlobal.SQL_Server;
     bool ok = false;
     bool belegGeschrieben = false;
@@ -543,7 +525,11 @@ bool TForm_Auftrag_Modal::My_Save() {
         if (!db.transaction())
             throw MerovinFehler(Server_Meldung(db.lastError()));
         try {
-            ds_Auftrag->post();
+            if (const std::optional<QString> erstellt = erstellteRechnungGesperrt()) {
+                db.rollback();
+                EditChangeON = an;
+                return erstellt->isEmpty() || gespeichertenZeigen(*erstellt);
+            }
             Q_BeforePost_Basis(*Q_Auftrag);
             F_DataSet_Post_Cancel(*Q_Auftrag, false);
             belegGeschrieben = true;
@@ -564,8 +550,8 @@ bool TForm_Auftrag_Modal::My_Save() {
             // more; one that failed still has them in its cache. Positions written before
             // the failing one count as written, so they are always read again.
             if (belegGeschrieben)
-                wiederherstellen(*Q_Auftrag, beleg);
-            wiederherstellen(*Q_Posi, posi);
+                Q_Auftrag->wiederherstellen(beleg);
+            Q_Posi->wiederherstellen(posi);
             throw;
         }
     } catch (const SatzGeaendert &e) {

@@ -9,6 +9,7 @@
 
 #include <QModelIndex>
 #include <QPair>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -69,7 +70,10 @@ private:
     void summenZeigen();
     QVariant feld(const QString &name) const;
     int fokusPosition() const;
-    bool rechnungInzwischenErstellt();
+    // Under the row lock of the running transaction: nothing for a draft; for a
+    // created invoice the refusal, or an empty text when it was shown as created
+    // and nothing is to be written.
+    std::optional<QString> erstellteRechnungGesperrt();
     // Warns, drops the edits and shows the document as stored; false for My_Save.
     bool gespeichertenZeigen(const QString &meldung);
     void summenBerechnen();

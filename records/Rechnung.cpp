@@ -154,11 +154,12 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
         if (Dokument_Export(u'R', key, true).isEmpty())
             Rechnung_PDF_Nachholen(key);
     } else if (sender == pm_RE_bezahlt || sender == pm_RE_bezahlt_Reset) {
-        // The procedure changes only invoices that qualify; failures show their own box.
-        F_SP_Exec(SP_Rechnung,
-                  sender == pm_RE_bezahlt ? QStringLiteral("Rechnung_bezahlt")
-                                          : QStringLiteral("Rechnung_bezahlt_Reset"),
-                  RELFDNR, {key});
+        // The procedure changes only invoices that qualify and says why not; the list
+        // is read again either way, since the refusal means the row shown is stale.
+        Beleg_SP_Ok(SP_Rechnung,
+                    sender == pm_RE_bezahlt ? QStringLiteral("Rechnung_bezahlt")
+                                            : QStringLiteral("Rechnung_bezahlt_Reset"),
+                    RELFDNR, {key});
         Q_Form_Neu_Lesen();
     } else if (sender == pm_RE_Reset) {
         Rechnung_Zuruecksetzen(key, nummer);

@@ -5,6 +5,13 @@
 -- as an error: a check and the change it guards cannot be overtaken by another
 -- connection. Invoice numbers are drawn under the same advisory
 -- lock scheme as the order numbers of sp_auftrag (key: the first number of the range).
+--
+-- A number once given never names a second invoice: the next number is one above the
+-- highest of the year, and no invoice that carries a number can be deleted (a reset
+-- keeps it), so the highest never falls back.
+--
+-- An invoice has at most one correction. Finalising a correction locks the invoice it
+-- corrects and checks that this is still the created invoice whose amounts it negates.
 CREATE OR REPLACE FUNCTION sp_rechnung(
     task varchar(50) DEFAULT '',
     codeid integer DEFAULT 0,
@@ -33,6 +40,8 @@ DECLARE
     v_subnr integer;
     v_pruefart text;
     v_antwort text;
+    v_korrigiert Auftrag%ROWTYPE;
+    v_bezahlt integer;
 BEGIN
     v_pruefart := CASE lower(sp_rechnung.task)
                   WHEN 'new_rechnung' THEN 'R'
@@ -58,8 +67,10 @@ BEGIN
         END IF;
     END IF;
 
-    -- Deleting and finalising act on invoices only: never on a quote or order.
-    IF lower(sp_rechnung.task) IN ('delete_rechnung', 'rechnung_erstellen') THEN
+    -- Deleting, finalising and the paid flag act on invoices only: never on a quote or
+    -- order. The row lock keeps a reset or a finalisation elsewhere from overtaking.
+    IF lower(sp_rechnung.task) IN ('delete_rechnung', 'rechnung_erstellen', 'rechnung_bezahlt',
+                                   'rechnung_bezahlt_reset') THEN
         returnstr := 'ok';
         SELECT * INTO v_beleg FROM Auftrag a WHERE a.lfdnr = p_rechnung FOR UPDATE;
         IF NOT FOUND THEN
@@ -67,7 +78,8 @@ BEGIN
         END IF;
         IF v_beleg.Art <> 'R' THEN
             returnstr := 'Der Beleg ist keine Rechnung. '
-                || CASE lower(sp_rechnung.task) WHEN 'delete_rechnung' THEN 'Löschen' ELSE 'Erstellen' END
+                || CASE lower(sp_rechnung.task) WHEN 'delete_rechnung' THEN 'Löschen'
+                   WHEN 'rechnung_erstellen' THEN 'Erstellen' ELSE 'Bezahlt setzen' END
                 || ' hier nicht möglich!';
             RETURN;
         END IF;
@@ -156,6 +168,10 @@ BEGIN
     WHEN 'delete_rechnung' THEN
         IF v_beleg.Status > 1 THEN
             returnstr := 'Nur Rechnungen im Status 1 können gelöscht werden!';
+        ELSIF coalesce(v_beleg.Nummer, 0) <> 0 OR coalesce(v_beleg.SubNr, 0) <> 0 THEN
+            returnstr := 'Die Rechnung ' || coalesce(v_beleg.Nummer::text, '')
+                || ' hat schon eine Nummer und kann nicht gelöscht werden! '
+                || 'Eine erstellte Rechnung wird mit einer Rechnungskorrektur aufgehoben.';
         ELSE
             DELETE FROM Dokumente d WHERE d.ObjektID = p_rechnung AND d.ObjektArt = 'R';
             DELETE FROM Auftrag_Posi p WHERE p.AUFLFDNR = p_rechnung;
@@ -195,12 +211,36 @@ BEGIN
                 returnstr := 'Für Rechnungskorrekturen nicht möglich!';
             ELSIF v_beleg.R_Art = 'F' THEN
                 returnstr := 'Für bereits korrigierte Rechnungen nicht möglich!';
+            ELSIF EXISTS (SELECT FROM Auftrag k
+                          WHERE k.Art = 'R' AND k.R_Art = 'K' AND k.R_Basis_LFDNR = p_rechnung
+                            AND k.lfdnr <> p_rechnung) THEN
+                returnstr := 'Es gibt schon eine Rechnungskorrektur für diese Rechnung!';
             ELSIF p_art = 'Z' AND v_beleg.R_Fibu = 1 THEN
                 returnstr := 'Rechnung wurde bereits an FiBu übertragen!';
             END IF;
         END IF;
 
     WHEN 'rechnung_erstellen' THEN
+        IF v_beleg.Status = 1 AND v_beleg.R_Art = 'K' THEN
+            -- Nothing locks an invoice before its correction, so taking it second cannot deadlock.
+            SELECT * INTO v_korrigiert FROM Auftrag b
+            WHERE b.lfdnr = v_beleg.R_Basis_LFDNR AND b.Art = 'R' FOR UPDATE;
+            IF v_korrigiert.R_Art = 'F' OR EXISTS (
+                    SELECT FROM Auftrag k
+                    WHERE k.Art = 'R' AND k.R_Art = 'K' AND k.R_Basis_LFDNR = v_korrigiert.lfdnr
+                      AND k.lfdnr <> p_rechnung AND k.Status > 1) THEN
+                returnstr := 'Für bereits korrigierte Rechnungen nicht möglich!';
+            ELSIF v_korrigiert.lfdnr IS NULL OR v_korrigiert.Status IS DISTINCT FROM 4
+                  OR coalesce(v_korrigiert.R_Art, '') NOT IN ('R', 'S')
+                  OR v_korrigiert.Netto IS DISTINCT FROM -v_beleg.Netto
+                  OR v_korrigiert.Brutto IS DISTINCT FROM -v_beleg.Brutto THEN
+                returnstr := 'Die korrigierte Rechnung wurde inzwischen geändert (Status oder '
+                    || 'Beträge). Die Korrektur wird nicht erstellt!';
+            END IF;
+            IF returnstr <> 'ok' THEN
+                RETURN;
+            END IF;
+        END IF;
         IF v_beleg.Status = 1 THEN
             v_subnr := v_beleg.SubNr;
             IF coalesce(v_subnr, 0) = 0 THEN
@@ -231,16 +271,19 @@ BEGIN
             UPDATE Auftrag b SET R_Art = 'F', R_Bezahlt = 1 WHERE b.lfdnr = v_beleg.R_Basis_LFDNR;
         END IF;
 
-    WHEN 'rechnung_bezahlt' THEN
+    WHEN 'rechnung_bezahlt', 'rechnung_bezahlt_reset' THEN
+        v_bezahlt := CASE lower(sp_rechnung.task) WHEN 'rechnung_bezahlt' THEN 1 ELSE 0 END;
+        -- Only created invoices are paid; corrections and corrected invoices stay paid.
+        returnstr := CASE WHEN v_bezahlt = 1 AND v_beleg.Status IS DISTINCT FROM 4
+                              THEN 'Nur für Rechnungen im Status 4 möglich!'
+                          WHEN v_beleg.R_Art = 'K' THEN 'Für Rechnungskorrekturen nicht möglich!'
+                          WHEN v_beleg.R_Art = 'F'
+                              THEN 'Für bereits korrigierte Rechnungen nicht möglich!'
+                          ELSE 'ok' END;
         UPDATE Auftrag a
-        SET R_Bezahlt = 1, updated_at = localtimestamp, updated_by = p_codeid
-        WHERE a.lfdnr = p_rechnung AND coalesce(a.R_Bezahlt, 0) = 0 AND a.Status = 4
-          AND a.R_Art IN ('R', 'S');
-
-    WHEN 'rechnung_bezahlt_reset' THEN
-        UPDATE Auftrag a
-        SET R_Bezahlt = 0, updated_at = localtimestamp, updated_by = p_codeid
-        WHERE a.lfdnr = p_rechnung AND a.R_Bezahlt = 1 AND a.R_Art IN ('R', 'S');
+        SET R_Bezahlt = v_bezahlt, updated_at = localtimestamp, updated_by = p_codeid
+        WHERE a.lfdnr = p_rechnung AND returnstr = 'ok' AND a.R_Art IN ('R', 'S')
+          AND coalesce(a.R_Bezahlt, 0) <> v_bezahlt;
 
     ELSE
         NULL;

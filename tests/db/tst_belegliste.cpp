@@ -391,13 +391,15 @@ private slots:
         QCOMPARE(boxen.texts(),
                  QStringList{"Es gibt noch eine Rechnung im Entwurfsmodus für diesen Auftrag!"});
 
-        // Paid: a draft changes nothing and shows nothing; a created invoice turns green.
+        // Paid: a draft changes nothing and says why; a created invoice turns green.
         boxen.clear();
         QVERIFY(waehlen(w, entwurf));
         const QString vorher = stand();
         w.pm_RE_bezahlt->trigger();
         QCOMPARE(stand(), vorher);
-        QCOMPARE(boxen.texts(), QStringList());
+        QCOMPARE(boxen.texts(), QStringList{"Nur für Rechnungen im Status 4 möglich!"});
+        QCOMPARE(boxen.messages[0].art, MeldungsArt::Warnung);
+        boxen.clear();
         QCOMPARE(w.Q_Form_Schluessel(), entwurf); // re-read, row kept
         QVERIFY(waehlen(w, erstellt));
         w.pm_RE_bezahlt->trigger();
@@ -421,6 +423,21 @@ private slots:
         QCOMPARE(boxen.texts(), QStringList{"Rechnung - " + nummer + " zurücksetzen?"});
         QCOMPARE(boxen.messages[0].art, MeldungsArt::Frage);
         QCOMPARE(w.Q_Form_Feld("Status").toInt(), 1);
+    }
+
+    // The list shows a created invoice that another workstation has reset since.
+    void bezahltNachZuruecksetzenAnderswo() {
+        const int erstellt = rechnung(0, true);
+        MessageRecorder boxen;
+        TForm_Rechnung w;
+        laden(w);
+        QVERIFY(waehlen(w, erstellt));
+        sp("sp_rechnung", "Rechnung_Reset", {{"relfdnr", erstellt}});
+        w.pm_RE_bezahlt->trigger();
+        QCOMPARE(boxen.texts(), QStringList{"Nur für Rechnungen im Status 4 möglich!"});
+        QCOMPARE(boxen.messages[0].art, MeldungsArt::Warnung);
+        QCOMPARE(value(db, "SELECT r_bezahlt FROM auftrag WHERE lfdnr = ?", {erstellt}).toInt(), 0);
+        QCOMPARE(w.Q_Form_Feld("Status").toInt(), 1); // read again
     }
 
     void rechnungFarben() {
@@ -491,6 +508,41 @@ private slots:
         QVERIFY(waehlen(w, erstellt));
         QCOMPARE(w.Q_Form_Feld("R_Art").toString(), QString("F"));
         QCOMPARE(w.Q_Form_Feld("R_Bezahlt").toInt(), 1);
+    }
+
+    // A correction of the invoice is open at another workstation: a second correction
+    // and a reset are refused, and the list stays as it was.
+    void korrekturOffenAnderswo() {
+        const int erstellt = rechnung(0, true);
+        const QString nummer =
+            value(db, "SELECT nummer FROM auftrag WHERE lfdnr = ?", {erstellt}).toString();
+        sp("sp_rechnung", "Rechnung_Korrektur", {{"relfdnr", erstellt}, {"codeid", 1}});
+        MessageRecorder boxen;
+        TForm_Rechnung w;
+        laden(w);
+        QVERIFY(waehlen(w, erstellt));
+        // Should the check let it through, the creation dialog is closed unfinished.
+        QTimer schliessen;
+        connect(&schliessen, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->done(QDialog::Rejected);
+        });
+        schliessen.start(50);
+        const QString offen = QStringLiteral("Es gibt schon eine Rechnungskorrektur für diese "
+                                             "Rechnung!");
+        boxen.answers = {true};
+        w.pm_RE_Korrektur->trigger();
+        w.pm_RE_Reset->trigger();
+        schliessen.stop();
+        QCOMPARE(boxen.texts(),
+                 (QStringList{"Rechnungskorrektur für Rechnung - " + nummer + " erstellen?", offen,
+                              offen}));
+        QCOMPARE(value(db,
+                       "SELECT count(*) || '/' || (SELECT status FROM auftrag WHERE lfdnr "
+                       "= ?) FROM auftrag WHERE r_art = 'K'",
+                       {erstellt})
+                     .toString(),
+                 QString("1/4"));
     }
 
     void moduleKnoepfe() {

@@ -5,9 +5,13 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <latch>
 #include <memory>
 
 using namespace dbtest;
@@ -25,6 +29,17 @@ const QString kKorrektur = QStringLiteral("Für Rechnungskorrekturen nicht mögl
 const QString kKorrigiert = QStringLiteral("Für bereits korrigierte Rechnungen nicht möglich!");
 const QString kFibu = QStringLiteral("Rechnung wurde bereits an FiBu übertragen!");
 const QString kLoeschen = QStringLiteral("Nur Rechnungen im Status 1 können gelöscht werden!");
+const QString kKorrekturDa =
+    QStringLiteral("Es gibt schon eine Rechnungskorrektur für diese Rechnung!");
+const QString kGeaendert =
+    QStringLiteral("Die korrigierte Rechnung wurde inzwischen geändert (Status oder Beträge). "
+                   "Die Korrektur wird nicht erstellt!");
+const QString kHatNummer = QStringLiteral(
+    "Die Rechnung %1 hat schon eine Nummer und kann nicht gelöscht werden! Eine erstellte "
+    "Rechnung wird mit einer Rechnungskorrektur aufgehoben.");
+
+constexpr int kVerbindungen = 8;
+constexpr int kRunden = 20;
 
 // The source document and the invoice a case works on (0 when none).
 struct Szenario {
@@ -139,6 +154,12 @@ class tst_rechnung : public QObject {
             s.rechnung = erstellt(0);
         } else if (name == "created special") {
             s.rechnung = erstellt(0, QStringLiteral("S"));
+        } else if (name == "created with correction draft") {
+            s.rechnung = erstellt(0);
+            korrektur(s.rechnung);
+        } else if (name == "reset") {
+            s.rechnung = erstellt(0);
+            re(QStringLiteral("Rechnung_Reset"), {{"relfdnr", s.rechnung}});
         } else if (name == "correction draft") {
             s.rechnung = korrektur(erstellt(0));
         } else if (name == "correction") {
@@ -218,6 +239,62 @@ class tst_rechnung : public QObject {
         }
         QSqlDatabase::removeDatabase(QStringLiteral("verbindung_a"));
         return ergebnisB;
+    }
+
+    // Runs `arbeit(verbindung, i)` on kVerbindungen connections of their own, started
+    // together once all are open; returns what each one noted, by i.
+    static QList<QStringList>
+    gleichzeitig(const std::function<QStringList(const QSqlDatabase &, int)> &arbeit) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(kVerbindungen);
+        std::latch start(kVerbindungen);
+        QList<QFuture<QStringList>> laeufe;
+        for (int i = 0; i < kVerbindungen; ++i)
+            laeufe << QtConcurrent::run(&pool, [&arbeit, &start, i] {
+                const QString name = QStringLiteral("gleichzeitig_%1").arg(i);
+                QStringList notiz;
+                {
+                    const QSqlDatabase verbindung = TestDatabase::connect(kDb, name);
+                    start.arrive_and_wait();
+                    notiz = arbeit(verbindung, i);
+                }
+                QSqlDatabase::removeDatabase(name);
+                return notiz;
+            });
+        QList<QStringList> ergebnis;
+        for (auto &lauf : laeufe)
+            ergebnis << lauf.result();
+        return ergebnis;
+    }
+
+    // The list's and the dialog's calls for a correction: check, create, finalise.
+    static QString korrigieren(const QSqlDatabase &v, int rechnung) {
+        const auto sp = [&v](const QString &task, const Werte &werte) {
+            return call(v, QStringLiteral("sp_rechnung"), task, werte);
+        };
+        const QString kann =
+            sp(QStringLiteral("Rechnung_kann"), {{"relfdnr", rechnung}, {"art", "K"}}).returnStr;
+        if (kann != "ok")
+            return kann;
+        const Antwort neu = sp(QStringLiteral("Rechnung_Korrektur"),
+                               {{"relfdnr", rechnung}, {"codeid", kBenutzer}});
+        if (!neu.ok || neu.returnInt.toInt() <= 0)
+            return QStringLiteral("refused");
+        return sp(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", neu.returnInt}}).returnStr;
+    }
+
+    // The list's reset; answers "ok" when the invoice is a draft again.
+    static QString zuruecksetzen(const QSqlDatabase &v, int rechnung) {
+        const QString kann = call(v, QStringLiteral("sp_rechnung"), QStringLiteral("Rechnung_kann"),
+                                  {{"relfdnr", rechnung}, {"art", "Z"}})
+                                 .returnStr;
+        if (kann != "ok")
+            return kann;
+        return call(v, QStringLiteral("sp_rechnung"), QStringLiteral("Rechnung_Reset"),
+                    {{"relfdnr", rechnung}, {"codeid", kBenutzer}})
+                       .ok
+                   ? QStringLiteral("ok")
+                   : QStringLiteral("refused");
     }
 
 private slots:
@@ -346,6 +423,11 @@ private slots:
                                                << "K" << kStatus4;
         QTest::newRow("reset of a draft") << "draft"
                                           << "Z" << kStatus4;
+        QTest::newRow("second correction beside a correction draft")
+            << "created with correction draft"
+            << "K" << kKorrekturDa;
+        QTest::newRow("reset beside a correction draft") << "created with correction draft"
+                                                         << "Z" << kKorrekturDa;
         QTest::newRow("correction of a correction draft") << "correction draft"
                                                           << "K" << kStatus4;
         QTest::newRow("correction of a correction") << "correction"
@@ -389,6 +471,66 @@ private slots:
             QVERIFY2(a.fehler.contains(antwort), qPrintable(a.fehler));
             QCOMPARE(stand(), vorher);
         }
+    }
+
+    void finalisingACorrectionChecksItsInvoice_data() {
+        QTest::addColumn<QString>("aenderung");
+        QTest::addColumn<QString>("antwort");
+        QTest::newRow("unchanged") << ""
+                                   << "ok";
+        QTest::newRow("paid meanwhile") << "R_Bezahlt = 1"
+                                        << "ok";
+        QTest::newRow("reset meanwhile") << "Status = 1" << kGeaendert;
+        QTest::newRow("created again at another price")
+            << "Netto = 2500, Brutto = 2975" << kGeaendert;
+        QTest::newRow("corrected by a second correction") << "second" << kKorrigiert;
+    }
+    // The invoice changes by a path the check of the correction no longer sees.
+    void finalisingACorrectionChecksItsInvoice() {
+        QFETCH(QString, aenderung);
+        QFETCH(QString, antwort);
+        const int r = erstellt(0);
+        const int k = korrektur(r);
+        if (aenderung == "second") {
+            const int zweite =
+                value(db,
+                      QStringLiteral("INSERT INTO auftrag (Art, R_Art, Status, Kunde, "
+                                     "R_Basis_LFDNR, Netto, Brutto) SELECT Art, R_Art, "
+                                     "Status, Kunde, R_Basis_LFDNR, Netto, Brutto FROM "
+                                     "auftrag WHERE lfdnr = ? RETURNING lfdnr"),
+                      {k})
+                    .toInt();
+            erstellen(zweite);
+        } else if (!aenderung.isEmpty()) {
+            setze(r, aenderung);
+        }
+        const QString basis = value(db,
+                                    QStringLiteral("SELECT a::text FROM auftrag a "
+                                                   "WHERE lfdnr = ?"),
+                                    {r})
+                                  .toString();
+        QCOMPARE(re(QStringLiteral("Rechnung_erstellen"), {{"relfdnr", k}}).returnStr, antwort);
+        if (antwort == "ok") {
+            QCOMPARE(beleg(k).value("Status").toInt(), 4);
+            QCOMPARE(beleg(r).value("R_Art").toString(), QStringLiteral("F"));
+            return;
+        }
+        QCOMPARE(beleg(k).value("Status").toInt(), 1);
+        QVERIFY(beleg(k).value("Nummer").isNull());
+        QCOMPARE(value(db, QStringLiteral("SELECT a::text FROM auftrag a WHERE lfdnr = ?"), {r})
+                     .toString(),
+                 basis);
+    }
+
+    // Created, reset, deleted, and a new invoice created: the number stays with the first.
+    void aNumberNamesOneInvoice() {
+        const int r = erstellt(0);
+        const int nummer = beleg(r).value("Nummer").toInt();
+        QCOMPARE(zuruecksetzen(db, r), QStringLiteral("ok"));
+        QCOMPARE(re(QStringLiteral("delete_Rechnung"), {{"relfdnr", r}}).returnStr,
+                 kHatNummer.arg(nummer));
+        QCOMPARE(beleg(r).value("Nummer").toInt(), nummer);
+        QCOMPARE(beleg(erstellt(0)).value("Nummer").toInt(), nummer + 1);
     }
 
     void resetKeepsNumberAndDates() {
@@ -456,30 +598,39 @@ private slots:
         QTest::addColumn<int>("vorher");
         QTest::addColumn<QString>("task");
         QTest::addColumn<bool>("aendert");
-        QTest::newRow("paid: created invoice") << "created" << 0 << "Rechnung_bezahlt" << true;
+        QTest::addColumn<QString>("antwort");
+        const QString ok = QStringLiteral("ok");
+        QTest::newRow("paid: created invoice")
+            << "created" << 0 << "Rechnung_bezahlt" << true << ok;
         QTest::newRow("paid: created special invoice")
-            << "created special" << 0 << "Rechnung_bezahlt" << true;
-        QTest::newRow("paid: draft") << "draft" << 0 << "Rechnung_bezahlt" << false;
-        QTest::newRow("paid: correction") << "correction" << 0 << "Rechnung_bezahlt" << false;
-        QTest::newRow("paid: corrected invoice") << "corrected" << 0 << "Rechnung_bezahlt" << false;
-        QTest::newRow("paid: already paid") << "created" << 1 << "Rechnung_bezahlt" << false;
+            << "created special" << 0 << "Rechnung_bezahlt" << true << ok;
+        QTest::newRow("paid: draft") << "draft" << 0 << "Rechnung_bezahlt" << false << kStatus4;
+        QTest::newRow("paid: reset invoice")
+            << "reset" << 0 << "Rechnung_bezahlt" << false << kStatus4;
+        QTest::newRow("paid: correction")
+            << "correction" << 0 << "Rechnung_bezahlt" << false << kKorrektur;
+        QTest::newRow("paid: corrected invoice")
+            << "corrected" << 0 << "Rechnung_bezahlt" << false << kKorrigiert;
+        QTest::newRow("paid: already paid") << "created" << 1 << "Rechnung_bezahlt" << false << ok;
         QTest::newRow("not paid: created invoice")
-            << "created" << 1 << "Rechnung_bezahlt_Reset" << true;
-        QTest::newRow("not paid: any status") << "draft" << 1 << "Rechnung_bezahlt_Reset" << true;
+            << "created" << 1 << "Rechnung_bezahlt_Reset" << true << ok;
+        QTest::newRow("not paid: any status")
+            << "draft" << 1 << "Rechnung_bezahlt_Reset" << true << ok;
         QTest::newRow("not paid: correction")
-            << "correction" << 1 << "Rechnung_bezahlt_Reset" << false;
+            << "correction" << 1 << "Rechnung_bezahlt_Reset" << false << kKorrektur;
         QTest::newRow("not paid: corrected invoice")
-            << "corrected" << 1 << "Rechnung_bezahlt_Reset" << false;
+            << "corrected" << 1 << "Rechnung_bezahlt_Reset" << false << kKorrigiert;
     }
     void paidFlag() {
         QFETCH(QString, szenario);
         QFETCH(int, vorher);
         QFETCH(QString, task);
         QFETCH(bool, aendert);
+        QFETCH(QString, antwort);
         const int r = baue(szenario).rechnung;
         setze(r, QStringLiteral("R_Bezahlt = %1").arg(vorher));
         const QString davor = stand();
-        re(task, {{"relfdnr", r}, {"codeid", 9}});
+        QCOMPARE(re(task, {{"relfdnr", r}, {"codeid", 9}}).returnStr, antwort);
         if (!aendert) {
             QCOMPARE(stand(), davor);
             return;
@@ -496,6 +647,8 @@ private slots:
         QTest::newRow("draft") << "draft"
                                << "ok" << true;
         QTest::newRow("created") << "created" << kLoeschen << false;
+        QTest::newRow("reset, with its number")
+            << "reset" << kHatNummer.arg(ersteNummer(jahr) + 1) << false;
         QTest::newRow("an order is no invoice")
             << "order"
             << "Der Beleg ist keine Rechnung. Löschen hier nicht möglich!" << false;
@@ -646,6 +799,129 @@ private slots:
         QVERIFY2(b.ok, qPrintable(b.fehler));
         QCOMPARE(beleg(d1).value("Nummer").toInt(), ersteNummer(jahr) + 1);
         QCOMPARE(beleg(d2).value("Nummer").toInt(), ersteNummer(jahr) + 2);
+    }
+
+    // Workstation B marks an invoice paid while A's reset of it is being committed.
+    void paidAfterAResetElsewhere() {
+        const int r = erstellt(0);
+        const Antwort b = zweiVerbindungen(
+            [&](const QSqlDatabase &v) {
+                return re(QStringLiteral("Rechnung_Reset"), {{"relfdnr", r}}, v);
+            },
+            [&](const QSqlDatabase &v) {
+                return re(QStringLiteral("Rechnung_bezahlt"), {{"relfdnr", r}}, v);
+            });
+        QCOMPARE(b.returnStr, kStatus4);
+        QCOMPARE(beleg(r).value("R_Bezahlt").toInt(), 0);
+    }
+
+    // Every workstation corrects one invoice at once: one correction, credited once.
+    void parallelCorrections() {
+        for (int runde = 0; runde < kRunden; ++runde) {
+            const int r = erstellt(0);
+            const QList<QStringList> antworten = gleichzeitig(
+                [r](const QSqlDatabase &v, int) { return QStringList{korrigieren(v, r)}; });
+            int erstellte = 0;
+            for (const QStringList &a : antworten)
+                erstellte += a.value(0) == "ok";
+            QCOMPARE(erstellte, 1);
+            QCOMPARE(value(db,
+                           QStringLiteral("SELECT count(*) FROM auftrag WHERE R_Art = 'K' AND "
+                                          "R_Basis_LFDNR = ?"),
+                           {r})
+                         .toInt(),
+                     1);
+            QCOMPARE(beleg(r).value("R_Art").toString(), QStringLiteral("F"));
+        }
+    }
+
+    // Half the workstations correct an invoice, the other half reset it, change its price
+    // and create it again: a finalised correction credits what the invoice then charges.
+    void parallelResetsAndCorrections() {
+        for (int runde = 0; runde < kRunden; ++runde) {
+            const int r = erstellt(0);
+            gleichzeitig([r](const QSqlDatabase &v, int i) {
+                if (i % 2 == 0)
+                    return QStringList{korrigieren(v, r)};
+                const QString antwort = zuruecksetzen(v, r);
+                if (antwort == "ok") {
+                    sqlValue(v,
+                             QStringLiteral("UPDATE auftrag_posi SET Preis = 2500 WHERE "
+                                            "AUFLFDNR = ?"),
+                             {r});
+                    call(v, QStringLiteral("sp_auftrag"), QStringLiteral("Auftrag_berechnen"),
+                         {{"auflfdnr", r}});
+                    call(v, QStringLiteral("sp_rechnung"), QStringLiteral("Rechnung_erstellen"),
+                         {{"relfdnr", r}});
+                }
+                return QStringList{antwort};
+            });
+            QSqlQuery q =
+                run(db,
+                    QStringLiteral("SELECT count(*), coalesce(bool_and(k.Brutto = -r.Brutto "
+                                   "AND r.Status = 4 AND r.R_Art = 'F'), true) "
+                                   "FROM auftrag k JOIN auftrag r ON r.lfdnr = k.R_Basis_LFDNR "
+                                   "WHERE k.R_Art = 'K' AND k.Status = 4 AND r.lfdnr = ?"),
+                    {r});
+            QVERIFY(q.next());
+            QVERIFY2(q.value(0).toInt() <= 1, qPrintable(q.value(0).toString()));
+            QVERIFY2(q.value(1).toBool(), qPrintable(QStringLiteral("round %1").arg(runde)));
+        }
+    }
+
+    // While some workstations reset and delete the newest created invoice, others create
+    // new ones: no number ever names a second invoice.
+    void parallelNumbersNameOneInvoice() {
+        QMap<int, QSet<int>> benannt; // number -> the invoices that carried it
+        for (int runde = 0; runde < kRunden; ++runde) {
+            const int x = erstellt(0);
+            benannt[beleg(x).value("Nummer").toInt()] << x;
+            const QList<QStringList> neue = gleichzeitig([x](const QSqlDatabase &v, int i) {
+                if (i < kVerbindungen / 2) {
+                    if (zuruecksetzen(v, x) == "ok")
+                        call(v, QStringLiteral("sp_rechnung"), QStringLiteral("delete_Rechnung"),
+                             {{"relfdnr", x}});
+                    return QStringList();
+                }
+                const int d = call(v, QStringLiteral("sp_rechnung"), QStringLiteral("new_Rechnung"),
+                                   {{"kunde", 1}, {"rart", "R"}})
+                                  .returnInt.toInt();
+                call(v, QStringLiteral("sp_rechnung"), QStringLiteral("Rechnung_erstellen"),
+                     {{"relfdnr", d}});
+                return QStringList{
+                    QString::number(d),
+                    sqlValue(v, QStringLiteral("SELECT Nummer FROM auftrag WHERE lfdnr = ?"), {d})
+                        .toString()};
+            });
+            for (const QStringList &n : neue)
+                if (n.size() == 2)
+                    benannt[n.at(1).toInt()] << n.at(0).toInt();
+        }
+        for (auto it = benannt.cbegin(); it != benannt.cend(); ++it)
+            QVERIFY2(it.value().size() == 1, qPrintable(QString::number(it.key())));
+    }
+
+    // Half the workstations mark an invoice paid, the others reset and create it again:
+    // each paid flag is set or refused in words, and a draft is never paid.
+    void parallelPaidFlagsAndResets() {
+        for (int runde = 0; runde < kRunden; ++runde) {
+            const int r = erstellt(0);
+            const QList<QStringList> antworten = gleichzeitig([r](const QSqlDatabase &v, int i) {
+                if (i % 2 == 0)
+                    return QStringList{call(v, QStringLiteral("sp_rechnung"),
+                                            QStringLiteral("Rechnung_bezahlt"), {{"relfdnr", r}})
+                                           .returnStr};
+                if (zuruecksetzen(v, r) == "ok")
+                    call(v, QStringLiteral("sp_rechnung"), QStringLiteral("Rechnung_erstellen"),
+                         {{"relfdnr", r}});
+                return QStringList();
+            });
+            for (const QStringList &a : antworten)
+                if (!a.isEmpty())
+                    QVERIFY2(a.at(0) == "ok" || a.at(0) == kStatus4, qPrintable(a.at(0)));
+            const QSqlRecord b = beleg(r);
+            QVERIFY(b.value("Status").toInt() == 4 || b.value("R_Bezahlt").toInt() == 0);
+        }
     }
 };
 

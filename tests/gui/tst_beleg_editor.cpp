@@ -38,7 +38,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -214,6 +216,40 @@ private:
 
     static void mengeSetzen(TForm_Auftrag_Modal *e, int zeile, const QString &menge) {
         zelleSetzen(e, zeile, "Menge", menge);
+    }
+
+    // Workstation B finalises the invoice on a connection of its own and holds its
+    // transaction open while `handeln` runs here; B commits once the program's
+    // connection waits for B's lock (or `handeln` has returned without waiting).
+    void waehrendErstellung(int id, const std::function<void()> &handeln) {
+        const int programm = wert("SELECT pg_backend_pid()").toInt();
+        std::atomic<bool> gesperrt{false};
+        std::atomic<bool> fertig{false};
+        std::unique_ptr<QThread> b(QThread::create([&] {
+            {
+                QSqlDatabase v = TestDatabase::connect(kDb, "erstellung_b");
+                QSqlDatabase blick = TestDatabase::connect(kDb, "erstellung_blick");
+                v.transaction();
+                dbtest::call(v, "sp_rechnung", "Rechnung_erstellen", {{"relfdnr", id}});
+                gesperrt = true;
+                QDeadlineTimer frist(30000);
+                while (!fertig && !frist.hasExpired() &&
+                       sqlValue(blick,
+                                "SELECT count(*) FROM pg_locks WHERE pid = ? AND NOT granted",
+                                {programm})
+                               .toInt() == 0)
+                    QThread::msleep(20);
+                v.commit();
+            }
+            QSqlDatabase::removeDatabase("erstellung_b");
+            QSqlDatabase::removeDatabase("erstellung_blick");
+        }));
+        b->start();
+        while (!gesperrt)
+            QThread::msleep(5);
+        handeln();
+        fertig = true;
+        b->wait();
     }
 
 private slots:
@@ -838,6 +874,34 @@ private slots:
             QString("0.0/4"));
     }
 
+    // A's editor has position 1 at Menge 20 on a draft while B's finalisation is in
+    // flight; A saves: refused, and the invoice keeps the amounts it was numbered with.
+    void speichernWaehrendErstellung() {
+        MessageRecorder meldungen;
+        const int id = beleg("R", "R", 1, QVariant());
+        bool offen = false;
+        beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+            ZahlEdit *menge = zelleOeffnen(e, 0, "Menge");
+            QVERIFY(menge);
+            QTest::keyClicks(menge, "20");
+            zelleAbschliessen(menge);
+            QCOMPARE(betrag(e, "Edit_Summe"), QString("220,00"));
+            waehrendErstellung(id, [e] { e->Button_OK->click(); });
+            offen = e->isVisible();
+            QCOMPARE(betrag(e, "Edit_Summe"), QString("30,00"));
+            e->Button_Cancel->click();
+        });
+        ShowModal_Detail(id, tDetailTyp::tdt_Rechnung, {});
+        QVERIFY(offen);
+        QCOMPARE(meldungen.messages.size(), 1);
+        QVERIFY(meldungen.texts().first().contains("inzwischen an anderer Stelle erstellt"));
+        QCOMPARE(wert("SELECT status || '/' || brutto || '/' || (SELECT menge FROM auftrag_posi "
+                      "WHERE auflfdnr = a.lfdnr AND posnr = 1) FROM auftrag a WHERE lfdnr = ?",
+                      {id})
+                     .toString(),
+                 QString("4/35.7000/1.00"));
+    }
+
     // Previewing a new draft and cancelling the dialog still asks the draft question.
     void vorschauDannAbbrechen() {
         MessageRecorder meldungen;
@@ -1006,6 +1070,72 @@ private slots:
         QVERIFY(QFileInfo::exists(RLWL.TEMP + QString("Rechnung_%1.pdf").arg(nummer)));
         // Once stored, it is the stored PDF that opens.
         QVERIFY(!Rechnung_PDF_Nachholen(id));
+    }
+
+    // Two creation dialogs on one draft: A creates it; B then types a closing text and
+    // presses "Rechnung erstellen": nothing is stored or mailed, and B shows the invoice.
+    void zweiDialogeEinEntwurf_data() {
+        QTest::addColumn<bool>("entwurf");
+        QTest::newRow("Rechnung erstellen") << false;
+        QTest::newRow("Entwurf") << true;
+    }
+    void zweiDialogeEinEntwurf() {
+        QFETCH(bool, entwurf);
+        MessageRecorder meldungen;
+        XdgEmailRecorder mail;
+        const int id = beleg("R", "R", 1, QVariant());
+        RGlobal.SQL_Server = anderer;
+        TForm_Beleg_Erstellung_Modal b;
+        b.datenlesen(tDetailTyp::tdt_Rechnung, id);
+        RGlobal.SQL_Server = db;
+        b.show();
+        beiModal<TForm_Beleg_Erstellung_Modal>(
+            [](TForm_Beleg_Erstellung_Modal *d) { d->Button_OK->click(); });
+        QVERIFY(f_Beleg_Erstellung(id, tDetailTyp::tdt_Rechnung));
+        QVERIFY(mail.called());
+        mail.reset();
+        const QString stand = "SELECT status || '/' || nummer || '/' || coalesce(nachtext, '') || "
+                              "'/' || (SELECT string_agg(md5(daten), ',') FROM dokumente d "
+                              "WHERE d.objektid = a.lfdnr) FROM auftrag a WHERE lfdnr = ?";
+        const QString vorher = wert(stand, {id}).toString();
+        const QString nummer = wert("SELECT nummer FROM auftrag WHERE lfdnr = ?", {id}).toString();
+
+        b.cxDBMemo2->setFocus();
+        QTest::keyClicks(b.cxDBMemo2, "Zahlbar sofort");
+        RGlobal.SQL_Server = anderer;
+        (entwurf ? b.Button_Uebernehmen : b.Button_OK)->click();
+        RGlobal.SQL_Server = db;
+
+        QCOMPARE(wert(stand, {id}).toString(), vorher);
+        QVERIFY(!mail.called());
+        QCOMPARE(meldungen.texts(),
+                 QStringList{QString("Die Rechnung %1 wurde inzwischen an einem anderen "
+                                     "Arbeitsplatz erstellt. Hier wurde nichts gespeichert und "
+                                     "nichts versandt; angezeigt wird die gespeicherte Rechnung.")
+                                 .arg(nummer)});
+        QCOMPARE(meldungen.messages.first().art, MeldungsArt::Warnung);
+        QVERIFY(b.isVisible());
+        QCOMPARE(b.Edit_Nummer->text(), nummer);
+        QCOMPARE(b.cxDBMemo2->toPlainText(), QString());
+    }
+
+    // B presses "Rechnung erstellen" while A's finalisation is in flight.
+    void erstellenWaehrendErstellung() {
+        MessageRecorder meldungen;
+        XdgEmailRecorder mail;
+        const int id = beleg("R", "R", 1, QVariant());
+        bool offen = false;
+        beiModal<TForm_Beleg_Erstellung_Modal>([&](TForm_Beleg_Erstellung_Modal *d) {
+            waehrendErstellung(id, [d] { d->Button_OK->click(); });
+            offen = d->isVisible();
+            d->Button_Cancel->click();
+        });
+        QVERIFY(!f_Beleg_Erstellung(id, tDetailTyp::tdt_Rechnung));
+        QVERIFY(offen);
+        QVERIFY(!mail.called());
+        QCOMPARE(wert("SELECT count(*) FROM dokumente").toInt(), 0);
+        QCOMPARE(meldungen.messages.size(), 1);
+        QVERIFY(meldungen.texts().first().contains("an einem anderen Arbeitsplatz erstellt"));
     }
 
     void korrekturAbgebrochen() {
