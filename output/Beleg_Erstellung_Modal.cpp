@@ -12,6 +12,7 @@
 #include "platform/MemoEdit.h"
 #include "platform/ZahlEdit.h"
 #include "records/AuftragUtil.h"
+#include "records/BelegStatus.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -39,14 +40,6 @@ ZahlEdit *betrag(const QString &name) {
     edit->setObjectName(name);
     edit->setReadOnly(true);
     return edit;
-}
-
-QString objektArt(QChar art) {
-    if (art == u'Q')
-        return QStringLiteral("Angebot");
-    if (art == u'A')
-        return QStringLiteral("Auftrag");
-    return QStringLiteral("Rechnung");
 }
 
 QString ablagePraefix(QChar art) {
@@ -165,7 +158,7 @@ void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
         throw MerovinFehler(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
     DS_objekt->lesen();
     MyArt = DS_objekt->wert(QStringLiteral("Art")).toString().left(1).at(0);
-    const QString art = objektArt(MyArt);
+    const QString art = Name(BelegArt_aus(MyArt).value_or(BelegArt::Rechnung));
     lg_Main_Basis->setTitle(art);
     Button_OK->setText(art + QStringLiteral(" erstellen"));
     setWindowTitle(QStringLiteral("Beleg Erstellung: ") + art);
@@ -181,10 +174,13 @@ void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
 
 bool TForm_Beleg_Erstellung_Modal::inzwischenErstellt() {
     // The row lock holds off a finalisation elsewhere until this transaction ends.
-    QSqlQuery q =
-        SQL_Abfrage(QStringLiteral("SELECT Status FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
-                    {{QStringLiteral("lfdnr"), My_LFDNR}});
-    return !m_hierErstellt && q.next() && q.value(0).toInt() > 3;
+    QSqlQuery q = SQL_Abfrage(QStringLiteral("SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu "
+                                             "FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
+                              {{QStringLiteral("lfdnr"), My_LFDNR}});
+    return !m_hierErstellt && q.next() &&
+           !Beleg_Erlaubt(
+               BelegZustand::aus(q.value(0), [&q](const QString &f) { return q.value(f); }),
+               BelegBefehl::Erstellen);
 }
 
 void TForm_Beleg_Erstellung_Modal::gespeichertenZeigen() {
@@ -235,8 +231,9 @@ bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
     if (!Q_BasisModal->select())
         throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
     DS_objekt->lesen();
-    m_hierErstellt = DS_objekt->wert(QStringLiteral("Status")).toInt() == 4 &&
-                     DS_objekt->wert(QStringLiteral("Nummer")).toInt() > 0;
+    const auto zustand = BelegZustand::aus(DS_objekt->wert(QStringLiteral("Art")),
+                                           [this](const QString &f) { return DS_objekt->wert(f); });
+    m_hierErstellt = zustand && zustand->istErstellt() && zustand->nummeriert;
     if (m_hierErstellt)
         return true;
     const QString text = antwort->toString();

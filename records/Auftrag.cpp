@@ -7,6 +7,7 @@
 #include "platform/GridView.h"
 #include "records/AuftragUtil.h"
 #include "records/BelegListe.h"
+#include "records/BelegStatus.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -147,11 +148,14 @@ void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
                         QStringLiteral("AUFLFDNR"), {key}))
             MyRefreshForm(false);
     } else if (sender == pm_AG_PDF_open || sender == pm_AB_PDF_open) {
-        Dokument_Export(sender == pm_AG_PDF_open ? u'Q' : u'A', key, true);
+        Dokument_Export(Code(sender == pm_AG_PDF_open ? BelegArt::Angebot : BelegArt::Auftrag), key,
+                        true);
     } else if (sender == pm_AG_Mail || sender == pm_AB_Mail) {
-        Beleg_Mail_Senden(sender == pm_AG_Mail ? u'Q' : u'A', key);
+        Beleg_Mail_Senden(Code(sender == pm_AG_Mail ? BelegArt::Angebot : BelegArt::Auftrag), key);
     } else if (sender == pm_AG_RE || sender == pm_AT_RE || sender == pm_AT_RE_Sonder) {
-        if (f_Rechnung_Neu(key, u'R', sender == pm_AT_RE_Sonder ? u'S' : u'R'))
+        if (f_Rechnung_Neu(key, Code(BelegArt::Rechnung),
+                           Code(sender == pm_AT_RE_Sonder ? RechnungsArt::Sonderrechnung
+                                                          : RechnungsArt::Rechnung)))
             MyRefreshForm(false);
     }
 }
@@ -164,21 +168,25 @@ void TForm_Auftrag::View_Basis_CellDblClick() {
 
 void TForm_Auftrag::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {
     const QString gleich = QStringLiteral("=");
-    Zelle_WertFarbe(zelle, QStringLiteral("Art"), QStringLiteral("Q"), canvas, Farben[1], gleich);
-    Zelle_WertFarbe(zelle, QStringLiteral("Art"), QStringLiteral("A"), canvas, Farben[2], gleich);
-    Zelle_WertFarbe(zelle, QStringLiteral("Status"), 2, canvas, Farben[1], gleich);
-    Zelle_WertFarbe(zelle, QStringLiteral("Status"), 8, canvas, Farben[4], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Art"), QString(Code(BelegArt::Angebot)), canvas,
+                    Farben[1], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Art"), QString(Code(BelegArt::Auftrag)), canvas,
+                    Farben[2], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::InArbeit), canvas, Farben[1],
+                    gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::Abgeschlossen), canvas,
+                    Farben[4], gleich);
 }
 
 void TForm_Auftrag::PopupMenu_BasisGridPopup() {
-    const QString art = Q_Form_Text(QStringLiteral("Art")).trimmed();
+    const std::optional<BelegArt> art = BelegArt_aus(Q_Form_Feld(QStringLiteral("Art")));
     const bool angebot = !Q_Form_Text(QStringLiteral("AG_Erstellt")).isEmpty();
     const bool auftrag = !Q_Form_Text(QStringLiteral("AB_Erstellt")).isEmpty();
     pm_AG_PDF_open->setEnabled(angebot);
     pm_AG_Mail->setEnabled(angebot);
-    pm_AG_RE->setEnabled(art == QStringLiteral("Q"));
+    pm_AG_RE->setEnabled(art == BelegArt::Angebot);
     pm_AB_PDF_open->setEnabled(auftrag);
     pm_AB_Mail->setEnabled(auftrag);
-    pm_AT_RE->setEnabled(art == QStringLiteral("A"));
-    pm_AT_RE_Sonder->setEnabled(art == QStringLiteral("A"));
+    pm_AT_RE->setEnabled(art == BelegArt::Auftrag);
+    pm_AT_RE_Sonder->setEnabled(art == BelegArt::Auftrag);
 }

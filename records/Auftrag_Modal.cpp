@@ -450,9 +450,9 @@ void TForm_Auftrag_Modal::laden() {
     ds_Auftrag->lesen();
     summenZeigen();
     m_bezeichnung->lesen();
-    m_geladenerStatus = feld(QStringLiteral("Status")).toInt();
-    li_BelegName->setVisible(feld(QStringLiteral("Art")).toString() == QStringLiteral("R") &&
-                             feld(QStringLiteral("R_Art")).toString() == QStringLiteral("S"));
+    m_geladen = zustand();
+    li_BelegName->setVisible(m_geladen && m_geladen->istRechnung() &&
+                             m_geladen->rechnungsArt == RechnungsArt::Sonderrechnung);
     const QVariant nummer = feld(QStringLiteral("Nummer"));
     setWindowTitle((istRechnung() ? QStringLiteral("Rechnung: ") : QStringLiteral("Auftrag: ")) +
                    (nummer.isNull() ? QString() : nummer.toString()));
@@ -481,12 +481,15 @@ std::optional<QString> TForm_Auftrag_Modal::erstellteRechnungGesperrt() {
         return std::nullopt;
     // Locked inside the save's transaction: a finalisation in flight elsewhere
     // ends before this reads, and none can begin until the save is done.
-    QSqlQuery q =
-        SQL_Abfrage(QStringLiteral("SELECT Status FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
-                    {{QStringLiteral("lfdnr"), My_ID}});
-    if (!q.next() || q.value(0).toInt() <= 3)
+    QSqlQuery q = SQL_Abfrage(QStringLiteral("SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu "
+                                             "FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
+                              {{QStringLiteral("lfdnr"), My_ID}});
+    if (!q.next()) // deleted meanwhile: the save itself reports that
         return std::nullopt;
-    if (m_geladenerStatus <= 3)
+    const auto jetzt = BelegZustand::aus(q.value(0), [&q](const QString &f) { return q.value(f); });
+    if (Beleg_Erlaubt(jetzt, BelegBefehl::Speichern))
+        return std::nullopt;
+    if (Beleg_Erlaubt(m_geladen, BelegBefehl::Speichern))
         return QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
                               "Die Änderungen wurden nicht gespeichert; angezeigt wird "
                               "die gespeicherte Rechnung.");
@@ -662,7 +665,7 @@ void TForm_Auftrag_Modal::BarButton_Basis_lClick() {
         return;
     if (isNewRE)
         isNewRE = feld(QStringLiteral("Nummer")).toInt() == 0;
-    if (feld(QStringLiteral("Status")).toInt() > 3)
+    if (!Beleg_Erlaubt(zustand(), BelegBefehl::Bearbeiten))
         Button_OK->click();
 }
 

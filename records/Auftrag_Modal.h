@@ -6,6 +6,7 @@
 
 #include "framework/Modal_Form_Basis.h"
 #include "platform/GridZellEditor.h"
+#include "records/BelegStatus.h"
 
 #include <QModelIndex>
 #include <QPair>
@@ -69,6 +70,11 @@ private:
     void laden();
     void summenZeigen();
     QVariant feld(const QString &name) const;
+    // The state of the document as the editor holds it.
+    std::optional<BelegZustand> zustand() const {
+        return BelegZustand::aus(feld(QStringLiteral("Art")),
+                                 [this](const QString &name) { return feld(name); });
+    }
     int fokusPosition() const;
     // Under the row lock of the running transaction: nothing for a draft; for a
     // created invoice the refusal, or an empty text when it was shown as created
@@ -87,5 +93,5 @@ private:
     GridZellEditor *m_einheit = nullptr;
     ZeilenBindung *m_bezeichnung = nullptr;
     QList<QPair<ZahlEdit *, QString>> m_summen;
-    int m_geladenerStatus = 0;
+    std::optional<BelegZustand> m_geladen; // the state the editor shows
 };

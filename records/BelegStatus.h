@@ -64,6 +64,14 @@ struct BelegZustand {
                                            const QVariant &status, const QVariant &nummer,
                                            const QVariant &bezahlt, const QVariant &fibu);
 
+    // The same with the other five fields read through `feld(name)`; a list's view
+    // may hold no Art, so the caller names it.
+    template <class Feld> static std::optional<BelegZustand> aus(const QVariant &art, Feld &&feld) {
+        return aus(art, feld(QStringLiteral("R_Art")), feld(QStringLiteral("Status")),
+                   feld(QStringLiteral("Nummer")), feld(QStringLiteral("R_Bezahlt")),
+                   feld(QStringLiteral("R_Fibu")));
+    }
+
     bool istRechnung() const { return art == BelegArt::Rechnung; }
     // A created invoice: numbered and final, never edited again.
     bool istErstellt() const { return istRechnung() && status == BelegStatus::Erstellt; }

@@ -9,6 +9,7 @@
 #include "platform/GridView.h"
 #include "records/AuftragUtil.h"
 #include "records/BelegListe.h"
+#include "records/BelegStatus.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -138,7 +139,7 @@ void TForm_Rechnung::datenlesen() {
 
 void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
     if (sender == BarButton_Neu) {
-        if (f_Rechnung_Neu(0, u'R', u'R'))
+        if (f_Rechnung_Neu(0, Code(BelegArt::Rechnung), Code(RechnungsArt::Rechnung)))
             Q_Form_Neu_Lesen();
         return;
     }
@@ -151,7 +152,7 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
             Beleg_SP_Ok(SP_Rechnung, QStringLiteral("delete_Rechnung"), RELFDNR, {key}))
             Q_Form_Neu_Lesen();
     } else if (sender == pm_RE_PDF_open) {
-        if (Dokument_Export(u'R', key, true).isEmpty())
+        if (Dokument_Export(Code(BelegArt::Rechnung), key, true).isEmpty())
             Rechnung_PDF_Nachholen(key);
     } else if (sender == pm_RE_bezahlt || sender == pm_RE_bezahlt_Reset) {
         // The procedure changes only invoices that qualify and says why not; the list
@@ -187,7 +188,9 @@ void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
 
 void TForm_Rechnung::View_Basis_CellDblClick() {
     const int key = Q_Form_Schluessel();
-    if (key > 0 && Q_Form_Feld(QStringLiteral("Status")).toInt() <= 3)
+    const auto zustand = BelegZustand::aus(Code(BelegArt::Rechnung),
+                                           [this](const QString &f) { return Q_Form_Feld(f); });
+    if (key > 0 && Beleg_Erlaubt(zustand, BelegBefehl::Bearbeiten))
         Detail_Bearbeiten(key, tDetailTyp::tdt_Rechnung);
 }
 
@@ -195,5 +198,6 @@ void TForm_Rechnung::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanva
     const QString gleich = QStringLiteral("=");
     Zelle_WertFarbe(zelle, QStringLiteral("R_Bezahlt"), 1, canvas, Farben[4], gleich);
     Zelle_WertFarbe(zelle, QStringLiteral("R_Fibu"), 1, canvas, Farben[4], gleich);
-    Zelle_WertFarbe(zelle, QStringLiteral("Status"), 4, canvas, Farben[4], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::Erstellt), canvas, Farben[4],
+                    gleich);
 }
