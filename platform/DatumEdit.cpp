@@ -158,6 +158,8 @@ void DatumEdit::Grundeinstellung() {
     zeile->addWidget(heute);
     if (auto *spalte = qobject_cast<QVBoxLayout *>(m_kalender->layout()))
         spalte->addWidget(knoepfe);
+    // The calendar's own size hint knows nothing of the buttons below its days.
+    m_kalender->setMinimumSize(m_kalender->sizeHint() + QSize(0, knoepfe->sizeHint().height()));
     connect(leeren, &QPushButton::clicked, this, [this] { kalenderWahl(QDateTime()); });
     connect(heute, &QPushButton::clicked, this,
             [this] { kalenderWahl(QDateTime(QDate::currentDate(), QTime(0, 0))); });
