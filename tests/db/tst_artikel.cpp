@@ -3,6 +3,7 @@
 // through MRV_MRU and the exact price edit.
 
 #include "../support/MessageRecorder.h"
+#include "../support/Tastatur.h"
 #include "DbTest.h"
 #include "StammFixture.h"
 
@@ -160,26 +161,24 @@ private slots:
         MessageRecorder boxen;
         boxen.answers = {true};
         QVERIFY(stamm::waehlen(*m_liste, "artnr", "S1"));
-        QVERIFY(stamm::imEditor<TForm_Artikel_Modal>(
-            [this] { stamm::doppelklick(*m_liste); },
-            [&](TForm_Artikel_Modal *e) {
-                QVERIFY(aktivieren(e));
-                ZahlEdit *preis = e->Edit_PreisVK;
-                preis->setFocus();
-                QTRY_VERIFY(preis->hasFocus());
-                QTest::keyClick(preis, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(preis, Qt::Key_Backspace);
-                QTest::keyClicks(preis, getippt);
-                QCoreApplication::processEvents();
-                QCOMPARE(boxen.texts(), QStringList());
-                QCOMPARE(preis->text(), getippt);
-                e->Edit_ArtNr->setFocus();
-                QTRY_VERIFY(e->Edit_ArtNr->hasFocus());
-                QTRY_COMPARE(boxen.texts().size(), meldung.isEmpty() ? 0 : 1);
-                e->Button_OK->click();
-                if (e->isVisible())
-                    e->Button_Cancel->click();
-            }));
+        const auto tippen = [&](TForm_Artikel_Modal *e) {
+            QVERIFY(aktivieren(e));
+            ZahlEdit *preis = e->Edit_PreisVK;
+            preis->setFocus();
+            QTRY_VERIFY(preis->hasFocus());
+            ueberschreiben(preis, getippt);
+            QCoreApplication::processEvents();
+            QCOMPARE(boxen.texts(), QStringList());
+            QCOMPARE(preis->text(), getippt);
+            e->Edit_ArtNr->setFocus();
+            QTRY_VERIFY(e->Edit_ArtNr->hasFocus());
+            QTRY_COMPARE(boxen.texts().size(), meldung.isEmpty() ? 0 : 1);
+            e->Button_OK->click();
+            if (e->isVisible())
+                e->Button_Cancel->click();
+        };
+        QVERIFY(
+            stamm::imEditor<TForm_Artikel_Modal>([this] { stamm::doppelklick(*m_liste); }, tippen));
         QStringList gesagt;
         if (!meldung.isEmpty())
             gesagt << meldung << meldung << "Schließen ohne Speichern?";

@@ -21,6 +21,7 @@
 #include "tests/db/DbTest.h"
 #include "tests/gui/ReportFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Tastatur.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/XdgEmailRecorder.h"
 
@@ -644,9 +645,7 @@ private slots:
             QVERIFY(edit);
             edit->setFocus();
             QTRY_VERIFY(edit->hasFocus());
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(edit, Qt::Key_Backspace);
-            QTest::keyClicks(edit, getippt);
+            ueberschreiben(edit, getippt);
             QCoreApplication::processEvents();
             QCOMPARE(meldungen.texts(), QStringList());
             QCOMPARE(edit->property("text").toString(), getippt);

@@ -4,6 +4,7 @@
 
 #include "platform/DatumEdit.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Tastatur.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -73,9 +74,7 @@ private slots:
         datum->setFocus();
         QTRY_VERIFY(datum->hasFocus());
         QSignalSpy geaendert(datum, &DatumEdit::wertGeaendert);
-        QTest::keyClick(datum, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(datum, Qt::Key_Backspace);
-        QTest::keyClicks(datum, getippt);
+        ueberschreiben(datum, getippt);
         QCoreApplication::processEvents();
         // While typing: the person's text, no box, and never a date nobody typed.
         QCOMPARE(datum->text(), getippt);

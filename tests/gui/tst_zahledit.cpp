@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "platform/ZahlEdit.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Tastatur.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -83,9 +84,7 @@ private slots:
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         QSignalSpy geaendert(edit, &ZahlEdit::wertGeaendert);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, getippt);
+        ueberschreiben(edit, getippt);
         QCoreApplication::processEvents();
         QCOMPARE(edit->text(), getippt);
         QVERIFY(boxen.texts().isEmpty());
