@@ -11,6 +11,7 @@
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
+#include "platform/ZahlEdit.h"
 #include "platform/Zugang.h"
 
 #include <QBoxLayout>
@@ -424,6 +425,10 @@ void TForm_Modal_Basis::FormCloseQuery() {
 void TForm_Modal_Basis::done(int r) {
     // Esc and the close box arrive here as a rejection, like the cancel button.
     m_modalResult = r == QDialog::Accepted ? TModalResult::mrOk : TModalResult::mrCancel;
+    if (r == QDialog::Accepted && !EingabenPruefen()) {
+        m_modalResult = TModalResult::mrNone;
+        return;
+    }
     try {
         FormCloseQuery();
     } catch (const StillerAbbruch &) {
@@ -552,4 +557,16 @@ bool TForm_Modal_Basis::PflichtpruefungOK() {
         Meldung_Warnung(QStringLiteral("Pflichtangaben fehlen!\r\n\r\n") +
                         fehlend.join(QStringLiteral("\r\n")));
     return fehlend.isEmpty();
+}
+
+bool TForm_Modal_Basis::EingabenPruefen() {
+    // A refused text leaves the field's earlier value in the row: saving would keep
+    // the earlier value without a word.
+    for (ZahlEdit *zahl : findChildren<ZahlEdit *>())
+        if (!zahl->pruefen())
+            return false;
+    for (DatumEdit *datum : findChildren<DatumEdit *>())
+        if (!datum->pruefen())
+            return false;
+    return true;
 }

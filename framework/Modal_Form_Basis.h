@@ -76,6 +76,8 @@ public:
     FormKomponenten Komponenten;
 
     virtual bool PflichtpruefungOK();
+    // False, after saying why, while a date or number field holds a text it refuses.
+    bool EingabenPruefen();
     virtual void inilesen();
     virtual void inischreiben();
     virtual void Speicherbutton_OnOff(const QString &aTask);

@@ -32,6 +32,8 @@ void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
     const auto melden = [this, feld](const QVariant &wert) { benutzerAenderung(feld, wert); };
     if (auto *zahlEdit = qobject_cast<ZahlEdit *>(editor)) {
         connect(zahlEdit, &ZahlEdit::wertGeaendert, this, melden);
+    } else if (auto *datum = qobject_cast<DatumEdit *>(editor)) {
+        connect(datum, &DatumEdit::wertGeaendert, this, melden);
     } else if (auto *zeile = qobject_cast<QLineEdit *>(editor)) {
         // textChanged, not textEdited: a text set through the accessibility
         // interface is the user's too; what zeigen() shows is filtered out there.
@@ -46,8 +48,6 @@ void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
         connect(zahl, &QSpinBox::valueChanged, this, [melden](int wert) { melden(wert); });
     } else if (auto *auswahl = qobject_cast<LookupCombo *>(editor)) {
         connect(auswahl, &LookupCombo::wertGeaendert, this, melden);
-    } else if (auto *datum = qobject_cast<DatumEdit *>(editor)) {
-        connect(datum, &DatumEdit::wertGeaendert, this, melden);
     } else if (auto *liste = qobject_cast<QComboBox *>(editor); liste && liste->isEditable()) {
         // Typing, setting through the accessibility interface and picking are
         // the user's; whoever fills or reorders the drop-down list keeps the
@@ -94,6 +94,8 @@ void DatensatzBindung::zeigen(const Bindung &b) {
     const QVariant w = wert(b.feld);
     if (auto *zahlEdit = qobject_cast<ZahlEdit *>(b.editor))
         zahlEdit->setWert(w);
+    else if (auto *datum = qobject_cast<DatumEdit *>(b.editor))
+        datum->setWert(w);
     else if (auto *zeile = qobject_cast<QLineEdit *>(b.editor))
         zeile->setText(w.isNull() ? QString() : w.toString()); // a NULL number is no 0
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(b.editor))
@@ -104,8 +106,6 @@ void DatensatzBindung::zeigen(const Bindung &b) {
         zahl->setValue(w.toInt());
     else if (auto *auswahl = qobject_cast<LookupCombo *>(b.editor))
         auswahl->setWert(w);
-    else if (auto *datum = qobject_cast<DatumEdit *>(b.editor))
-        datum->setWert(w);
     else if (auto *liste = qobject_cast<QComboBox *>(b.editor))
         liste->setCurrentText(w.toString());
     m_lesend = false;

@@ -1,12 +1,15 @@
 #include "platform/GridZellEditor.h"
 
+#include "core/Utils.h"
 #include "platform/GridView.h"
 #include "platform/MemoEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -50,14 +53,18 @@ QWidget *GridZellEditor::createEditor(QWidget *parent, const QStyleOptionViewIte
     case Art::Zahl: {
         auto *zahl = new ZahlEdit(m_zahlArt, m_anzeige, m_skala, m_praezision, parent);
         zahl->setFeldName(view()->column(index.column()).shownCaption());
+        zahl->setMeldungBeimVerlassen(false); // said by setModelData when the cell closes
         if (m_pruefung)
             zahl->setPruefung([pruefung = m_pruefung, zeile = view()->proxy()->sourceRow(index)](
                                   const Dezimal &wert) { return pruefung(zeile, wert); });
         zahl->setProperty(ZelleEigenschaft, QVariant::fromValue(QPersistentModelIndex(index)));
         zahl->setProperty(VorherEigenschaft, index.data(GridRolle::Wert));
         auto *selbst = const_cast<GridZellEditor *>(this);
-        connect(zahl, &ZahlEdit::wertGeaendert, selbst,
-                [selbst, zahl] { emit selbst->commitData(zahl); });
+        connect(zahl, &ZahlEdit::wertGeaendert, selbst, [selbst, zahl] {
+            selbst->m_tippend = true;
+            emit selbst->commitData(zahl);
+            selbst->m_tippend = false;
+        });
         return zahl;
     }
     case Art::MruText: {
@@ -95,6 +102,12 @@ void GridZellEditor::setModelData(QWidget *editor, QAbstractItemModel *model,
                                   const QModelIndex &index) const {
     QVariant neu;
     if (auto *zahl = qobject_cast<ZahlEdit *>(editor)) {
+        // A refused text holds the cell's earlier value; it is refused once the cell
+        // closes, and the box comes after the close, since it takes the focus.
+        if (!m_tippend && !zahl->fehler().isEmpty()) {
+            QTimer::singleShot(0, qApp, [fehler = zahl->fehler()] { Meldung_Warnung(fehler); });
+            zahl->setWert(zahl->wert());
+        }
         neu = zahl->wert();
     } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         const QString text = combo->currentText();

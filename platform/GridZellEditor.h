@@ -3,8 +3,9 @@
 // exact German number limited to its column, a text with a recently-used list
 // (each value taken goes to its top), and a memo that keeps the text's own
 // line breaks but does not wrap. A number goes into the model at every
-// keystroke, so what is computed from it follows the typing; Escape puts the
-// value back that the cell had before.
+// keystroke that leaves one the column holds, so what is computed from it
+// follows the typing; a refused text is said when the cell closes and leaves
+// the cell's earlier value; Escape puts the value back that the cell had before.
 
 #include "platform/GridDelegate.h"
 #include "platform/ZahlEdit.h"
@@ -51,4 +52,5 @@ private:
     int m_laenge = 0;
     Pruefung m_pruefung;
     mutable QStringList m_liste;
+    bool m_tippend = false; // a keystroke's commit, not the cell's close
 };

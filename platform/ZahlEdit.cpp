@@ -1,13 +1,10 @@
 #include "platform/ZahlEdit.h"
 
 #include "core/Format.h"
-#include "core/Utils.h"
 
-#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
-#include <QTimer>
 
 namespace {
 
@@ -25,10 +22,8 @@ ZahlEdit::ZahlEdit(Art art, int anzeigeDezimalen, int skala, int praezision, QWi
     : QLineEdit(parent), m_art(art), m_anzeigeDezimalen(anzeigeDezimalen), m_skala(skala),
       m_praezision(praezision) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Keys that belong to no number are not taken; what a number may hold is checked
-    // on the whole text, so that a refusal can say why.
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^-?[\\d.]*(,\\d*)?$")), this));
+    // No validator: a key it dropped would change the number without a word ("1e20" as
+    // 120); the whole text is judged instead, so that a refusal can say why.
     // Not textEdited: a text set through the accessibility interface (a screen
     // reader, dictation) is the user's input too, and only textChanged reports it.
     connect(this, &QLineEdit::textChanged, this, &ZahlEdit::textGeaendert);
@@ -57,8 +52,9 @@ ZahlEdit::Lesung ZahlEdit::lesen(const QString &text) const {
     if (zahl->gerundet(m_skala) != *zahl)
         return {
             std::nullopt,
-            m_skala == 0
-                ? QStringLiteral("„%1“ nimmt nur ganze Zahlen auf.").arg(name)
+            m_skala == 0 ? QStringLiteral("„%1“ nimmt nur ganze Zahlen auf.").arg(name)
+            : m_skala == 1
+                ? QStringLiteral("„%1“ hat höchstens 1 Nachkommastelle.").arg(name)
                 : QStringLiteral("„%1“ hat höchstens %2 Nachkommastellen.").arg(name).arg(m_skala)};
     if (!zahl->passtIn(m_praezision, m_skala))
         return {std::nullopt, QStringLiteral("„%1“ ist zu groß: höchstens %2.")
@@ -73,17 +69,15 @@ void ZahlEdit::textGeaendert(const QString &text) {
     if (m_zeigend)
         return;
     const Lesung lesung = lesen(text);
-    if (!lesung.fehler.isEmpty()) {
-        m_zeigend = true;
-        setText(m_angenommen);
-        m_zeigend = false;
-        // Said once the keystroke is done: the box takes the focus, and a grid
-        // closes its cell editor then.
-        QTimer::singleShot(0, qApp, [fehler = lesung.fehler] { Meldung_Warnung(fehler); });
-        return;
+    m_urteil.setFehler(lesung.fehler);
+    if (lesung.fehler.isEmpty()) {
+        m_zahl = lesung.zahl;
+    } else {
+        // Nothing half-typed or refused reaches the row meanwhile.
+        if (m_zahl == m_vorher)
+            return;
+        m_zahl = m_vorher;
     }
-    m_angenommen = text;
-    m_zahl = lesung.zahl;
     emit wertGeaendert(wert());
 }
 
@@ -95,6 +89,7 @@ void ZahlEdit::setWert(const QVariant &wert) {
     m_zahl = Dezimal::aus(wert);
     if (m_zahl)
         *m_zahl = m_zahl->gerundet(m_skala);
+    m_vorher = m_zahl;
     zeigen();
 }
 
@@ -124,20 +119,23 @@ QString ZahlEdit::eingabeText() const {
 }
 
 void ZahlEdit::zeigen() {
+    m_urteil.setFehler({});
     m_zeigend = true;
-    m_angenommen = hasFocus() && !isReadOnly() ? eingabeText() : anzeige(m_zahl);
-    setText(m_angenommen);
+    setText(hasFocus() && !isReadOnly() ? eingabeText() : anzeige(m_zahl));
     m_zeigend = false;
 }
 
 void ZahlEdit::focusInEvent(QFocusEvent *event) {
-    zeigen();
+    m_vorher = m_zahl;
+    if (fehler().isEmpty())
+        zeigen();
     QLineEdit::focusInEvent(event);
 }
 
 void ZahlEdit::focusOutEvent(QFocusEvent *event) {
     QLineEdit::focusOutEvent(event);
-    zeigen();
+    if (m_urteil.verlassen(event, m_meldungBeimVerlassen))
+        zeigen();
 }
 
 void ZahlEdit::changeEvent(QEvent *event) {

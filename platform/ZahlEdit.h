@@ -5,11 +5,15 @@
 // read-only. A read-only edit takes no Tab stop.
 //
 // A "." groups thousands where it stands before three digits ("1.250"); any
-// other single "." is the decimal comma ("12.5"). A text the column cannot
-// hold (too large, too many places, no number, refused by the owner's check)
-// is not taken: the edit keeps its last value and says why, naming its field.
+// other single "." is the decimal comma ("12.5"). A text still being typed is
+// neither replaced nor warned about. A text the column cannot hold (too large,
+// too many places, no number, refused by the owner's check) is not taken: the
+// value stays what it was when the field was entered, and the edit says why,
+// naming its field, when the person leaves the field or saves; the text stays
+// to be corrected.
 
 #include "core/Dezimal.h"
+#include "platform/EingabeUrteil.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -40,6 +44,12 @@ public:
     void setFeldName(const QString &name) { m_feldName = name; }
     QString feldName() const;
     void setPruefung(Pruefung pruefung) { m_pruefung = std::move(pruefung); }
+    // The German reason the typed text is refused, empty when it is taken.
+    QString fehler() const { return m_urteil.fehler(); }
+    // Before a save: says a refusal and focuses the field; false then.
+    bool pruefen() { return m_urteil.pruefen(); }
+    // Off for a grid's cell editor, whose grid says the refusal when the cell closes.
+    void setMeldungBeimVerlassen(bool an) { m_meldungBeimVerlassen = an; }
 
     // The value a text stands for, nothing for an empty one; the German reason
     // when the text is no number this column holds.
@@ -51,7 +61,8 @@ public:
 
 signals:
     // Only for changes made by the user (typed, pasted or set through the
-    // accessibility interface), at every keystroke.
+    // accessibility interface), at every keystroke that leaves a number the
+    // column holds, and when a refused text puts the earlier value back.
     void wertGeaendert(const QVariant &wert);
 
 protected:
@@ -69,8 +80,10 @@ private:
     int m_skala;
     int m_praezision;
     std::optional<Dezimal> m_zahl;
-    QString m_angenommen; // the last text taken
+    std::optional<Dezimal> m_vorher; // the value when the field was entered
     QString m_feldName;
     Pruefung m_pruefung;
+    EingabeUrteil m_urteil{this};
+    bool m_meldungBeimVerlassen = true;
     bool m_zeigend = false; // the edit itself shows its value
 };

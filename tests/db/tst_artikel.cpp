@@ -3,6 +3,7 @@
 // through MRV_MRU and the exact price edit.
 
 #include "../support/MessageRecorder.h"
+#include "../support/Tastatur.h"
 #include "DbTest.h"
 #include "StammFixture.h"
 
@@ -24,6 +25,11 @@ class TestArtikel : public QObject {
     TForm_Artikel *m_liste = nullptr;
 
     void sql(const QString &text) { QVERIFY(m_modul.sql(text)); }
+    // The editor as the active window, so that the focus moves as a person moves it.
+    static bool aktivieren(QWidget *editor) {
+        editor->activateWindow();
+        return QTest::qWaitForWindowActive(editor);
+    }
     int artikel() { return stamm::zahl(m_db, "select count(*) from artikel"); }
 
 private slots:
@@ -82,7 +88,8 @@ private slots:
     }
 
     // A unit typed in the editor is offered the next time, also after a cancel;
-    // a price holds four places at most (a fifth is refused with a word) and no letters.
+    // a price holds four places at most: a fifth is refused with a word by the save,
+    // which it stops, and the person's text stays to be corrected.
     void einheitUndPreis() {
         MessageRecorder boxen;
         QVERIFY(stamm::waehlen(*m_liste, "artnr", "S1"));
@@ -90,16 +97,21 @@ private slots:
             [this] { stamm::doppelklick(*m_liste); },
             [&](TForm_Artikel_Modal *e) {
                 QCOMPARE(e->windowTitle(), QString("Artikel: S1"));
+                QVERIFY(aktivieren(e));
                 QCOMPARE(e->Edit_MRU_Einheit->accessibleName(), QString("Einheit"));
                 e->Edit_MRU_Einheit->lineEdit()->selectAll();
                 stamm::tippen(e->Edit_MRU_Einheit->lineEdit(), "Rolle");
                 e->Edit_PreisVK->setFocus();
                 e->Edit_PreisVK->selectAll();
-                stamm::tippen(e->Edit_PreisVK, "1,23456x");
-                QCOMPARE(e->Edit_PreisVK->wert().toString(), QString("1.2345"));
+                stamm::tippen(e->Edit_PreisVK, "1,23456");
+                e->Button_OK->click();
+                QVERIFY(e->isVisible());
+                QCOMPARE(boxen.texts(), QStringList{"„PreisVK“ hat höchstens 4 Nachkommastellen."});
+                QCOMPARE(e->Edit_PreisVK->text(), QString("1,23456"));
+                QVERIFY(e->Edit_PreisVK->hasFocus());
+                QTest::keyClick(e->Edit_PreisVK, Qt::Key_Backspace);
                 e->Button_OK->click();
             }));
-        QTRY_COMPARE(boxen.texts(), QStringList{"„PreisVK“ hat höchstens 4 Nachkommastellen."});
         boxen.clear();
         QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'S1' and "
                                    "einheit = 'Rolle' and preisvk = 1.2345"),
@@ -121,6 +133,59 @@ private slots:
         QCOMPARE(stamm::zahl(m_db, "select count(*) from artikel where artnr = 'O1' and "
                                    "einheit = 'l'"),
                  1);
+    }
+
+    // A price typed key by key with German grouping is stored as typed; what the
+    // column cannot hold is said when the field is left and again by the save, which
+    // it stops, and the stored price stays.
+    void preisGetippt_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("gespeichert");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("Millionen") << "1.250.000,00"
+                                   << "1250000.0000" << QString();
+        QTest::newRow("Milliarden") << "9.999.999.999,99"
+                                    << "9999999999.9900" << QString();
+        QTest::newRow("über der Spalte")
+            << "1.000.000.000.000.000"
+            << "0.1000"
+            << "„PreisVK“ ist zu groß: höchstens 999.999.999.999.999,9999.";
+        QTest::newRow("Exponent") << "1e20"
+                                  << "0.1000"
+                                  << "„PreisVK“: „1e20“ ist keine Zahl.";
+    }
+    void preisGetippt() {
+        QFETCH(QString, getippt);
+        QFETCH(QString, gespeichert);
+        QFETCH(QString, meldung);
+        MessageRecorder boxen;
+        boxen.answers = {true};
+        QVERIFY(stamm::waehlen(*m_liste, "artnr", "S1"));
+        const auto tippen = [&](TForm_Artikel_Modal *e) {
+            QVERIFY(aktivieren(e));
+            ZahlEdit *preis = e->Edit_PreisVK;
+            preis->setFocus();
+            QTRY_VERIFY(preis->hasFocus());
+            ueberschreiben(preis, getippt);
+            QCoreApplication::processEvents();
+            QCOMPARE(boxen.texts(), QStringList());
+            QCOMPARE(preis->text(), getippt);
+            e->Edit_ArtNr->setFocus();
+            QTRY_VERIFY(e->Edit_ArtNr->hasFocus());
+            QTRY_COMPARE(boxen.texts().size(), meldung.isEmpty() ? 0 : 1);
+            e->Button_OK->click();
+            if (e->isVisible())
+                e->Button_Cancel->click();
+        };
+        QVERIFY(
+            stamm::imEditor<TForm_Artikel_Modal>([this] { stamm::doppelklick(*m_liste); }, tippen));
+        QStringList gesagt;
+        if (!meldung.isEmpty())
+            gesagt << meldung << meldung << "Schließen ohne Speichern?";
+        QCOMPARE(boxen.texts(), gesagt);
+        const QString preis =
+            dbtest::value(m_db, "select preisvk::text from artikel where artnr = 'S1'").toString();
+        QCOMPARE(preis, gespeichert);
     }
 
     // The largest price the column holds is stored, not refused as too long; a text set
@@ -146,11 +211,17 @@ private slots:
             [this] { stamm::doppelklick(*m_liste); },
             [&](TForm_Artikel_Modal *e) {
                 // As a screen reader meets it: showing its display form ("0,10 €").
+                QVERIFY(aktivieren(e));
                 e->Edit_ArtNr->setFocus();
                 QTRY_VERIFY(!e->Edit_PreisVK->hasFocus());
                 QAccessibleInterface *a = QAccessible::queryAccessibleInterface(e->Edit_PreisVK);
                 QVERIFY(a && a->editableTextInterface());
                 a->editableTextInterface()->replaceText(0, e->Edit_PreisVK->text().size(), text);
+                // Said when the person has been in the field and leaves it.
+                e->Edit_PreisVK->setFocus();
+                QTRY_VERIFY(e->Edit_PreisVK->hasFocus());
+                e->Edit_ArtNr->setFocus();
+                QTRY_VERIFY(e->Edit_ArtNr->hasFocus());
                 QTRY_COMPARE(meldungen.texts(), boxen);
                 // A refused text is no change: there is nothing to save.
                 QCOMPARE(e->Button_OK->isEnabled(), boxen.isEmpty());

@@ -21,6 +21,7 @@
 #include "tests/db/DbTest.h"
 #include "tests/gui/ReportFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Tastatur.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/XdgEmailRecorder.h"
 
@@ -547,7 +548,8 @@ private slots:
     }
 
     // A value is refused where an amount of the document would leave its column, with a
-    // German word naming the field; what stays is saved without the server's overflow.
+    // German word naming the field once it is left; what stays is saved without the
+    // server's overflow.
     void betraegeImBereich_data() {
         QTest::addColumn<QString>("summe");
         QTest::addColumn<QString>("feldName");
@@ -558,7 +560,7 @@ private slots:
             << "30"
             << "Menge"
             << "99999999,99"
-            << "9999999.99×99999999.9900/0.0"
+            << "1.00×99999999.9900/0.0"
             << QStringList{"„Menge“: mit diesem Wert wäre „Summe der Position“ zu groß."};
         QTest::newRow("Rabatt (%) auf 10^14 €")
             << "99999999999999"
@@ -590,7 +592,15 @@ private slots:
             QTest::keyClicks(edit, getippt);
             if (feldName == "Menge")
                 zelleAbschliessen(edit);
+            else
+                QTest::keyClick(edit, Qt::Key_Tab);
             QTRY_COMPARE(meldungen.texts().join('|'), boxen.join('|'));
+            if (feldName != "Menge") { // the refused text stays; one digit less is taken
+                edit->setFocus();
+                QTRY_VERIFY(edit->hasFocus());
+                QTest::keyClick(edit, Qt::Key_End);
+                QTest::keyClick(edit, Qt::Key_Backspace);
+            }
             e->Button_OK->click();
         });
         QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
@@ -599,6 +609,105 @@ private slots:
                       "WHERE lfdnr = ?) FROM auftrag_posi WHERE auflfdnr = ? AND posnr = 1",
                       {id, id})
                      .toString(),
+                 gespeichert);
+    }
+
+    // Dates and numbers typed key by key into an invoice draft, each field and cell kind:
+    // what is typed is stored; nothing is said while typing; a refusal is said when the
+    // field or cell is left (and again by the save, which it stops) and stores nothing.
+    void getippt_data() {
+        QTest::addColumn<QString>("name"); // the edit's object name, or a position's column
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("gespeichert");
+        QTest::addColumn<QString>("meldung"); // empty when taken
+        const QString alt = "2026-01-10";
+        QTest::newRow("R-Datum über dem alten") << "Edit_R_Datum"
+                                                << "05.03.2027"
+                                                << "2027-03-05" << QString();
+        QTest::newRow("L-Datum kurz") << "Edit_R_Leistungsdatum"
+                                      << "5.3.2027"
+                                      << "2027-03-05" << QString();
+        QTest::newRow("R-Datum Jahr 1") << "Edit_R_Datum"
+                                        << "01.01.0001"
+                                        << "0001-01-01" << QString();
+        QTest::newRow("R-Datum 31. Februar")
+            << "Edit_R_Datum"
+            << "31.02.2026" << alt << "„R-Datum“: „31.02.2026“ ist kein gültiges Datum.";
+        QTest::newRow("R-Datum Nullen")
+            << "Edit_R_Datum"
+            << "00.00.0000" << alt << "„R-Datum“: „00.00.0000“ ist kein gültiges Datum.";
+        QTest::newRow("L-Datum unvollständig")
+            << "Edit_R_Leistungsdatum"
+            << "05.03.202" << alt
+            << "„L-Datum“: „05.03.202“ ist kein vollständiges Datum (TT.MM.JJJJ).";
+        QTest::newRow("Rabatt") << "Edit_Rabatt_Satz"
+                                << "2,5"
+                                << "2.5" << QString();
+        QTest::newRow("Rabatt zwei Nachkommastellen")
+            << "Edit_Rabatt_Satz"
+            << "3,75"
+            << "0.0"
+            << "„Rabatt (%)“ hat höchstens 1 Nachkommastelle.";
+        QTest::newRow("Menge gruppiert") << "Menge"
+                                         << "1.000"
+                                         << "1000.00" << QString();
+        QTest::newRow("Menge drei Nachkommastellen") << "Menge"
+                                                     << "1,255"
+                                                     << "1.00"
+                                                     << "„Menge“ hat höchstens 2 Nachkommastellen.";
+        QTest::newRow("Preis in Millionen") << "Preis"
+                                            << "1.250.000,00"
+                                            << "1250000.0000" << QString();
+        QTest::newRow("Preis mit Exponent") << "Preis"
+                                            << "1e20"
+                                            << "10.0000"
+                                            << "„Preis“: „1e20“ ist keine Zahl.";
+    }
+    void getippt() {
+        QFETCH(QString, name);
+        QFETCH(QString, getippt);
+        QFETCH(QString, gespeichert);
+        QFETCH(QString, meldung);
+        MessageRecorder meldungen;
+        meldungen.answers = {true}; // closing without saving after a refused save
+        const int id = beleg("R", "R", 1, QVariant());
+        sql("UPDATE auftrag SET r_datum = '2026-01-10', r_leistungsdatum = '2026-01-10' "
+            "WHERE lfdnr = ?",
+            {id});
+        const bool zelle = name == "Menge" || name == "Preis";
+        const QStringList gesagt = meldung.isEmpty() ? QStringList() : QStringList{meldung};
+        beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+            QWidget *edit = zelle ? zelleOeffnen(e, 0, name) : feld<QWidget>(e, name);
+            QVERIFY(edit);
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            ueberschreiben(edit, getippt);
+            QCoreApplication::processEvents();
+            QCOMPARE(meldungen.texts(), QStringList());
+            QCOMPARE(edit->property("text").toString(), getippt);
+            if (zelle) {
+                zelleAbschliessen(static_cast<ZahlEdit *>(edit));
+            } else {
+                QTest::keyClick(edit, Qt::Key_Tab);
+                QTRY_VERIFY(!edit->hasFocus());
+            }
+            QTRY_COMPARE(meldungen.texts(), gesagt);
+            if (!zelle && !meldung.isEmpty())
+                QCOMPARE(edit->property("text").toString(), getippt); // kept to be corrected
+            e->Button_OK->click();
+        });
+        ShowModal_Detail(id, tDetailTyp::tdt_Rechnung, {});
+        QCOMPARE(meldungen.texts(),
+                 zelle || meldung.isEmpty()
+                     ? gesagt
+                     : gesagt + gesagt + QStringList{"Schließen ohne Speichern?"});
+        const QString spalte = name == "Edit_R_Datum"            ? "r_datum"
+                               : name == "Edit_R_Leistungsdatum" ? "r_leistungsdatum"
+                               : name == "Edit_Rabatt_Satz"      ? "rabatt_satz"
+                                                                 : name.toLower();
+        const QString tabelle =
+            zelle ? "auftrag_posi WHERE posnr = 1 AND auflfdnr = ?" : "auftrag WHERE lfdnr = ?";
+        QCOMPARE(wert(QString("SELECT %1::text FROM %2").arg(spalte, tabelle), {id}).toString(),
                  gespeichert);
     }
 

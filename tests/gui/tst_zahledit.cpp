@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "platform/ZahlEdit.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Tastatur.h"
 
 #include <QAccessible>
 #include <QSignalSpy>
@@ -15,58 +16,107 @@ class TestZahlEdit : public QObject {
 private slots:
     void initTestCase() { Format::Einstellen(); }
 
-    // What a person types into a price: a "." groups thousands before three digits and is
-    // the decimal comma anywhere else; what the column cannot hold is refused with a word.
+    // What a person types into a price, key by key: a "." groups thousands before three
+    // digits and is the decimal comma anywhere else. A text is never replaced or warned
+    // about while it is typed; what the column cannot hold is refused, with a word, once
+    // the field is left, and the value stays what it was.
     void tippen_data() {
         QTest::addColumn<QString>("getippt");
-        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("danach"); // the text once the field is left
         QTest::addColumn<QVariant>("wert");
         QTest::addColumn<QStringList>("meldungen");
         const QString zuGross = "„Preis“ ist zu groß: höchstens 999.999.999.999.999,9999.";
+        const QString keineZahl = "„Preis“: „%1“ ist keine Zahl.";
         QTest::newRow("price") << "12,5"
-                               << "12,5" << QVariant("12.5") << QStringList();
+                               << "12,50" << QVariant("12.5") << QStringList();
         QTest::newRow("dot as decimal comma") << "12.5"
-                                              << "12.5" << QVariant("12.5") << QStringList();
+                                              << "12,50" << QVariant("12.5") << QStringList();
         QTest::newRow("dot groups thousands") << "1.250"
-                                              << "1.250" << QVariant("1250") << QStringList();
+                                              << "1250,00" << QVariant("1250") << QStringList();
         QTest::newRow("grouped with comma") << "1.250,75"
-                                            << "1.250,75" << QVariant("1250.75") << QStringList();
+                                            << "1250,75" << QVariant("1250.75") << QStringList();
+        QTest::newRow("grouped millions")
+            << "1.250.000,00"
+            << "1250000,00" << QVariant("1250000.00") << QStringList();
+        QTest::newRow("grouped billions")
+            << "9.999.999.999,99"
+            << "9999999999,99" << QVariant("9999999999.99") << QStringList();
+        QTest::newRow("grouped beyond the column")
+            << "1.000.000.000.000.000"
+            << "1.000.000.000.000.000" << QVariant("7") << QStringList{zuGross};
         QTest::newRow("unfinished comma") << "1,"
-                                          << "1," << QVariant("1") << QStringList();
-        QTest::newRow("second dot refused")
+                                          << "1,00" << QVariant("1") << QStringList();
+        QTest::newRow("second dot")
             << "1.2.3"
-            << "1.23" << QVariant("1.23") << QStringList{"„Preis“: „1.2.“ ist keine Zahl."};
-        QTest::newRow("five decimals stop at four")
-            << "1,23456"
-            << "1,2345" << QVariant("1.2345")
-            << QStringList{"„Preis“ hat höchstens 4 Nachkommastellen."};
-        QTest::newRow("letters are not taken") << "1a2"
-                                               << "12" << QVariant("12") << QStringList();
+            << "1.2.3" << QVariant("7") << QStringList{keineZahl.arg("1.2.3")};
+        QTest::newRow("five decimals") << "1,23456"
+                                       << "1,23456" << QVariant("7")
+                                       << QStringList{"„Preis“ hat höchstens 4 Nachkommastellen."};
+        QTest::newRow("letters") << "1a2"
+                                 << "1a2" << QVariant("7") << QStringList{keineZahl.arg("1a2")};
+        QTest::newRow("exponent") << "1e20"
+                                  << "1e20" << QVariant("7") << QStringList{keineZahl.arg("1e20")};
         QTest::newRow("negative") << "-3,25"
                                   << "-3,25" << QVariant("-3.25") << QStringList();
         QTest::newRow("too many digits")
             << "1234567890123456"
-            << "123456789012345" << QVariant("123456789012345") << QStringList{zuGross};
-        QTest::newRow("largest price")
-            << "999999999999999,9999"
-            << "999999999999999,9999" << QVariant("999999999999999.9999") << QStringList();
+            << "1234567890123456" << QVariant("7") << QStringList{zuGross};
+        QTest::newRow("largest price") << "999999999999999,9999"
+                                       << "1000000000000000,00" // shown with two places
+                                       << QVariant("999999999999999.9999") << QStringList();
         QTest::newRow("minus alone is empty") << "-"
-                                              << "-" << QVariant() << QStringList();
+                                              << "" << QVariant() << QStringList();
     }
     void tippen() {
         QFETCH(QString, getippt);
-        QFETCH(QString, feld);
+        QFETCH(QString, danach);
         QFETCH(QVariant, wert);
         QFETCH(QStringList, meldungen);
         MessageRecorder boxen;
-        ZahlEdit edit(ZahlEdit::Art::Waehrung, 2, 4);
-        edit.setAccessibleName("Preis");
-        QSignalSpy geaendert(&edit, &ZahlEdit::wertGeaendert);
-        QTest::keyClicks(&edit, getippt);
-        QCOMPARE(edit.text(), feld);
-        QCOMPARE(edit.wert(), wert);
+        QWidget fenster;
+        auto *edit = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, 4, 19, &fenster);
+        edit->setAccessibleName("Preis");
+        auto *naechstes = new QLineEdit(&fenster);
+        naechstes->move(0, 40);
+        edit->setWert(QVariant("7"));
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QSignalSpy geaendert(edit, &ZahlEdit::wertGeaendert);
+        ueberschreiben(edit, getippt);
+        QCoreApplication::processEvents();
+        QCOMPARE(edit->text(), getippt);
+        QVERIFY(boxen.texts().isEmpty());
         QVERIFY(!geaendert.isEmpty());
+        QCOMPARE(edit->wert(), wert);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(naechstes->hasFocus());
         QTRY_COMPARE(boxen.texts(), meldungen);
+        QCOMPARE(edit->text().remove(" " + Format::Waehrungssymbol()).remove(u'.'),
+                 QString(danach).remove(u'.'));
+        QCOMPARE(edit->wert(), wert);
+    }
+
+    // Backspace takes back what the column refuses; the value follows the text again.
+    void zuruecknehmen() {
+        MessageRecorder boxen;
+        QWidget fenster;
+        auto *edit = new ZahlEdit(ZahlEdit::Art::Prozent, 1, 1, 5, &fenster);
+        edit->setAccessibleName("Rabatt (%)");
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, "3,75");
+        QVERIFY(edit->wert().isNull());
+        QCOMPARE(edit->fehler(), QString("„Rabatt (%)“ hat höchstens 1 Nachkommastelle."));
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->wert(), QVariant("3.7"));
+        QVERIFY(edit->fehler().isEmpty());
+        QVERIFY(edit->pruefen());
+        QCoreApplication::processEvents();
+        QVERIFY(boxen.texts().isEmpty());
     }
 
     // The owner's check refuses a value the column holds but the owner cannot take.
@@ -77,14 +127,16 @@ private slots:
             return d > Dezimal::ausGanzzahl(100) ? QString("zu viel") : QString();
         });
         QTest::keyClicks(&edit, "1000");
-        QCOMPARE(edit.wert(), QVariant("100"));
-        QTRY_COMPARE(boxen.texts(), QStringList{"zu viel"});
+        QCOMPARE(edit.text(), QString("1000"));
+        QVERIFY(edit.wert().isNull());
+        QVERIFY(!edit.pruefen());
+        QCOMPARE(boxen.texts(), QStringList{"zu viel"});
     }
 
     // A screen reader or dictation sets the whole text through the accessibility
-    // interface: that is input too, checked like typing, also while the edit shows its
-    // display form ("3,50 €"), which no keystroke check would let through. The edit
-    // showing its own value is no input.
+    // interface: that is input too, judged like typing when the field is left, also
+    // while the edit shows its display form ("3,50 €"). The edit showing its own value
+    // is no input.
     void vomVorleser_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariant>("wert");
@@ -103,17 +155,27 @@ private slots:
         QFETCH(QVariant, wert);
         QFETCH(QStringList, meldungen);
         MessageRecorder boxen;
-        ZahlEdit edit(ZahlEdit::Art::Waehrung, 2, 4);
-        edit.setAccessibleName("Preis");
-        QSignalSpy geaendert(&edit, &ZahlEdit::wertGeaendert);
-        edit.setWert(QVariant("3.5"));
+        QWidget fenster;
+        auto *edit = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, 4, 19, &fenster);
+        edit->setAccessibleName("Preis");
+        auto *anderes = new QLineEdit(&fenster);
+        anderes->move(0, 40);
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        QSignalSpy geaendert(edit, &ZahlEdit::wertGeaendert);
+        edit->setWert(QVariant("3.5"));
         QVERIFY(geaendert.isEmpty());
-        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&edit);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(edit);
         QVERIFY(a && a->editableTextInterface());
-        a->editableTextInterface()->replaceText(0, edit.text().size(), text);
-        QCOMPARE(edit.wert(), wert);
+        a->editableTextInterface()->replaceText(0, edit->text().size(), text);
+        QCOMPARE(edit->wert(), wert);
         QCOMPARE(geaendert.size(), meldungen.isEmpty() ? 1 : 0);
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        anderes->setFocus();
+        QTRY_VERIFY(anderes->hasFocus());
         QTRY_COMPARE(boxen.texts(), meldungen);
+        QCOMPARE(edit->wert(), wert);
     }
 
     // A shown amount is passed by Tab and keeps its currency sign when clicked.
