@@ -4,7 +4,7 @@ header filter is shown in the grid's filter box and cleared there."""
 
 import pyatspi
 
-from merovin_e2e.a11y import column, extents, find, find_all, press, set_text, wait_until
+from merovin_e2e.a11y import column, extents, find, find_all, press, role, set_text, wait_until
 from merovin_e2e.documents import open_list
 from merovin_e2e.records import new_record, rows_when
 from merovin_e2e.steps import quit_program, start_and_log_in
@@ -57,15 +57,24 @@ def scenario_header_filter_shown_in_filter_box_and_cleared_there(s):
     page, grid = open_list(program, window, "Kunden", "Kunden")
     rows_when(grid, lambda rows: len(rows) == 2, "both customers listed")
 
-    # The filter button at the right edge of the "Ort" header, then "Bonn" ticked.
+    # The filter button at the right edge of the "Ort" caption (above the filter
+    # row), then "Bonn" ticked.
     x, y, width, height = extents(grid.queryTable().getColumnHeader(column(grid, "Ort")))
-    pyatspi.Registry.generateMouseEvent(x + width - 9, y + height // 2, "b1c")
-    popup = wait_until("the header filter to open", lambda: next(
-        (w for w in program.ui.windows() if find_all(w, "push button", "OK")), None))
+    # The pop-up is no child of the application in the tree: it is found, as a
+    # screen reader finds it, by the event that tells it is shown.
+    shown = []
+    listener = lambda event: event.detail1 and shown.append(event.source)
+    pyatspi.Registry.registerEventListener(listener, "object:state-changed:showing")
+    pyatspi.Registry.generateMouseEvent(x + width - 9, y + 8, "b1c")
+    buttons = wait_until("the header filter to open", lambda: next(
+        (w for w in shown if role(w) not in ("table cell", "label", "push button")
+         and find_all(w, "push button", "OK")), None))
+    popup = buttons.parent  # the buttons' row stands below the list of values
+    pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:showing")
     bonn = find(popup, None, "Bonn")
     x, y, width, height = extents(bonn)
     pyatspi.Registry.generateMouseEvent(x + 8, y + height // 2, "b1c")
-    press(find(popup, "push button", "OK"))
+    press(find(buttons, "push button", "OK"))
     rows_when(grid, lambda rows: [row[0] for row in rows] == ["Meier"], "only the customer in Bonn")
 
     # The filter box says why Schulz is missing, and its button brings him back.
