@@ -85,11 +85,9 @@ public:
     void setFilterDelay(int ms);
     // Whether the user may group by a column through the header's menu.
     void setGroupingEnabled(bool ja) { m_gruppieren = ja; }
-    bool isGroupingEnabled() const { return m_gruppieren; }
     // Columns fitted to the view's width: those resizable by it share the room
     // the others leave.
     void setColumnAutoWidth(bool ja);
-    bool columnAutoWidth() const { return m_autoBreite; }
     // The strip left of the table that marks the focused row.
     void setRowIndicatorVisible(bool ja);
     bool isRowIndicatorVisible() const;
