@@ -4,19 +4,14 @@
 // list, the grid styles and the house component settings.
 
 #include "core/Data_Basis.h"
+#include "platform/GridStil.h"
 
-#include <QColor>
-#include <QFont>
 #include <QIcon>
 
 class LookupCombo;
 class QWidget;
 
-struct TGridStil {
-    QColor hintergrund; // invalid: none
-    QColor text;        // invalid: none
-    QFont schrift;
-};
+using TGridStil = GridStil;
 
 class TDM_Lookup : public TDM_Basis {
     Q_OBJECT

@@ -42,6 +42,12 @@ GridColumn textSpalte(const QString &view, const QString &feld, int breite, bool
     return s;
 }
 
+GridColumn kundenSpalte(const QString &view, const QString &feld, int breite) {
+    GridColumn s = textSpalte(view, feld, breite, true);
+    s.headerAlignment = Qt::AlignCenter;
+    return s;
+}
+
 GridColumn schluesselSpalte(const QString &view, int breite) {
     return {.name = view + QStringLiteral("lfdnr"),
             .fieldName = QStringLiteral("lfdnr"),
@@ -67,17 +73,24 @@ TForm_Auswahl::TForm_Auswahl(QWidget *parent) : TForm_Modal_Basis(parent) {
     const QString a = QStringLiteral("View_Artikel_");
     View_Artikel_ = neueView(this, Grid_1, a, DS_Auswahl);
     View_Artikel_->setCellAutoHeight(true);
+    View_Artikel_->setGroupingEnabled(false);
+    View_Artikel_->setColumnAutoWidth(true);
     View_Artikel_->addColumn(textSpalte(a, QStringLiteral("Bezeichnung"), 250, false));
+    // Only the description takes what the fixed columns leave of the width.
     GridColumn artNr = textSpalte(a, QStringLiteral("ArtNr"), 150, true);
     artNr.headerAlignment = Qt::AlignCenter;
+    artNr.autoWidthResizable = false;
     View_Artikel_->addColumn(artNr);
-    View_Artikel_->addColumn(textSpalte(a, QStringLiteral("Einheit"), 100, true));
+    GridColumn einheit = textSpalte(a, QStringLiteral("Einheit"), 100, true);
+    einheit.autoWidthResizable = false;
+    View_Artikel_->addColumn(einheit);
     View_Artikel_->addColumn({.name = a + QStringLiteral("PreisVK"),
                               .fieldName = QStringLiteral("PreisVK"),
                               .caption = QStringLiteral("PreisVK"),
                               .art = GridSpaltenArt::Zahl,
                               .displayFormat = QStringLiteral(",0.00 €;-,0.00 €"),
-                              .alignment = Qt::AlignRight | Qt::AlignVCenter});
+                              .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                              .autoWidthResizable = false});
     View_Artikel_->addColumn(schluesselSpalte(a, 100));
 
     const QString k = QStringLiteral("View_Kunden_");
@@ -86,7 +99,7 @@ TForm_Auswahl::TForm_Auswahl(QWidget *parent) : TForm_Modal_Basis(parent) {
          {std::pair{QStringLiteral("Name"), 200}, std::pair{QStringLiteral("Vorname"), 200},
           std::pair{QStringLiteral("Str"), 200}, std::pair{QStringLiteral("PLZ"), 80},
           std::pair{QStringLiteral("Ort"), 200}})
-        View_Kunden_->addColumn(textSpalte(k, feld, breite, true));
+        View_Kunden_->addColumn(kundenSpalte(k, feld, breite));
     View_Kunden_->addColumn(schluesselSpalte(k, 45));
 
     for (GridView *view : {View_Artikel_, View_Kunden_})

@@ -27,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <QStyle>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -140,6 +141,28 @@ QAction *barKnopf(QToolBar *leiste, const QString &name, const QString &caption,
     return knopf;
 }
 
+// A pick list that shows its chosen entry centred.
+class ZentrierteAuswahl : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStylePainter maler(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QString text = opt.currentText;
+        opt.currentText.clear();
+        maler.drawComplexControl(QStyle::CC_ComboBox, opt);
+        maler.drawControl(QStyle::CE_ComboBoxLabel, opt);
+        const QRect feld =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        maler.drawItemText(feld, Qt::AlignCenter, palette(), isEnabled(),
+                           fontMetrics().elidedText(text, Qt::ElideRight, feld.width()),
+                           QPalette::ButtonText);
+    }
+};
+
 // The first characters of a line from position `ab` on, at most 20.
 QString zeilenRest(const QString &zeile, int ab) {
     return zeile.mid(ab, 20).trimmed();
@@ -216,6 +239,10 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     View_Basis_->setHeaderFilterEnabled(true);
     View_Basis_->setFindPanelVisible(false);
     View_Basis_->setColumnSortingEnabled(true);
+    View_Basis_->setHeaderStyle(TDM_Lookup::StyleRepository_Grid(QStringLiteral("stTableHeader")));
+    View_Basis_->setGroupRowStyle(
+        TDM_Lookup::StyleRepository_Grid(QStringLiteral("stTableDetailsHeader")));
+    View_Basis_->setFilterBoxStyle(TDM_Lookup::StyleRepository_Grid(QStringLiteral("stRedFont")));
     flaeche->addWidget(Grid_Basis, 1);
     Navigator_Info = new QLabel(lc_BasisForm);
     Navigator_Info->setObjectName(QStringLiteral("Navigator_Info"));
@@ -246,7 +273,7 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     lc_BasisFilter->setObjectName(QStringLiteral("lc_BasisFilter"));
     DockPanel_Basis_Left_1->setWidget(lc_BasisFilter);
     auto *filter = new QVBoxLayout(lc_BasisFilter);
-    VorFilter_1 = new QComboBox;
+    VorFilter_1 = new ZentrierteAuswahl;
     VorFilter_1->setObjectName(QStringLiteral("VorFilter_1"));
     VorFilter_1->setEditable(false);
     VorFilter_1->setMaxVisibleItems(20);

@@ -158,6 +158,24 @@ QString gridSummenText(const GridColumn &spalte, const GridZahl &summe, GridSumm
     return GridZahlenFormat::parse(format).anwenden(summe);
 }
 
+QString gridSummenName(GridSumme art) {
+    switch (art) {
+    case GridSumme::Summe:
+        return QStringLiteral("Summe");
+    case GridSumme::Minimum:
+        return QStringLiteral("Minimum");
+    case GridSumme::Maximum:
+        return QStringLiteral("Maximum");
+    case GridSumme::Anzahl:
+        return QStringLiteral("Anzahl");
+    case GridSumme::Durchschnitt:
+        return QStringLiteral("Durchschnitt");
+    case GridSumme::Keine:
+        return QStringLiteral("Keine");
+    }
+    return {};
+}
+
 std::optional<QVariant> gridFilterWert(const GridColumn &spalte, const QString &text) {
     const QString t = text.trimmed();
     if (spalte.isLookup() || spalte.art == GridSpaltenArt::Text)

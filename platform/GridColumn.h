@@ -47,7 +47,8 @@ struct GridColumn {
     GridSumme groupSumme = GridSumme::Keine;
     QString summenFormat{}; // format of both summaries; the display format when empty
     QIcon headerIcon{};
-    QString alternateCaption{}; // the column chooser's name; the shown caption when empty
+    QString alternateCaption{};     // the column chooser's name; the shown caption when empty
+    bool autoWidthResizable = true; // shares the room when the view fits its columns to its width
 
     QString shownCaption() const { return caption.isEmpty() ? fieldName : caption; }
     QString chooserCaption() const {
@@ -78,5 +79,7 @@ bool gridWahr(const QVariant &wert);
 const QCollator &gridCollator();
 QString gridAnzeigeText(const GridColumn &spalte, const QVariant &wert);
 QString gridSummenText(const GridColumn &spalte, const GridZahl &summe, GridSumme art);
+// The kind's German name, as the summary menu shows it ("Summe", "Anzahl", ...).
+QString gridSummenName(GridSumme art);
 // Text typed into a filter, read as a value of the column's kind; nothing when malformed.
 std::optional<QVariant> gridFilterWert(const GridColumn &spalte, const QString &text);

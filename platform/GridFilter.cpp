@@ -76,9 +76,26 @@ void GridFilter::setHeaderFilter(int spalte, const QSet<QString> &schluessel) {
         m_kopfFilter.insert(spalte, schluessel);
 }
 
+bool GridFilter::setAktiv(bool aktiv) {
+    if (aktiv == m_aktiv)
+        return false;
+    m_aktiv = aktiv;
+    return hatBedingungen();
+}
+
+QList<int> GridFilter::spaltenMitFilter() const {
+    QList<int> spalten = m_spaltenFilter.keys();
+    for (auto it = m_kopfFilter.cbegin(); it != m_kopfFilter.cend(); ++it)
+        if (!spalten.contains(it.key()))
+            spalten << it.key();
+    std::sort(spalten.begin(), spalten.end());
+    return spalten;
+}
+
 void GridFilter::clear() {
     m_spaltenFilter.clear();
     m_kopfFilter.clear();
+    m_aktiv = true;
 }
 
 bool GridFilter::istDatum(int spalte) const {
@@ -287,10 +304,12 @@ void GridFilter::nachSuchText(QVector<int> &zeilen) const {
 QVector<int> GridFilter::durchlassen() const {
     QVector<int> zeilen(m_zellen.zeilen());
     std::iota(zeilen.begin(), zeilen.end(), 0);
-    for (auto it = m_kopfFilter.cbegin(); it != m_kopfFilter.cend(); ++it)
-        nachKopfFilter(zeilen, it.key(), *it);
-    for (auto it = m_spaltenFilter.cbegin(); it != m_spaltenFilter.cend(); ++it)
-        nachSpaltenFilter(zeilen, it.key(), *it);
+    if (m_aktiv) {
+        for (auto it = m_kopfFilter.cbegin(); it != m_kopfFilter.cend(); ++it)
+            nachKopfFilter(zeilen, it.key(), *it);
+        for (auto it = m_spaltenFilter.cbegin(); it != m_spaltenFilter.cend(); ++it)
+            nachSpaltenFilter(zeilen, it.key(), *it);
+    }
     nachSuchText(zeilen);
     return zeilen;
 }

@@ -33,6 +33,12 @@ public:
     void setHeaderFilter(int spalte, const QSet<QString> &schluessel);
     QSet<QString> headerFilter(int spalte) const { return m_kopfFilter.value(spalte); }
     void clear();
+    // Off, the filter row's and the header filters' conditions are kept but
+    // let every row pass; the find text still applies.
+    bool setAktiv(bool aktiv);
+    bool aktiv() const { return m_aktiv; }
+    bool hatBedingungen() const { return !m_spaltenFilter.isEmpty() || !m_kopfFilter.isEmpty(); }
+    QList<int> spaltenMitFilter() const; // columns with a condition, in column order
 
     // The source rows that pass, in source order.
     QVector<int> durchlassen() const;
@@ -55,4 +61,5 @@ private:
     QString m_suchText;
     QHash<int, GridSpaltenFilter> m_spaltenFilter;
     QHash<int, QSet<QString>> m_kopfFilter;
+    bool m_aktiv = true;
 };

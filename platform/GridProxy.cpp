@@ -101,8 +101,10 @@ void GridProxy::setFindText(const QString &text) {
 
 bool GridProxy::setColumnFilter(int spalte, GridFilterOperator op, const QString &text) {
     bool gueltig = true;
-    if (m_filter.setColumnFilter(spalte, op, text, &gueltig))
+    if (m_filter.setColumnFilter(spalte, op, text, &gueltig)) {
         requestRebuild();
+        emit filterChanged();
+    }
     return gueltig;
 }
 
@@ -113,11 +115,21 @@ std::optional<GridSpaltenFilter> GridProxy::columnFilter(int spalte) const {
 void GridProxy::setHeaderFilter(int spalte, const QSet<QString> &schluessel) {
     m_filter.setHeaderFilter(spalte, schluessel);
     requestRebuild();
+    emit filterChanged();
 }
 
 void GridProxy::clearFilters() {
     m_filter.clear();
     requestRebuild();
+    emit filterChanged();
+}
+
+void GridProxy::setFilterEnabled(bool ja) {
+    if (m_filter.aktiv() == ja)
+        return;
+    if (m_filter.setAktiv(ja))
+        requestRebuild();
+    emit filterChanged();
 }
 
 void GridProxy::sort(int column, Qt::SortOrder order) {
@@ -458,9 +470,21 @@ QVariant GridProxy::headerData(int section, Qt::Orientation orientation, int rol
         return s.headerIcon.isNull() ? QVariant() : QVariant(s.headerIcon);
     case Qt::TextAlignmentRole:
         return int(s.headerAlignment);
+    case Qt::FontRole:
+        return m_kopfStil.hatSchrift() ? QVariant(m_kopfStil.schrift) : QVariant();
+    case Qt::BackgroundRole:
+        return m_kopfStil.hintergrund.isValid() ? QVariant(m_kopfStil.hintergrund) : QVariant();
+    case Qt::ForegroundRole:
+        return m_kopfStil.text.isValid() ? QVariant(m_kopfStil.text) : QVariant();
     default:
         return {};
     }
+}
+
+void GridProxy::setHeaderStyle(const GridStil &stil) {
+    m_kopfStil = stil;
+    if (!m_spalten.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(m_spalten.size()) - 1);
 }
 
 Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const {

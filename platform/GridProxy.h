@@ -11,6 +11,7 @@
 #include "platform/GridFilter.h"
 #include "platform/GridGruppierung.h"
 #include "platform/GridSortierung.h"
+#include "platform/GridStil.h"
 #include "platform/GridZellen.h"
 
 #include <QAbstractItemModel>
@@ -65,6 +66,10 @@ public:
     void setHeaderFilter(int spalte, const QSet<QString> &schluessel);
     QSet<QString> headerFilter(int spalte) const { return m_filter.headerFilter(spalte); }
     void clearFilters();
+    // Off, the filter row's and header filters' conditions stay but pass every record.
+    void setFilterEnabled(bool ja);
+    bool isFilterEnabled() const { return m_filter.aktiv(); }
+    QList<int> filteredColumns() const { return m_filter.spaltenMitFilter(); }
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     int sortColumn() const { return m_sortSpalte; }
@@ -110,6 +115,9 @@ public:
     std::optional<GridZahl> groupFooterSum(const QModelIndex &fussIndex, int spalte) const;
     QString groupFooterText(const QModelIndex &fussIndex, int spalte) const;
 
+    // The column headers' colours and font.
+    void setHeaderStyle(const GridStil &stil);
+
     void setEditable(bool ja) { m_editierbar = ja; }
     bool isEditable() const { return m_editierbar; }
 
@@ -127,6 +135,7 @@ public:
 signals:
     void rebuilt();
     void sumsChanged();
+    void filterChanged(); // a condition of the filter row or a header filter, or the switch
 
 private:
     struct Eintrag {
@@ -156,6 +165,7 @@ private:
     QList<int> m_gruppenSpalten;
     GridDatumsGruppierung m_datumsGruppierung = GridDatumsGruppierung::Datum;
     bool m_editierbar = false;
+    GridStil m_kopfStil;
 
     int m_klammer = 0;
     bool m_ausstehend = false;

@@ -17,6 +17,11 @@ GridTree::GridTree(GridProxy *proxy, QWidget *parent) : QTreeView(parent), m_pro
     setExpandsOnDoubleClick(false);
 }
 
+void GridTree::setGroupStyle(const GridStil &stil) {
+    m_gruppenStil = stil;
+    viewport()->update();
+}
+
 bool GridTree::istGruppe(const QModelIndex &index) const {
     return index.isValid() && m_proxy->rowKind(index) == GridZeilenArt::Gruppe;
 }
@@ -50,15 +55,19 @@ void GridTree::drawRow(QPainter *painter, const QStyleOptionViewItem &option,
     const bool gewaehlt = selectionModel() && selectionModel()->isSelected(index);
     painter->save();
     painter->fillRect(option.rect, palette().brush(QPalette::Base));
-    painter->fillRect(zeile,
-                      palette().brush(gewaehlt ? QPalette::Highlight : QPalette::AlternateBase));
-    painter->setPen(palette().color(gewaehlt ? QPalette::HighlightedText : QPalette::Text));
+    const QColor grund = m_gruppenStil.hintergrund.isValid()
+                             ? m_gruppenStil.hintergrund
+                             : palette().color(QPalette::AlternateBase);
+    const QColor schrift =
+        m_gruppenStil.text.isValid() ? m_gruppenStil.text : palette().color(QPalette::Text);
+    painter->fillRect(zeile, gewaehlt ? palette().color(QPalette::Highlight) : grund);
+    painter->setPen(gewaehlt ? palette().color(QPalette::HighlightedText) : schrift);
     const QRect knopf = expandButtonRect(index);
     painter->drawText(knopf, Qt::AlignCenter,
                       m_proxy->isExpanded(index) ? QStringLiteral("▾") : QStringLiteral("▸"));
     QFont fett = option.font;
     fett.setBold(true);
-    painter->setFont(fett);
+    painter->setFont(m_gruppenStil.schriftUeber(fett));
     painter->drawText(zeile.adjusted(knopf.right() - zeile.left() + 4, 0, 0, 0),
                       Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
     painter->restore();

@@ -3,6 +3,8 @@
 // group rows across the whole width with their expand button, and opens and
 // closes them by click, double-click or key.
 
+#include "platform/GridStil.h"
+
 #include <QTreeView>
 
 class GridProxy;
@@ -16,6 +18,8 @@ public:
     QRect expandButtonRect(const QModelIndex &index) const;
     // Lays the header and viewport out again after the header's height changed.
     void headerHeightChanged() { updateGeometries(); }
+    // Group rows in this style; without one they are bold on the alternate base colour.
+    void setGroupStyle(const GridStil &stil);
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
@@ -29,4 +33,5 @@ private:
     int linkerRand() const;
 
     GridProxy *m_proxy;
+    GridStil m_gruppenStil;
 };

@@ -1,6 +1,7 @@
 #include "platform/GridView.h"
 
 #include "platform/GridDelegate.h"
+#include "platform/GridFilterBox.h"
 #include "platform/GridFooter.h"
 #include "platform/GridHeader.h"
 #include "platform/GridHeaderFilterPopup.h"
@@ -61,6 +62,13 @@ QString ungueltigText(const GridColumn &s) {
 
 } // namespace
 
+QString gridFilterOperatorName(GridFilterOperator op) {
+    for (const auto &o : Operatoren)
+        if (o.op == op)
+            return QString::fromUtf16(o.name);
+    return {};
+}
+
 GridView::GridView(QWidget *parent)
     : QWidget(parent), m_proxy(new GridProxy(this)), m_tree(new GridTree(m_proxy, this)),
       m_header(new GridHeader(m_tree)), m_suchLeiste(new QWidget(this)),
@@ -84,6 +92,7 @@ GridView::GridView(QWidget *parent)
 
     m_footer = new GridFooter(this);
     m_footer->hide();
+    m_filterBox = new GridFilterBox(this);
 
     auto *suchLayout = new QHBoxLayout(m_suchLeiste);
     suchLayout->setContentsMargins(2, 2, 2, 2);
@@ -107,6 +116,7 @@ GridView::GridView(QWidget *parent)
     lay->addWidget(m_suchLeiste);
     lay->addWidget(m_tree, 1);
     lay->addWidget(m_footer);
+    lay->addWidget(m_filterBox);
 
     const auto sucheAnwenden = [this] {
         m_suchTimer->stop();
@@ -170,6 +180,7 @@ int GridView::addColumn(const GridColumn &spalte) {
     m_filterOp.push_back(spalte.effectiveFilterOperator());
     m_header->resizeSection(i, spalte.width);
     m_header->setSectionHidden(i, !spalte.visible);
+    breitenModusSetzen(i);
     if (QToolButton *b = m_header->operatorButton(i))
         b->setText(operatorSymbol(m_filterOp[i]));
     if (QLineEdit *e = m_header->filterEdit(i))
@@ -303,6 +314,31 @@ void GridView::setHeaderFilterEnabled(bool ja) {
     m_header->setFilterButtonsVisible(ja);
 }
 
+void GridView::setColumnAutoWidth(bool ja) {
+    m_autoBreite = ja;
+    for (int i = 0; i < columnCount(); ++i)
+        breitenModusSetzen(i);
+}
+
+void GridView::breitenModusSetzen(int spalte) {
+    m_header->setSectionResizeMode(spalte, m_autoBreite && column(spalte).autoWidthResizable
+                                               ? QHeaderView::Stretch
+                                               : QHeaderView::Interactive);
+}
+
+void GridView::setHeaderStyle(const GridStil &stil) {
+    m_proxy->setHeaderStyle(stil);
+    static_cast<GridTree *>(m_tree)->headerHeightChanged();
+}
+
+void GridView::setGroupRowStyle(const GridStil &stil) {
+    static_cast<GridTree *>(m_tree)->setGroupStyle(stil);
+}
+
+void GridView::setFilterBoxStyle(const GridStil &stil) {
+    m_filterBox->setStil(stil);
+}
+
 void GridView::setRowIndicatorVisible(bool ja) {
     if (!m_anzeiger && ja) {
         auto *spalte = static_cast<QVBoxLayout *>(layout());
@@ -372,6 +408,7 @@ void GridView::filterZeileAnwenden() {
         e->setToolTip(gueltig ? QString() : ungueltigText(column(i)));
         m_header->setFilterActive(i, gueltig && !e->text().trimmed().isEmpty());
     }
+    m_proxy->setFilterEnabled(true); // a condition set while the filter is off switches it on
     m_proxy->endUpdate();
 }
 
@@ -385,8 +422,15 @@ void GridView::applyPendingFilters() {
 }
 
 void GridView::setHeaderFilter(int spalte, const QSet<QString> &schluessel) {
+    m_proxy->beginUpdate();
     m_proxy->setHeaderFilter(spalte, schluessel);
+    m_proxy->setFilterEnabled(true);
+    m_proxy->endUpdate();
     m_header->setFilterActive(spalte, !schluessel.isEmpty());
+}
+
+void GridView::setFilterEnabled(bool ja) {
+    m_proxy->setFilterEnabled(ja);
 }
 
 void GridView::clearFilters() {
@@ -526,7 +570,7 @@ void GridView::kopfMenue(const QPoint &pos) {
 QMenu *GridView::createHeaderMenu(int spalte, QWidget *eltern) {
     auto *m = new QMenu(eltern);
     QMenu &menue = *m;
-    if (spalte >= 0) {
+    if (spalte >= 0 && m_gruppieren) {
         QList<int> gruppen = groupColumns();
         if (!gruppen.contains(spalte))
             connect(menue.addAction(QStringLiteral("Nach dieser Spalte gruppieren")),
@@ -564,15 +608,10 @@ QMenu *GridView::createHeaderMenu(int spalte, QWidget *eltern) {
 QMenu *GridView::createSummaryMenu(int spalte, bool fusszeile, QWidget *eltern) {
     static constexpr struct {
         GridSumme art;
-        const char16_t *text;
         bool nurZahl;
     } Arten[] = {
-        {GridSumme::Summe, u"Summe", true},
-        {GridSumme::Minimum, u"Minimum", true},
-        {GridSumme::Maximum, u"Maximum", true},
-        {GridSumme::Anzahl, u"Anzahl", false},
-        {GridSumme::Durchschnitt, u"Durchschnitt", true},
-        {GridSumme::Keine, u"Keine", false},
+        {GridSumme::Summe, true},   {GridSumme::Minimum, true},      {GridSumme::Maximum, true},
+        {GridSumme::Anzahl, false}, {GridSumme::Durchschnitt, true}, {GridSumme::Keine, false},
     };
     auto *menue = new QMenu(eltern);
     if (spalte >= 0 && spalte < columnCount()) {
@@ -580,7 +619,7 @@ QMenu *GridView::createSummaryMenu(int spalte, bool fusszeile, QWidget *eltern) 
         const GridSumme jetzt = fusszeile ? s.footerSumme : s.groupSumme;
         const bool zahl = s.art == GridSpaltenArt::Zahl && !s.isLookup();
         for (const auto &a : Arten) {
-            QAction *eintrag = menue->addAction(QString::fromUtf16(a.text));
+            QAction *eintrag = menue->addAction(gridSummenName(a.art));
             eintrag->setCheckable(true);
             eintrag->setChecked(a.art == jetzt);
             eintrag->setEnabled(zahl || !a.nurZahl);

@@ -5,6 +5,7 @@
 
 #include "platform/GridColumn.h"
 #include "platform/GridProxy.h"
+#include "platform/GridStil.h"
 #include "platform/GridZelle.h"
 
 #include <QSet>
@@ -18,7 +19,11 @@ class QTreeView;
 class GridHeader;
 class GridFooter;
 class GridDelegate;
+class GridFilterBox;
 class GridZeilenAnzeiger;
+
+// The German name of a filter operator, as the filter row's menu and the filter box show it.
+QString gridFilterOperatorName(GridFilterOperator op);
 
 class GridView : public QWidget {
     Q_OBJECT
@@ -55,6 +60,12 @@ public:
     QTreeView *treeView() const { return m_tree; }
     GridHeader *header() const { return m_header; }
     GridFooter *footer() const { return m_footer; }
+    GridFilterBox *filterBox() const { return m_filterBox; }
+
+    // Styles of the column headers, the group rows and the filter box's text.
+    void setHeaderStyle(const GridStil &stil);
+    void setGroupRowStyle(const GridStil &stil);
+    void setFilterBoxStyle(const GridStil &stil);
 
     // Options.
     void setEditable(bool ja);
@@ -72,6 +83,11 @@ public:
     void setHeaderFilterEnabled(bool ja);
     bool isHeaderFilterEnabled() const;
     void setFilterDelay(int ms);
+    // Whether the user may group by a column through the header's menu.
+    void setGroupingEnabled(bool ja) { m_gruppieren = ja; }
+    // Columns fitted to the view's width: those resizable by it share the room
+    // the others leave.
+    void setColumnAutoWidth(bool ja);
     // The strip left of the table that marks the focused row.
     void setRowIndicatorVisible(bool ja);
     bool isRowIndicatorVisible() const;
@@ -89,6 +105,9 @@ public:
     void setColumnFilter(int spalte, GridFilterOperator op, const QString &text);
     void setHeaderFilter(int spalte, const QSet<QString> &schluessel);
     void clearFilters();
+    // Off, the filter row's and header filters' conditions are kept but pass every record.
+    void setFilterEnabled(bool ja);
+    bool isFilterEnabled() const { return m_proxy->isFilterEnabled(); }
     void applyPendingFilters();
     QWidget *showHeaderFilterPopup(int spalte); // the open pop-up, owned by the view
     // The header's context menu: grouping by the column, expand and collapse, the column chooser.
@@ -142,12 +161,14 @@ private:
     void neuAufgebaut();
     void filterZeileAnwenden();
     void spaltenBreiteGeaendert();
+    void breitenModusSetzen(int spalte);
     void kopfMenue(const QPoint &pos);
 
     GridProxy *m_proxy;
     QTreeView *m_tree;
     GridHeader *m_header;
     GridFooter *m_footer;
+    GridFilterBox *m_filterBox;
     GridDelegate *m_delegate;
     GridZeilenAnzeiger *m_anzeiger = nullptr;
     QWidget *m_suchLeiste;
@@ -160,4 +181,6 @@ private:
     int m_aktuell = -1;
     int m_aktuellVorher = -1;
     bool m_autoHoehe = false;
+    bool m_gruppieren = true;
+    bool m_autoBreite = false;
 };

@@ -247,14 +247,37 @@ private:
         GridSpaltenArt art;
         bool lookup;
         lxw_format *format;           // numbers and dates
+        bool zahlQuelle;              // the source's numeric texts, as read from the database
         std::vector<QByteArray> utf8; // texts, per distinct text when the dictionary is built
     };
+
+    static bool istZahl(const QVariant &wert) {
+        switch (wert.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Double:
+            return true;
+        default:
+            return false;
+        }
+    }
 
     void spaltenVorbereiten() {
         const GridZellen &zellen = m_proxy.cells();
         for (int s : std::as_const(m_spalten)) {
             const GridColumn &spalte = m_view.column(s);
-            Spalte v{s, spalte.art, spalte.isLookup(), nullptr, {}};
+            const auto *zeilen = qobject_cast<const GridRowsModel *>(zellen.quelle());
+            const int q = zellen.quellSpalte(s);
+            Spalte v{s,
+                     spalte.art,
+                     spalte.isLookup(),
+                     nullptr,
+                     zeilen && q >= 0 && zeilen->hasNumericText(q),
+                     {}};
             if (spalte.art == GridSpaltenArt::Zahl)
                 v.format = format(zellen.format(s).excel());
             else if (spalte.art == GridSpaltenArt::Datum)
@@ -328,6 +351,12 @@ private:
                 break;
             }
             case GridSpaltenArt::Text:
+                // Numbers shown as text (a document number) stay numbers in the file.
+                if (v.zahlQuelle || istZahl(wert))
+                    if (const auto &z = zellen.zahl(quellZeile, v.spalte)) {
+                        zahl(s, Eintrag::Zahl, zeile, x, *z, nullptr);
+                        break;
+                    }
                 textZelle(s, zeile, x, v, quellZeile);
                 break;
             }
@@ -340,12 +369,29 @@ private:
             return *it;
         const GridColumn &s = m_view.column(spalte);
         const GridSumme art = fett ? s.footerSumme : s.groupSumme;
-        const QString f = art == GridSumme::Anzahl
-                              ? QStringLiteral("0")
-                              : GridZahlenFormat::parse(s.summenFormat.isEmpty() ? s.displayFormat
-                                                                                 : s.summenFormat)
-                                    .excel();
-        return m_summenFormate.insert(schluessel, format(f, fett)).value();
+        GridZahlenFormat f;
+        if (art == GridSumme::Anzahl)
+            f.dezimalen = 0;
+        else
+            f = GridZahlenFormat::parse(s.summenFormat.isEmpty() ? s.displayFormat
+                                                                 : s.summenFormat);
+        return m_summenFormate.insert(schluessel, format(mitArt(f, art), fett)).value();
+    }
+
+    // The sum's format with the summary's kind before the number in both
+    // sections, so that the file says what the number is ("Summe: 1.334,00 €").
+    static QString mitArt(GridZahlenFormat f, GridSumme art) {
+        const QString name = gridSummenName(art) + QStringLiteral(": ");
+        if (f.dezimalen < 0)
+            return u'"' + name + QStringLiteral("\"General");
+        if (!f.negEigen) {
+            f.negEigen = true;
+            f.negPrefix = u'-' + f.prefix;
+            f.negSuffix = f.suffix;
+        }
+        f.prefix = name + f.prefix;
+        f.negPrefix = name + f.negPrefix;
+        return f.excel();
     }
 
     lxw_format *format(const QString &zahlenFormat, bool fett = false) {

@@ -377,6 +377,8 @@ void TForm_Auftrag_Modal::gitterBauen(QWidget *eltern) {
     View_Posi_->setColumnSortingEnabled(false);
     View_Posi_->setHeaderFilterEnabled(false);
     View_Posi_->setFooterVisible(true);
+    View_Posi_->setGroupRowStyle(
+        TDM_Lookup::StyleRepository_Grid(QStringLiteral("stTableDetailsHeader")));
     View_Posi_->setSourceModel(Q_Posi);
     QTreeView *baum = View_Posi_->treeView();
     auto *mengeEditor = GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Zahl, 2, 2, 10);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -234,13 +236,47 @@ private slots:
             kunden = a->View_Kunden_->columnWidth(a->View_Kunden_->columnByField("Name"));
         });
         auswaehlen(tDetailTyp::tdt_Artikel, [&](TForm_Auswahl *a) {
-            artikel = a->View_Artikel_->columnWidth(a->View_Artikel_->columnByField("Bezeichnung"));
+            artikel = a->View_Artikel_->columnWidth(a->View_Artikel_->columnByField("ArtNr"));
         });
         QCOMPARE(kunden, 321);
-        QCOMPARE(artikel, 250);
+        QCOMPARE(artikel, 150);
         IniDatei datei(RLWL.INI + "Form_Auswahl.ini");
         QVERIFY(datei.sectionExists("View_Kunden_"));
         QVERIFY(datei.sectionExists("View_Artikel_"));
+    }
+
+    // Articles: no grouping offered, the description takes the width the fixed
+    // columns leave; customers: every header centred.
+    void ansichten() {
+        auswaehlen(tDetailTyp::tdt_Artikel, [](TForm_Auswahl *a) {
+            GridView *v = a->View_Artikel_;
+            QTRY_VERIFY(v->treeView()->viewport()->width() > 600);
+            const auto breiten = [v] {
+                int summe = 0;
+                for (int s : v->visibleColumnsInOrder())
+                    summe += v->columnWidth(s);
+                return summe;
+            };
+            QCOMPARE(breiten(), v->treeView()->viewport()->width());
+            for (const auto &[feld, breite] :
+                 {std::pair{"ArtNr", 150}, std::pair{"Einheit", 100}, std::pair{"PreisVK", 100}})
+                QCOMPARE(v->columnWidth(v->columnByField(feld)), breite);
+            const int bezeichnung = v->columnWidth(v->columnByField("Bezeichnung"));
+            a->resize(a->width() + 200, a->height());
+            QTRY_COMPARE(v->columnWidth(v->columnByField("Bezeichnung")), bezeichnung + 200);
+            QCOMPARE(breiten(), v->treeView()->viewport()->width());
+            std::unique_ptr<QMenu> menue(v->createHeaderMenu(v->columnByField("Einheit"), a));
+            for (QAction *eintrag : menue->actions())
+                QVERIFY2(!eintrag->text().contains("gruppier"), qPrintable(eintrag->text()));
+            a->Button_Cancel->click();
+        });
+        auswaehlen(tDetailTyp::tdt_kunden, [](TForm_Auswahl *a) {
+            GridView *v = a->View_Kunden_;
+            for (int s : v->visibleColumnsInOrder())
+                QCOMPARE(v->proxy()->headerData(s, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+                         int(Qt::AlignCenter));
+            a->Button_Cancel->click();
+        });
     }
 
     void abfrageFehler() {

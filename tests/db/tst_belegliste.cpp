@@ -13,6 +13,7 @@
 #include "framework/GitterUtil.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
+#include "platform/GridXlsxExport.h"
 #include "records/Auftrag.h"
 #include "records/Module.h"
 #include "records/Rechnung.h"
@@ -25,9 +26,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
 
@@ -65,6 +68,39 @@ QStringList gefaerbt(const TForm_Basis_MDI_Grid &w, int zeile) {
 void laden(TForm_Basis_MDI_Grid &w) {
     w.datenlesen();
     QTRY_VERIFY(w.Q_Form_Active());
+}
+
+// The cells of a sheet row of an exported file: column letter -> "zahl VALUE" or "text".
+QHash<QString, QString> exportZeile(const QString &datei, int zeile) {
+    QProcess unzip;
+    unzip.start("unzip", {"-p", datei, "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    QHash<QString, QString> zellen;
+    QString spalte;
+    bool zahl = false;
+    const QString nr = QString::number(zeile);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"c") {
+            const QString ref = xml.attributes().value("r").toString();
+            spalte = ref.endsWith(nr) && !ref.at(ref.size() - nr.size() - 1).isDigit()
+                         ? ref.chopped(nr.size())
+                         : QString();
+            zahl = xml.attributes().value("t").isEmpty();
+            if (!spalte.isEmpty())
+                zellen.insert(spalte, "text");
+        } else if (xml.isStartElement() && xml.name() == u"v" && !spalte.isEmpty() && zahl) {
+            zellen.insert(spalte, "zahl " + xml.readElementText());
+        }
+    }
+    return zellen;
+}
+
+// The letter of a shown column of the view in the exported sheet.
+QString exportSpalte(const GridView &view, const QString &feld) {
+    return QString(
+        QChar(char16_t(u'A' + view.visibleColumnsInOrder().indexOf(view.columnByField(feld)))));
 }
 
 bool waehlen(TForm_Basis_MDI_Grid &w, int id) {
@@ -543,6 +579,41 @@ private slots:
                        {erstellt})
                      .toString(),
                  QString("1/4"));
+    }
+
+    void exportSchreibtZahlenAlsZahlen() {
+        const int quelle = auftrag();
+        rechnung(quelle, true);
+        const QString nummer =
+            value(db, "SELECT nummer FROM auftrag WHERE lfdnr = ?", {quelle}).toString();
+        TForm_Rechnung w;
+        laden(w);
+        QCOMPARE(w.View_Basis_->recordCount(), 1);
+        const QString pfad = m_ordner.filePath("rechnungen.xlsx");
+        QString fehler;
+        QVERIFY2(gridXlsxSchreiben(*w.View_Basis_, pfad, &fehler), qPrintable(fehler));
+        const QHash<QString, QString> zeile = exportZeile(pfad, 2);
+        const GridView &v = *w.View_Basis_;
+        // "Auftrag" is the source order's number, shown as text in the list.
+        QCOMPARE(zeile.value(exportSpalte(v, "Auftrag")), "zahl " + nummer);
+        QVERIFY(zeile.value(exportSpalte(v, "Nummer")).startsWith("zahl "));
+        QVERIFY(zeile.value(exportSpalte(v, "Netto")).startsWith("zahl "));
+        QCOMPARE(zeile.value(exportSpalte(v, "Kundenname")), QString("text"));
+
+        // Numeric and text columns of the server in text columns of a grid.
+        QSqlQuery abfrage(db);
+        abfrage.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        abfrage.setForwardOnly(false);
+        QVERIFY(abfrage.exec("select 12.50::numeric as betrag, '007'::varchar as code"));
+        GridRowsModel zeilen;
+        zeilen.fill(abfrage);
+        GridView view;
+        view.addColumn({.name = "View_Betrag", .fieldName = "betrag"});
+        view.addColumn({.name = "View_Code", .fieldName = "code"});
+        view.setSourceModel(&zeilen);
+        QVERIFY2(gridXlsxSchreiben(view, pfad, &fehler), qPrintable(fehler));
+        QCOMPARE(exportZeile(pfad, 2),
+                 (QHash<QString, QString>{{"A", "zahl 12.5"}, {"B", "text"}}));
     }
 
     void moduleKnoepfe() {

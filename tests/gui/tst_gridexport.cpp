@@ -22,6 +22,9 @@
 #include <QTreeView>
 #include <QXmlStreamReader>
 #include <atomic>
+#include <tuple>
+
+Q_DECLARE_METATYPE(GridSumme)
 
 namespace {
 
@@ -128,6 +131,10 @@ class TstGridExport : public QObject {
 private slots:
     void initTestCase();
     void groupedViewWithCollapsedGroup();
+    void textColumnCells_data();
+    void textColumnCells();
+    void summaryRowsNameTheirKind_data();
+    void summaryRowsNameTheirKind();
     void longListKeepsEveryRowInOrder();
     void otherSourceReadOnCallingThread();
     void sheetPackedFastOnlyDuringExport();
@@ -217,11 +224,94 @@ void TstGridExport::groupedViewWithCollapsedGroup() {
     // Group footer and footer sums.
     QCOMPARE(b.zellen.value("A10").wert, QString("1224.5"));
     QCOMPARE(b.zellen.value("A11").wert, QString("1334"));
-    QCOMPARE(b.format("A11"), b.format("A7"));
+    QCOMPARE(b.format("A11"), QString("\"Summe: \"#,##0.00\" €\";\"Summe: -\"#,##0.00\" €\""));
     QVERIFY(!b.versteckt(11));
 
     // A second export replaces the first under the same name.
     QCOMPARE(Gitter_ExportXLSX(&grid), pfad);
+}
+
+void TstGridExport::textColumnCells_data() {
+    QTest::addColumn<QVariant>("wert");
+    QTest::addColumn<QString>("typ"); // empty: a number
+    QTest::addColumn<QString>("inhalt");
+    // A document number from an integer column shown as text, as the invoice list's "Auftrag".
+    QTest::newRow("integer") << QVariant(260001) << ""
+                             << "260001";
+    QTest::newRow("long integer") << QVariant(qlonglong(4200000000)) << ""
+                                  << "4200000000";
+    QTest::newRow("double") << QVariant(12.5) << ""
+                            << "12.5";
+    // Digits of a text column stay text: a postcode keeps its leading zero.
+    QTest::newRow("digits as text") << QVariant("01234") << "s"
+                                    << "01234";
+    QTest::newRow("text") << QVariant("Müller") << "s"
+                          << "Müller";
+}
+
+void TstGridExport::textColumnCells() {
+    QFETCH(QVariant, wert);
+    QFETCH(QString, typ);
+    QFETCH(QString, inhalt);
+    GridRowsModel model;
+    model.setRows({"auftrag"}, {{wert}});
+    GridView view;
+    view.addColumn(
+        {.name = "View_Basis_Auftrag", .fieldName = "Auftrag", .alignment = Qt::AlignCenter});
+    view.setSourceModel(&model);
+    const QString pfad = m_dir.filePath("text.xlsx");
+    QString fehler;
+    QVERIFY2(gridXlsxSchreiben(view, pfad, &fehler), qPrintable(fehler));
+    const Blatt b = lesen(pfad);
+    QCOMPARE(b.zellen.value("A2").typ, typ);
+    QCOMPARE(typ.isEmpty() ? b.zellen.value("A2").wert : b.text("A2"), inhalt);
+}
+
+void TstGridExport::summaryRowsNameTheirKind_data() {
+    QTest::addColumn<GridSumme>("fuss");
+    QTest::addColumn<GridSumme>("gruppe");
+    QTest::addColumn<QString>("fussFormat");
+    QTest::addColumn<QString>("fussWert");
+    QTest::addColumn<QString>("gruppenFormat"); // of "Angebot"'s footer
+    QTest::addColumn<QString>("gruppenWert");
+    const QString euro = "#,##0.00\" €\"";
+    const auto format = [&](const QString &art) {
+        return "\"" + art + ": \"" + euro + ";\"" + art + ": -\"" + euro;
+    };
+    QTest::newRow("sums") << GridSumme::Summe << GridSumme::Summe << format("Summe") << "1334"
+                          << format("Summe") << "109.5";
+    QTest::newRow("count and highest")
+        << GridSumme::Anzahl << GridSumme::Maximum << QString("\"Anzahl: \"0;\"Anzahl: -\"0") << "5"
+        << format("Maximum") << "100.5";
+    QTest::newRow("average and lowest")
+        << GridSumme::Durchschnitt << GridSumme::Minimum << format("Durchschnitt") << "266.8"
+        << format("Minimum") << "9";
+}
+
+void TstGridExport::summaryRowsNameTheirKind() {
+    QFETCH(GridSumme, fuss);
+    QFETCH(GridSumme, gruppe);
+    QFETCH(QString, fussFormat);
+    QFETCH(QString, fussWert);
+    QFETCH(QString, gruppenFormat);
+    QFETCH(QString, gruppenWert);
+    GridFixture f;
+    f.view.setColumnSummaries(f.netto, fuss, gruppe);
+    f.view.setGroupColumns({f.art});
+    f.view.expandAll();
+    const QString pfad = m_dir.filePath("summen.xlsx");
+    QString fehler;
+    QVERIFY2(gridXlsxSchreiben(f.view, pfad, &fehler), qPrintable(fehler));
+    const Blatt b = lesen(pfad);
+    // Rows: header, "Angebot" with two records and its footer (5), "Auftrag" with
+    // three and its footer (10), the footer (11); the sums in column C.
+    QCOMPARE(b.text("A2"), QString("Art: Angebot (2)"));
+    for (const auto &[ref, format, wert] : {std::tuple{QString("C5"), gruppenFormat, gruppenWert},
+                                            std::tuple{QString("C11"), fussFormat, fussWert}}) {
+        QCOMPARE(b.zellen.value(ref).typ, QString()); // still a number
+        QCOMPARE(b.zellen.value(ref).wert, wert);
+        QCOMPARE(b.format(ref), format);
+    }
 }
 
 // The fixture's columns over many rows, written to a file of the test folder.

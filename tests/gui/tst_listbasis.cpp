@@ -4,15 +4,18 @@
 
 #include "../support/MessageRecorder.h"
 
+#include "core/Data_Lookup.h"
 #include "core/Global.h"
 #include "core/Haupt.h"
 #include "framework/Form_MDI_Basis_Grid.h"
+#include "platform/GridFilterBox.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
@@ -21,10 +24,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -333,6 +338,69 @@ private slots:
         }
         QCOMPARE(w.StatusPanel[1]->text(), danach);
         QCOMPARE(w.View_Basis_->selectedRowIndexes().size(), 0);
+    }
+
+    // Headers, group rows and the filter box in the house styles, as painted.
+    void hausStile() {
+        ProbeListe w;
+        w.resize(800, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.ds_Form->setRows({"name", "ort"}, {{"Anna", "Bonn"}, {"Bert", "Köln"}});
+        GridView *v = w.View_Basis_;
+        const QFont kopf =
+            v->proxy()->headerData(w.name, Qt::Horizontal, Qt::FontRole).value<QFont>();
+        QVERIFY(kopf.bold());
+        QCOMPARE(kopf.pixelSize(), 11);
+        QCOMPARE(v->proxy()->headerData(w.name, Qt::Horizontal, Qt::BackgroundRole).value<QColor>(),
+                 TDM_Lookup::StyleRepository_Grid("stTableHeader").hintergrund);
+
+        v->setGroupColumns({w.name});
+        QTreeView *baum = v->treeView();
+        baum->clearSelection(); // a selected group row shows the highlight instead
+        const QRect gruppe = baum->visualRect(v->viewRow(1).siblingAtColumn(1));
+        QVERIFY(gruppe.isValid());
+        const QImage bild = baum->viewport()->grab().toImage();
+        QCOMPARE(bild.pixelColor(gruppe.right() - 4, gruppe.center().y()), QColor(192, 220, 192));
+
+        v->setColumnFilter(w.name, GridFilterOperator::Gleich, "Anna");
+        QLabel *text = nullptr;
+        for (QLabel *l : v->filterBox()->findChildren<QLabel *>())
+            if (l->text() == "[name] gleich 'Anna'")
+                text = l;
+        QVERIFY(text);
+        QCOMPARE(text->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(text->font().bold());
+    }
+
+    // The chosen pre-filter stands in the middle of its field.
+    void vorfilterMittig() {
+        ProbeListe w;
+        w.SetzteVorFilter(w.VorFilter_1, "Alle", " ");
+        w.li_VorFilter_1->show();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QComboBox *combo = w.VorFilter_1;
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.editable = false;
+        const QRect feld = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                          QStyle::SC_ComboBoxEditField, combo);
+        const QImage bild = combo->grab().toImage();
+        int links = feld.right(), rechts = feld.left();
+        for (int x = feld.left() + 2; x < feld.right() - 2; ++x)
+            for (int y = feld.top() + 2; y < feld.bottom() - 2; ++y)
+                if (bild.pixelColor(x, y).lightness() < 90) {
+                    links = std::min(links, x);
+                    rechts = std::max(rechts, x);
+                }
+        QVERIFY2(links < rechts, "no text drawn");
+        QVERIFY2(std::abs((links - feld.left()) - (feld.right() - rechts)) <= 3,
+                 qPrintable(QString("%1..%2 in %3..%4")
+                                .arg(links)
+                                .arg(rechts)
+                                .arg(feld.left())
+                                .arg(feld.right())));
     }
 
     void hintergrundbildNachDemLetztenFenster() {

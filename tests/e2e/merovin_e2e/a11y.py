@@ -131,6 +131,8 @@ def find(root, role_name=None, wanted=None, timeout=None, only_showing=True):
 
 def text(node):
     """What the node shows: the text of a field, else its name."""
+    if node is None:  # a grid's cell gone while the grid reads its rows again
+        return ""
     content = _safe(lambda: node.queryText())
     if content is not None:
         return _safe(lambda: content.getText(0, -1), "")

@@ -1,7 +1,11 @@
 """The customer list and editor: a new customer typed in with umlauts is saved,
-listed and stored as typed; the list's "Filter" panel hides and comes back."""
+listed and stored as typed; the list's "Filter" panel hides and comes back; a
+header filter is shown in the grid's filter box and cleared there."""
 
-from merovin_e2e.a11y import find, find_all, press, set_text, wait_until
+import pyatspi
+
+from merovin_e2e.a11y import column, extents, find, find_all, press, role, set_text, wait_until
+from merovin_e2e.documents import open_list
 from merovin_e2e.records import new_record, rows_when
 from merovin_e2e.steps import quit_program, start_and_log_in
 
@@ -43,3 +47,40 @@ def scenario_filter_panel_hidden_and_shown_again(s):
     wait_until("the edge button to go", lambda: not find_all(page, "push button", "Filter"))
     quit_program(program)
 
+
+
+def scenario_header_filter_shown_in_filter_box_and_cleared_there(s):
+    program, window = start_and_log_in(s)
+    for name, town in (("Meier", "Bonn"), ("Schulz", "Köln")):
+        s.sql("INSERT INTO kunden (aktiv, name, ort, mwst) VALUES (1, '%s', '%s', 1)"
+              % (name, town))
+    page, grid = open_list(program, window, "Kunden", "Kunden")
+    rows_when(grid, lambda rows: len(rows) == 2, "both customers listed")
+
+    # The filter button at the right edge of the "Ort" caption (above the filter
+    # row), then "Bonn" ticked.
+    x, y, width, height = extents(grid.queryTable().getColumnHeader(column(grid, "Ort")))
+    # The pop-up is no child of the application in the tree: it is found, as a
+    # screen reader finds it, by the event that tells it is shown.
+    shown = []
+    listener = lambda event: event.detail1 and shown.append(event.source)
+    pyatspi.Registry.registerEventListener(listener, "object:state-changed:showing")
+    pyatspi.Registry.generateMouseEvent(x + width - 9, y + 8, "b1c")
+    buttons = wait_until("the header filter to open", lambda: next(
+        (w for w in shown if role(w) not in ("table cell", "label", "push button")
+         and find_all(w, "push button", "OK")), None))
+    popup = buttons.parent  # the buttons' row stands below the list of values
+    pyatspi.Registry.deregisterEventListener(listener, "object:state-changed:showing")
+    bonn = find(popup, None, "Bonn")
+    x, y, width, height = extents(bonn)
+    pyatspi.Registry.generateMouseEvent(x + 8, y + height // 2, "b1c")
+    press(find(buttons, "push button", "OK"))
+    rows_when(grid, lambda rows: [row[0] for row in rows] == ["Meier"], "only the customer in Bonn")
+
+    # The filter box says why Schulz is missing, and its button brings him back.
+    find(page, "label", "[Ort] = 'Bonn'")
+    press(find(page, "push button", "Filter löschen"))
+    rows_when(grid, lambda rows: len(rows) == 2, "both customers listed again")
+    wait_until("the filter box to go",
+               lambda: not find_all(page, "label", "[Ort] = 'Bonn'"))
+    quit_program(program)
