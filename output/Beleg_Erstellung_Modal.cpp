@@ -159,7 +159,7 @@ void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
     My_DetailTyp = aDT;
     My_LFDNR = aLFDNR;
     if (!Q_BasisModal->Oeffnen(My_LFDNR))
-        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     if (Q_BasisModal->rowCount() == 0)
         throw MerovinFehler(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
     DS_objekt->lesen();
@@ -185,7 +185,7 @@ bool TForm_Beleg_Erstellung_Modal::rechnungErstellen() {
                     QStringLiteral("ReturnStr"));
     // The row as the server now holds it: only a created invoice carries its number.
     if (!Q_BasisModal->select())
-        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     DS_objekt->lesen();
     if (DS_objekt->wert(QStringLiteral("Status")).toInt() == 4 &&
         DS_objekt->wert(QStringLiteral("Nummer")).toInt() > 0)
@@ -222,12 +222,15 @@ void TForm_Beleg_Erstellung_Modal::erstellt(const QString &pfad) {
     const QString name =
         ablagePraefix(MyArt) + DS_objekt->wert(QStringLiteral("Nummer")).toString() + ".pdf";
     Dokument_Import(MyArt, My_LFDNR, name, pfad);
+    // The document is stored: a failed print mark has shown its box, and the mail still goes.
     if (My_DetailTyp == tDetailTyp::tdt_Auftrag)
-        F_SP_Exec(QStringLiteral("sp_Auftrag"), QStringLiteral("Auftrag_after_Druck"),
-                  QStringLiteral("AUFLFDNR"), {My_LFDNR});
+        static_cast<void>(F_SP_Exec(QStringLiteral("sp_Auftrag"),
+                                    QStringLiteral("Auftrag_after_Druck"),
+                                    QStringLiteral("AUFLFDNR"), {My_LFDNR}));
     else
-        F_SP_Exec(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_after_Druck"),
-                  QStringLiteral("RELFDNR"), {My_LFDNR});
+        static_cast<void>(F_SP_Exec(QStringLiteral("sp_Rechnung"),
+                                    QStringLiteral("Rechnung_after_Druck"),
+                                    QStringLiteral("RELFDNR"), {My_LFDNR}));
     if (cb_AfterErstellung->currentIndex() == 0)
         Beleg_Mail_Senden(MyArt, My_LFDNR);
     else if (cb_AfterErstellung->currentIndex() == 1)
@@ -243,8 +246,10 @@ void TForm_Beleg_Erstellung_Modal::FormCloseQuery() {
                                            cb_AfterErstellung->currentIndex());
     if (ModalResult() != TModalResult::mrOk && My_DetailTyp == tDetailTyp::tdt_Rechnung &&
         My_RE_Art == u'K')
-        F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("delete_Rechnung"),
-                    QStringLiteral("RELFDNR"), {My_LFDNR}, QString(), QStringLiteral("ReturnStr"));
+        // A failed call has shown its box; a refusal leaves the draft in the invoice list.
+        static_cast<void>(F_SP_Return(QStringLiteral("sp_Rechnung"),
+                                      QStringLiteral("delete_Rechnung"), QStringLiteral("RELFDNR"),
+                                      {My_LFDNR}, QString(), QStringLiteral("ReturnStr")));
 }
 
 bool Rechnung_PDF_Nachholen(int lfdnr) {

@@ -154,11 +154,13 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
         if (Dokument_Export(u'R', key, true).isEmpty())
             Rechnung_PDF_Nachholen(key);
     } else if (sender == pm_RE_bezahlt || sender == pm_RE_bezahlt_Reset) {
-        // The procedure changes only invoices that qualify; failures show their own box.
-        F_SP_Exec(SP_Rechnung,
-                  sender == pm_RE_bezahlt ? QStringLiteral("Rechnung_bezahlt")
-                                          : QStringLiteral("Rechnung_bezahlt_Reset"),
-                  RELFDNR, {key});
+        // The procedure changes only invoices that qualify; failures show their own box,
+        // and the list is read again either way.
+        static_cast<void>(F_SP_Exec(SP_Rechnung,
+                                    sender == pm_RE_bezahlt
+                                        ? QStringLiteral("Rechnung_bezahlt")
+                                        : QStringLiteral("Rechnung_bezahlt_Reset"),
+                                    RELFDNR, {key}));
         Q_Form_Neu_Lesen();
     } else if (sender == pm_RE_Reset) {
         Rechnung_Zuruecksetzen(key, nummer);
@@ -180,8 +182,8 @@ void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
     if (!Frage_JaNein(QStringLiteral("Rechnung - ") + nummer + QStringLiteral(" zurücksetzen?"),
                       false))
         return;
-    F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key});
-    Q_Form_Neu_Lesen();
+    if (F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key}))
+        Q_Form_Neu_Lesen();
 }
 
 void TForm_Rechnung::View_Basis_CellDblClick() {
