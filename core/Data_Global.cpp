@@ -19,25 +19,6 @@ namespace {
 const QString IniAbschnittServer = QStringLiteral("Dantenbank/Server");
 const QString ServerVorgabe = QStringLiteral("XXX");
 
-bool verbindungAbgerissen(const QSqlDatabase &db, const QSqlError &fehler) {
-    if (!db.isValid())
-        return false;
-    // A set-up connection that is closed lost its server earlier and could not be
-    // opened again then; its statements fail without any error text.
-    if (!db.isOpen())
-        return !db.hostName().isEmpty();
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
-        return false;
-    PGconn *verbindung = *static_cast<PGconn *const *>(handle.constData());
-    // The server's last word (shutdown, terminated session, connection failure)
-    // may arrive before libpq has seen the socket close.
-    const QString zustand = fehler.nativeErrorCode();
-    const bool beendet =
-        zustand.startsWith(QStringLiteral("08")) || zustand.startsWith(QStringLiteral("57P"));
-    return verbindung && (PQstatus(verbindung) == CONNECTION_BAD || beendet);
-}
-
 } // namespace
 
 std::optional<ServerAdresse> Server_Zerlegen(const QString &server) {
@@ -82,8 +63,11 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
     db.setPassword(QString());
     // A server that accepts and then says nothing ends the attempt instead of
     // freezing the start; libpq's bound covers TCP, TLS and the login exchange.
-    QString optionen = QStringLiteral("application_name=Test_Application;connect_timeout=%1")
-                           .arg(TDM_Global::VerbindungsFrist);
+    // A lock held at another workstation ends the wait with its own message.
+    QString optionen = QStringLiteral("application_name=Test_Application;connect_timeout=%1;"
+                                      "options='-c lock_timeout=%2'")
+                           .arg(TDM_Global::VerbindungsFrist)
+                           .arg(TDM_Global::SperrFrist);
     // A socket never leaves the machine; every network connection validates the
     // server's certificate. A network that goes dead under an open connection ends
     // the wait for an answer within about 30 s: unanswered keep-alive probes while
@@ -98,22 +82,30 @@ bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QStrin
     return true;
 }
 
-bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder) {
-    if (!verbindungAbgerissen(db, fehler))
+bool Verbindung_Abgerissen(const QSqlDatabase &db, const QSqlError &fehler) {
+    if (!db.isValid())
         return false;
-    db.close();
-    const bool offen = db.open();
-    if (wieder)
-        *wieder = offen;
-    return true;
+    // A set-up connection that is closed lost its server earlier and could not be
+    // opened again then; its statements fail without any error text.
+    if (!db.isOpen())
+        return !db.hostName().isEmpty();
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return false;
+    PGconn *verbindung = *static_cast<PGconn *const *>(handle.constData());
+    // The server's last word (shutdown, terminated session, connection failure)
+    // may arrive before libpq has seen the socket close.
+    const QString zustand = fehler.nativeErrorCode();
+    const bool beendet =
+        zustand.startsWith(QStringLiteral("08")) || zustand.startsWith(QStringLiteral("57P"));
+    return verbindung && (PQstatus(verbindung) == CONNECTION_BAD || beendet);
 }
 
-bool Verbindung_Bereit(QSqlDatabase &db) {
-    // A set-up connection closed by an earlier loss is opened again before the
-    // next statement, so the first one after the server is back just works.
-    if (db.isValid() && !db.isOpen() && !db.hostName().isEmpty())
-        db.open();
-    return db.isOpen();
+Verbindungsstand Verbindung_Bereit(QSqlDatabase &db, const QSqlError &fehler) {
+    if (!Verbindung_Abgerissen(db, fehler))
+        return Verbindungsstand::Besteht;
+    db.close();
+    return db.open() ? Verbindungsstand::Wieder : Verbindungsstand::Weg;
 }
 
 TDM_Global::TDM_Global(QObject *owner) : QObject(owner) {

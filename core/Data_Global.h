@@ -24,13 +24,21 @@ std::optional<ServerAdresse> Server_Zerlegen(const QString &server);
 // Returns false when the server entry is not a plain address.
 bool Verbindung_Einrichten(QSqlDatabase &db, const QString &server, const QString &datenbank);
 
-// After a failed statement: whether the connection itself was lost (server
-// restarted, network gone, or lost before and not yet back). A lost connection is opened anew at
-// once, so the next action works as soon as the server is back; `wieder` tells whether that
-// succeeded.
-bool Verbindung_Verloren(QSqlDatabase &db, const QSqlError &fehler, bool *wieder = nullptr);
-// Reopens a connection that was lost earlier; true when it is open.
-bool Verbindung_Bereit(QSqlDatabase &db);
+// What became of the connection after a statement.
+enum class Verbindungsstand {
+    Besteht, // not lost
+    Wieder,  // lost and opened anew
+    Weg,     // lost, and the server does not answer yet
+};
+
+// Whether a failed statement lost the connection itself (server restarted,
+// network gone, or lost before and not yet back); changes nothing.
+bool Verbindung_Abgerissen(const QSqlDatabase &db, const QSqlError &fehler);
+// The one place that notices a lost connection and opens it anew: before every
+// statement, so that the first one after the server is back just works, and
+// right after a failed one with its error, so that its message can tell whether
+// the connection is back.
+Verbindungsstand Verbindung_Bereit(QSqlDatabase &db, const QSqlError &fehler = {});
 
 class TDM_Global : public QObject {
     Q_OBJECT
@@ -40,6 +48,9 @@ public:
     static constexpr const char *Benutzer = "Merovin_User";
     // Seconds a server may take to accept the login before the start gives up.
     static constexpr int VerbindungsFrist = 5;
+    // Milliseconds a statement waits for a row or table that another workstation
+    // holds locked; below the bound of a silent server, so a lock wait gets its own message.
+    static constexpr int SperrFrist = 15000;
 
     // Reads and writes back the server setting and connects; on failure shows
     // "Keine Verbindung zum Server!" and sets the outcome flag to -1.

@@ -2,8 +2,8 @@
 
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
-#include "platform/LookupCombo.h"
 #include "platform/DatumEdit.h"
+#include "platform/LookupCombo.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -99,7 +99,7 @@ void TDM_Lookup::Mache_Rep_SQL_LookUp(const QString &rep, const QString &schlues
 void TDM_Lookup::Lesen(const QString &rep, const Abfrage &abfrage) {
     QList<LookupEintrag> eintraege;
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (query.exec(abfrage.sql)) {
+    if (SQL_Ausfuehren(query, abfrage.sql)) {
         const QSqlRecord satz = query.record();
         const int k = satz.indexOf(abfrage.schluessel);
         const int n = satz.indexOf(abfrage.name);

@@ -16,14 +16,17 @@ TDatenmenge::TDatenmenge(const QString &tabelle, const QString &schluessel, QObj
     setTable(tabelle.toLower());
 }
 
+bool TDatenmenge::select() {
+    const SQL_Anweisung anweisung;
+    return QSqlTableModel::select();
+}
+
 bool TDatenmenge::Oeffnen(int wert) {
     return Oeffnen(m_schluessel, wert);
 }
 
 bool TDatenmenge::Oeffnen(const QString &spalte, int wert) {
     setFilter(QStringLiteral("%1 = %2").arg(spalte.toLower()).arg(wert));
-    QSqlDatabase db = database();
-    Verbindung_Bereit(db);
     return select();
 }
 
@@ -113,7 +116,7 @@ QString TDatenmenge::Fehlermeldung() const {
     const QSqlError fehler = lastError();
     if (!m_meldung.isEmpty() && fehler.databaseText() == m_meldung)
         return m_meldung;
-    return Server_Meldung(fehler);
+    return SQL_Fehlermeldung(fehler);
 }
 
 bool TDatenmenge::zeileDa(const QVariant &schluessel) const {

@@ -30,6 +30,8 @@ public:
                 QObject *parent = nullptr);
 
     const QString &Schluessel() const { return m_schluessel; }
+    // Reads the rows on a connection made ready, the wait bounded.
+    bool select() override;
     // Loads the rows whose key equals `wert` (one row for a table keyed by it).
     bool Oeffnen(int wert);
     // Loads the rows of an integer column's value; the condition is built from the integer only.

@@ -19,17 +19,19 @@ QStringList MRU_Laden(const QString &name) {
         return {};
     }
     if (!query.next()) {
-        F_Query_Append(QStringLiteral("mrv_mru"), QStringLiteral("name, mru"),
-                       QStringLiteral(":name, ''"), {}, werte);
+        // A failed insert has shown its box; the list is empty either way.
+        static_cast<void>(F_Query_Append(QStringLiteral("mrv_mru"), QStringLiteral("name, mru"),
+                                         QStringLiteral(":name, ''"), {}, werte));
         return {};
     }
     return CommaText_Lesen(query.value(0).toString());
 }
 
 void MRU_Speichern(const QStringList &liste, const QString &name) {
-    F_Query_Update(
+    // A failed write has shown its box; the list then stays as it was stored.
+    static_cast<void>(F_Query_Update(
         QStringLiteral("mrv_mru"), QStringLiteral("mru = :mru"), QStringLiteral("name = :name"),
-        {{QStringLiteral("name"), name}, {QStringLiteral("mru"), CommaText_Schreiben(liste)}});
+        {{QStringLiteral("name"), name}, {QStringLiteral("mru"), CommaText_Schreiben(liste)}}));
 }
 
 void MRU_Laden(QComboBox &steuerung, const QString &name) {

@@ -19,8 +19,18 @@ namespace {
 
 const QString Zeilenende = QStringLiteral("\r\n");
 
+// The declared parameters of a public function, in their order.
+const QString SQL_Parameter =
+    QStringLiteral("SELECT a.name, a.modus::text, format_type(a.typ, NULL) "
+                   "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                   "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
+                   "  p.proargnames, coalesce(p.proargmodes, array_fill('i'::\"char\", "
+                   "  ARRAY[p.pronargs::int]))) WITH ORDINALITY AS a(typ, name, modus, nr) ON true "
+                   "WHERE n.nspname = 'public' AND lower(p.proname) = lower(:name) "
+                   "ORDER BY a.nr");
+
 void zeigeFehler(const QString &routine, const QSqlError &fehler) {
-    Meldung_Fehler(routine + Zeilenende + Server_Meldung(fehler));
+    Meldung_Fehler(routine + Zeilenende + SQL_Fehlermeldung(fehler));
 }
 
 // Text values of 4000 or more UTF-16 units went to a long-text parameter in the
@@ -42,17 +52,6 @@ QVariant bindeWert(const QVariant &wert) {
 bool istTextTyp(const QString &typ) {
     return typ.startsWith(QStringLiteral("character varying")) ||
            typ.startsWith(QStringLiteral("character("));
-}
-
-// Runs the statement, bound when there are values; false on failure.
-bool ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte) {
-    if (werte.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
-    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
-        query.bindValue(u':' + it.key(), bindeWert(it.value()));
-    return query.exec();
 }
 
 // The server's message whole, with its DETAIL and HINT fields, as libpq wrote
@@ -80,7 +79,25 @@ QString ganzeMeldung(QString text) {
     return zeilen.join(Zeilenende);
 }
 
+const QSqlDatabase &bereiteVerbindung() {
+    Verbindung_Bereit(RGlobal.SQL_Server);
+    return RGlobal.SQL_Server;
+}
+
 } // namespace
+
+SQL_Anweisung::SQL_Anweisung() : m_wache(bereiteVerbindung()) {}
+
+bool SQL_Ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte) {
+    const SQL_Anweisung anweisung;
+    if (werte.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (auto it = werte.cbegin(); it != werte.cend(); ++it)
+        query.bindValue(u':' + it.key(), bindeWert(it.value()));
+    return query.exec();
+}
 
 QSqlQuery SQL_Neue_Abfrage() {
     Verbindung_Bereit(RGlobal.SQL_Server);
@@ -89,46 +106,65 @@ QSqlQuery SQL_Neue_Abfrage() {
     return query;
 }
 
+Transaktion::Transaktion() {
+    const SQL_Anweisung anweisung;
+    if (!RGlobal.SQL_Server.transaction())
+        throw MerovinFehler(SQL_Fehlermeldung(RGlobal.SQL_Server.lastError()));
+}
+
+Transaktion::~Transaktion() {
+    // A connection lost meanwhile took the transaction with it; it is not opened for this.
+    if (!m_offen || !RGlobal.SQL_Server.isOpen())
+        return;
+    const Antwortwache wache(RGlobal.SQL_Server);
+    RGlobal.SQL_Server.rollback();
+}
+
+void Transaktion::commit() {
+    m_offen = false;
+    const SQL_Anweisung anweisung;
+    if (!RGlobal.SQL_Server.commit())
+        throw MerovinFehler(SQL_Fehlermeldung(RGlobal.SQL_Server.lastError()));
+}
+
 void SQL_Transaktion(const std::function<void()> &arbeit) {
-    QSqlDatabase db = RGlobal.SQL_Server;
-    if (!Verbindung_Bereit(db) || !db.transaction())
-        throw MerovinFehler(Server_Meldung(db.lastError()));
-    try {
-        arbeit();
-        if (!db.commit())
-            throw MerovinFehler(Server_Meldung(db.lastError()));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaktion transaktion;
+    arbeit();
+    transaktion.commit();
 }
 
 QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte) {
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (!ausfuehren(query, sql, werte))
-        throw MerovinFehler(Server_Meldung(query.lastError()));
+    if (!SQL_Ausfuehren(query, sql, werte))
+        throw MerovinFehler(SQL_Fehlermeldung(query.lastError()));
     return query;
 }
 
-QString Server_Meldung(const QSqlError &fehler) {
+QString Server_Meldung(const QSqlError &fehler, Verbindungsstand stand) {
     QString text = fehler.databaseText().trimmed();
     if (text.isEmpty())
         text = fehler.driverText().trimmed();
     const QString ganz = ganzeMeldung(text);
-    text = ganz.section(Zeilenende, 0, 0);
-
-    bool wieder = false;
-    if (!Verbindung_Verloren(RGlobal.SQL_Server, fehler, &wieder))
+    if (fehler.nativeErrorCode() == QStringLiteral("55P03"))
+        return QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz "
+                              "bearbeitet. Bitte später noch einmal versuchen.");
+    if (stand == Verbindungsstand::Besteht)
         return ganz;
+    text = ganz.section(Zeilenende, 0, 0);
     // libpq speaks English and has nothing to say about a connection closed
     // before: the German line tells what happened, the server's text stays below.
     QStringList zeilen{QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.")};
     if (!text.isEmpty())
         zeilen << text;
-    zeilen << (wieder ? QStringLiteral("Sie ist wiederhergestellt. Bitte den letzten Schritt "
-                                       "wiederholen.")
-                      : QStringLiteral("Bitte später noch einmal versuchen."));
+    zeilen << (stand == Verbindungsstand::Wieder
+                   ? QStringLiteral("Sie ist wiederhergestellt. Bitte den letzten Schritt "
+                                    "wiederholen.")
+                   : QStringLiteral("Bitte später noch einmal versuchen."));
     return zeilen.join(Zeilenende);
+}
+
+QString SQL_Fehlermeldung(const QSqlError &fehler) {
+    return Server_Meldung(fehler, Verbindung_Bereit(RGlobal.SQL_Server, fehler));
 }
 
 // ---- TQuery
@@ -142,8 +178,8 @@ void TQuery::ParamByName(const QString &name, const QVariant &wert) {
 void TQuery::Open() {
     Close();
     m_query = SQL_Neue_Abfrage();
-    if (!ausfuehren(m_query, SQL, m_werte))
-        throw MerovinFehler(Server_Meldung(m_query.lastError()));
+    if (!SQL_Ausfuehren(m_query, SQL, m_werte))
+        throw MerovinFehler(SQL_Fehlermeldung(m_query.lastError()));
     m_aktiv = true;
     m_query.first();
 }
@@ -174,7 +210,7 @@ QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const 
     if (!bedingung.isEmpty())
         zeilen << QStringLiteral("where ") + bedingung;
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (!ausfuehren(query, zeilen.join(Zeilenende), werte)) {
+    if (!SQL_Ausfuehren(query, zeilen.join(Zeilenende), werte)) {
         zeigeFehler(QStringLiteral("F_Query_ReturnVar"), query.lastError());
         return vorgabe;
     }
@@ -195,7 +231,7 @@ std::optional<int> F_Query_Update_Anzahl(const QString &tabelle, const QString &
     if (!bedingung.isEmpty())
         zeilen << QStringLiteral("WHERE ") + bedingung;
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (!ausfuehren(query, zeilen.join(Zeilenende), werte)) {
+    if (!SQL_Ausfuehren(query, zeilen.join(Zeilenende), werte)) {
         zeigeFehler(QStringLiteral("F_Query_Update"), query.lastError());
         return std::nullopt;
     }
@@ -218,7 +254,7 @@ int F_Query_Append(const QString &tabelle, const QString &felder, const QString 
             zeilen << QStringLiteral("RETURNING ") + ausgabeSpalte;
     }
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (!ausfuehren(query, zeilen.join(Zeilenende) + u';', gebunden)) {
+    if (!SQL_Ausfuehren(query, zeilen.join(Zeilenende) + u';', gebunden)) {
         zeigeFehler(QStringLiteral("F_Query_Append"), query.lastError());
         return 0;
     }
@@ -262,7 +298,7 @@ QStringList SQL_Script_Batches(const QString &script) {
 bool F_SQL_Script_Exec(const QString &script) {
     for (const QString &batch : SQL_Script_Batches(script)) {
         QSqlQuery query = SQL_Neue_Abfrage();
-        if (!query.exec(batch)) {
+        if (!SQL_Ausfuehren(query, batch)) {
             zeigeFehler(QStringLiteral("F_SQL_Script_Exec"), query.lastError());
             return false;
         }
@@ -276,17 +312,8 @@ void TStoredProc::Prepare() {
     m_parameter.clear();
     m_vorbereitet = false;
     QSqlQuery query = SQL_Neue_Abfrage();
-    query.prepare(QStringLiteral(
-        "SELECT a.name, a.modus::text, format_type(a.typ, NULL) "
-        "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-        "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
-        "  p.proargnames, coalesce(p.proargmodes, array_fill('i'::\"char\", "
-        "  ARRAY[p.pronargs::int]))) WITH ORDINALITY AS a(typ, name, modus, nr) ON true "
-        "WHERE n.nspname = 'public' AND lower(p.proname) = lower(:name) "
-        "ORDER BY a.nr"));
-    query.bindValue(QStringLiteral(":name"), StoredProcName);
-    if (!query.exec())
-        throw MerovinFehler(Server_Meldung(query.lastError()));
+    if (!SQL_Ausfuehren(query, SQL_Parameter, {{QStringLiteral("name"), StoredProcName}}))
+        throw MerovinFehler(SQL_Fehlermeldung(query.lastError()));
     // A function without parameters gives one row without a name; no row: no function.
     bool gefunden = false;
     while (query.next()) {
@@ -339,42 +366,33 @@ void TStoredProc::ausfuehren(bool cursorLesen) {
                                         StoredProcName.toLower(), QSqlDriver::TableName),
                                     argumente.join(QStringLiteral(", ")));
 
-    QSqlDatabase db = RGlobal.SQL_Server;
-    const bool transaktion = cursorLesen && db.transaction();
+    // Refcursor outputs live only until the end of the call's transaction.
+    std::optional<Transaktion> transaktion;
+    if (cursorLesen)
+        transaktion.emplace();
     QSqlQuery query = SQL_Neue_Abfrage();
-    bool ok = query.prepare(aufruf);
-    for (auto it = m_werte.cbegin(); ok && it != m_werte.cend(); ++it)
-        query.bindValue(u':' + it.key(), bindeWert(it.value()));
-    ok = ok && query.exec();
-    if (!ok) {
-        const QString meldung = Server_Meldung(query.lastError());
-        if (transaktion)
-            db.rollback();
-        throw MerovinFehler(meldung);
-    }
+    if (!SQL_Ausfuehren(query, aufruf, m_werte))
+        throw MerovinFehler(SQL_Fehlermeldung(query.lastError()));
     m_ausgabe = query.next() ? query.record() : QSqlRecord();
     m_daten.clear();
-    if (cursorLesen) {
-        for (const TSPParameter &parameter : m_parameter) {
-            if (!parameter.ausgabe() || parameter.typ != QStringLiteral("refcursor"))
-                continue;
-            const QString cursor = m_ausgabe.value(parameter.name).toString();
-            if (cursor.isEmpty())
-                continue;
-            QSqlQuery holen = SQL_Neue_Abfrage();
-            if (!holen.exec(QStringLiteral("FETCH ALL FROM ") +
-                            db.driver()->escapeIdentifier(cursor, QSqlDriver::TableName))) {
-                const QString meldung = Server_Meldung(holen.lastError());
-                if (transaktion)
-                    db.rollback();
-                throw MerovinFehler(meldung);
-            }
-            while (holen.next())
-                m_daten << holen.record();
-        }
-        if (transaktion)
-            db.commit();
+    if (!transaktion)
+        return;
+    for (const TSPParameter &parameter : m_parameter) {
+        if (!parameter.ausgabe() || parameter.typ != QStringLiteral("refcursor"))
+            continue;
+        const QString cursor = m_ausgabe.value(parameter.name).toString();
+        if (cursor.isEmpty())
+            continue;
+        QSqlQuery holen = SQL_Neue_Abfrage();
+        if (!SQL_Ausfuehren(holen, QStringLiteral("FETCH ALL FROM ") +
+                                       RGlobal.SQL_Server.driver()->escapeIdentifier(
+                                           cursor, QSqlDriver::TableName)))
+            throw MerovinFehler(SQL_Fehlermeldung(holen.lastError()));
+        while (holen.next())
+            m_daten << holen.record();
     }
+    // What the call did stands or falls with its commit, which the server may refuse.
+    transaktion->commit();
 }
 
 void TStoredProc::ExecProc() {
@@ -486,6 +504,7 @@ void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen) {
         datenmenge.revertAll();
         return;
     }
+    const SQL_Anweisung anweisung;
     if (!datenmenge.isDirty() || datenmenge.submitAll())
         return;
     if (datenmenge.Geaendert())

@@ -4,6 +4,9 @@
 // the routine's failure value; the errors listed with each routine reach the
 // caller as MerovinFehler.
 
+#include "core/Antwortwache.h"
+#include "core/Data_Global.h"
+
 #include <QList>
 #include <QMap>
 #include <QSqlQuery>
@@ -17,11 +20,23 @@
 
 class QSqlError;
 
-// The server's message reduced to its main text.
-// When the connection itself was lost, it is opened anew (so the next action
-// works once the server is back) and the text says so in German above the
-// server's own words, with whether the connection is back.
-QString Server_Meldung(const QSqlError &fehler);
+// The server's message reduced to its main text; formats only. A lost
+// connection gets a German line above the server's words and, below, whether
+// the connection is back.
+QString Server_Meldung(const QSqlError &fehler, Verbindungsstand stand = Verbindungsstand::Besteht);
+// The message of a failed statement on the connection: a lost connection is
+// noticed and opened anew (Verbindung_Bereit), and the message says so.
+QString SQL_Fehlermeldung(const QSqlError &fehler);
+
+// Brackets every round trip on the connection: a connection lost before is
+// opened anew first, and the wait for the answer is bounded (Antwortwache).
+class SQL_Anweisung {
+public:
+    SQL_Anweisung();
+
+private:
+    Antwortwache m_wache;
+};
 
 // Named values for a statement's placeholders: key "name" fills ":name". Values
 // reach the server bound, never as text of the statement.
@@ -52,34 +67,59 @@ private:
     bool m_aktiv = false;
 };
 
+// Runs a statement on `query`, prepared with the values bound (unprepared when
+// there are none); false on failure, the error in query.lastError().
+[[nodiscard]] bool SQL_Ausfuehren(QSqlQuery &query, const QString &sql,
+                                  const SQL_Werte &werte = {});
 // A query on the connection with exact numerics, prepared with the values bound
 // (unprepared when there are none); throws MerovinFehler with the server's message.
 QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte = {});
 // A query on the connection with exact numerics, not yet run.
 QSqlQuery SQL_Neue_Abfrage();
-// Runs `arbeit` in one transaction on the connection: committed when it returns,
-// rolled back when it throws (the exception goes on). A failed begin or commit
-// throws MerovinFehler.
+
+// A transaction on the connection: begun by the constructor, rolled back by the
+// destructor unless committed. A failed begin or commit throws MerovinFehler
+// (after a failed commit the server has rolled back).
+class Transaktion {
+public:
+    Transaktion();
+    ~Transaktion();
+    void commit();
+    Transaktion(const Transaktion &) = delete;
+    Transaktion &operator=(const Transaktion &) = delete;
+
+private:
+    bool m_offen = true;
+};
+
+// Runs `arbeit` in one Transaktion: committed when it returns, rolled back when
+// it throws (the exception goes on).
 void SQL_Transaktion(const std::function<void()> &arbeit);
 
 // The fragments are pasted as given; what comes from outside goes into `werte`
 // and is named in the fragments by its placeholder.
-QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const QString &bedingung,
-                           const QVariant &vorgabe, const SQL_Werte &werte = {});
-QString F_Query_ReturnStr(const QString &felder, const QString &tabelle, const QString &bedingung,
-                          const QString &vorgabe, const SQL_Werte &werte = {});
+[[nodiscard]] QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle,
+                                         const QString &bedingung, const QVariant &vorgabe,
+                                         const SQL_Werte &werte = {});
+[[nodiscard]] QString F_Query_ReturnStr(const QString &felder, const QString &tabelle,
+                                        const QString &bedingung, const QString &vorgabe,
+                                        const SQL_Werte &werte = {});
 // The number of rows changed, or nothing when the statement failed (its box has been shown).
-std::optional<int> F_Query_Update_Anzahl(const QString &tabelle, const QString &zuweisungen,
-                                         const QString &bedingung, const SQL_Werte &werte = {});
-bool F_Query_Update(const QString &tabelle, const QString &zuweisungen, const QString &bedingung,
-                    const SQL_Werte &werte = {});
+[[nodiscard]] std::optional<int> F_Query_Update_Anzahl(const QString &tabelle,
+                                                       const QString &zuweisungen,
+                                                       const QString &bedingung,
+                                                       const SQL_Werte &werte = {});
+[[nodiscard]] bool F_Query_Update(const QString &tabelle, const QString &zuweisungen,
+                                  const QString &bedingung, const SQL_Werte &werte = {});
 // The new row's value of `ausgabeSpalte` (through RETURNING), 0 without one or on failure.
-int F_Query_Append(const QString &tabelle, const QString &felder, const QString &werte,
-                   const QString &ausgabeSpalte, const SQL_Werte &gebunden = {});
-std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen, const SQL_Werte &werte = {});
+[[nodiscard]] int F_Query_Append(const QString &tabelle, const QString &felder,
+                                 const QString &werte, const QString &ausgabeSpalte,
+                                 const SQL_Werte &gebunden = {});
+[[nodiscard]] std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen,
+                                                   const SQL_Werte &werte = {});
 void F_Query_Free(std::unique_ptr<TQuery> &query);
 // Batches split at lines holding only GO, each sent unchanged and unprepared.
-bool F_SQL_Script_Exec(const QString &script);
+[[nodiscard]] bool F_SQL_Script_Exec(const QString &script);
 QStringList SQL_Script_Batches(const QString &script);
 
 // One declared parameter of a database function.
@@ -123,7 +163,8 @@ private:
     bool m_vorbereitet = false;
 };
 
-std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task, bool oeffnen);
+[[nodiscard]] std::unique_ptr<TStoredProc> F_SP_Satz(const QString &prozedur, const QString &task,
+                                                     bool oeffnen);
 void Setze_SP_Name(TStoredProc &sp, const QString &prozedur, bool vorbereiten);
 void Setze_CodeID(TStoredProc &sp);
 
@@ -132,11 +173,12 @@ void Setze_CodeID(TStoredProc &sp);
 // skipped). Returns the output `rueckgabe` ("ReturnStr" trimmed, "ReturnInt", …),
 // `vorgabe` for "keinReturn", "Record", an empty or an undeclared name, and no
 // value at all when the call failed (its three-line box has been shown).
-std::optional<QVariant> F_SP_Return(const QString &prozedur, const QString &task,
-                                    const QString &namen, const QVariantList &werte,
-                                    const QVariant &vorgabe, const QString &rueckgabe);
-bool F_SP_Exec(const QString &prozedur, const QString &task, const QString &namen = {},
-               const QVariantList &werte = {});
+[[nodiscard]] std::optional<QVariant> F_SP_Return(const QString &prozedur, const QString &task,
+                                                  const QString &namen, const QVariantList &werte,
+                                                  const QVariant &vorgabe,
+                                                  const QString &rueckgabe);
+[[nodiscard]] bool F_SP_Exec(const QString &prozedur, const QString &task,
+                             const QString &namen = {}, const QVariantList &werte = {});
 
 struct RSP_RetrunValues {
     QString ReturnSTR;

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -28,6 +27,8 @@ const QString Struktur_Sperre_Meldung =
     QStringLiteral("Ein anderer Arbeitsplatz aktualisiert die Datenbank und wird nicht fertig."
                    "\r\nBitte Merovin später noch einmal starten.");
 const QString TempLoeschen = QStringLiteral("DROP TABLE IF EXISTS pg_temp.tstruktur_local;");
+// A step of the upgrade may rewrite a large table; the start dialog shows meanwhile.
+constexpr std::chrono::minutes Struktur_Antwortfrist{30};
 
 QString resourceText(const QString &name) {
     initStrukturResources();
@@ -58,9 +59,9 @@ void ausfuehren(TStoredProc &sp, const QString &task) {
 }
 
 void direktAusfuehren(const QString &sql) {
-    QSqlQuery query(RGlobal.SQL_Server);
-    if (!query.exec(sql))
-        throw MerovinFehler(Server_Meldung(query.lastError()));
+    QSqlQuery query = SQL_Neue_Abfrage();
+    if (!SQL_Ausfuehren(query, sql))
+        throw MerovinFehler(SQL_Fehlermeldung(query.lastError()));
 }
 
 // Serialises check and upgrade across every program copy on the database: a
@@ -76,55 +77,32 @@ public:
             warten.anzeigen();
         // The server bounds the wait; the bound ends with this statement.
         direktAusfuehren(QStringLiteral("SET lock_timeout = %1").arg(warten.frist.count()));
-        QSqlQuery query(RGlobal.SQL_Server);
-        const bool ok =
-            query.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Struktur_Sperrschluessel));
+        QSqlQuery query = SQL_Neue_Abfrage();
+        const bool ok = SQL_Ausfuehren(
+            query, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Struktur_Sperrschluessel));
         const QSqlError fehler = query.lastError();
-        direktAusfuehren(QStringLiteral("SET lock_timeout = 0"));
+        direktAusfuehren(QStringLiteral("RESET lock_timeout"));
         if (!ok)
             throw MerovinFehler(fehler.nativeErrorCode() == QStringLiteral("55P03")
                                     ? Struktur_Sperre_Meldung
-                                    : Server_Meldung(fehler));
+                                    : SQL_Fehlermeldung(fehler));
     }
     ~StrukturSperre() {
-        QSqlQuery(RGlobal.SQL_Server)
-            .exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(Struktur_Sperrschluessel));
+        // The server drops the lock with the session, should this fail.
+        QSqlQuery query = SQL_Neue_Abfrage();
+        static_cast<void>(SQL_Ausfuehren(
+            query, QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(Struktur_Sperrschluessel)));
     }
     StrukturSperre(const StrukturSperre &) = delete;
     StrukturSperre &operator=(const StrukturSperre &) = delete;
 
 private:
     static bool wert(const QString &sql) {
-        QSqlQuery query(RGlobal.SQL_Server);
-        if (!query.exec(sql) || !query.next())
-            throw MerovinFehler(Server_Meldung(query.lastError()));
+        QSqlQuery query = SQL_Neue_Abfrage();
+        if (!SQL_Ausfuehren(query, sql) || !query.next())
+            throw MerovinFehler(SQL_Fehlermeldung(query.lastError()));
         return query.value(0).toBool();
     }
-};
-
-// The upgrade and the recording of its version commit together: a copy killed
-// half-way leaves the database as it was, and the next start upgrades it. Each
-// step runs in a savepoint, so a step that fails with its box leaves the others.
-class StrukturTransaktion {
-public:
-    StrukturTransaktion() {
-        if (!RGlobal.SQL_Server.transaction())
-            throw MerovinFehler(Server_Meldung(RGlobal.SQL_Server.lastError()));
-    }
-    ~StrukturTransaktion() {
-        if (m_offen)
-            RGlobal.SQL_Server.rollback();
-    }
-    void commit() {
-        m_offen = false;
-        if (!RGlobal.SQL_Server.commit())
-            throw MerovinFehler(Server_Meldung(RGlobal.SQL_Server.lastError()));
-    }
-    StrukturTransaktion(const StrukturTransaktion &) = delete;
-    StrukturTransaktion &operator=(const StrukturTransaktion &) = delete;
-
-private:
-    bool m_offen = true;
 };
 
 // Each step runs in a savepoint. The statement that ends a step travels to the
@@ -175,30 +153,22 @@ struct Parameterzeile {
 // holds locked ends the start with a message instead of freezing it. SET LOCAL
 // keeps the bound inside this transaction, so the upgrade after it is not limited.
 Parameterzeile parameterLesen() {
-    QSqlDatabase db = RGlobal.SQL_Server;
-    if (!db.transaction())
-        throw MerovinFehler(Server_Meldung(db.lastError()));
-    try {
-        direktAusfuehren(QStringLiteral("SET LOCAL statement_timeout = %1")
-                             .arg(TDM_Global::VerbindungsFrist * 1000));
-        std::unique_ptr<TQuery> query = F_Query_Satz(QString(), false);
-        // Not the snapshot text: a start with nothing to upgrade needs only the version.
-        query->SQL = QStringLiteral("Select Firma, MRV_Version from MRV_Parameter");
-        query->Open();
-        Parameterzeile zeile;
-        zeile.vorhanden = !query->Eof();
-        if (zeile.vorhanden) {
-            zeile.firma = query->FieldByName(QStringLiteral("Firma"));
-            zeile.version = query->FieldByName(QStringLiteral("MRV_Version")).toString();
-        }
-        F_Query_Free(query);
-        if (!db.commit())
-            throw MerovinFehler(Server_Meldung(db.lastError()));
-        return zeile;
-    } catch (...) {
-        db.rollback();
-        throw;
+    Transaktion transaktion;
+    direktAusfuehren(QStringLiteral("SET LOCAL statement_timeout = %1")
+                         .arg(TDM_Global::VerbindungsFrist * 1000));
+    std::unique_ptr<TQuery> query = F_Query_Satz(QString(), false);
+    // Not the snapshot text: a start with nothing to upgrade needs only the version.
+    query->SQL = QStringLiteral("Select Firma, MRV_Version from MRV_Parameter");
+    query->Open();
+    Parameterzeile zeile;
+    zeile.vorhanden = !query->Eof();
+    if (zeile.vorhanden) {
+        zeile.firma = query->FieldByName(QStringLiteral("Firma"));
+        zeile.version = query->FieldByName(QStringLiteral("MRV_Version")).toString();
     }
+    F_Query_Free(query);
+    transaktion.commit();
+    return zeile;
 }
 
 class CursorZurueck {
@@ -241,6 +211,8 @@ bool Struktur_Abgleich(bool force, const StrukturWarten &warten) {
     }
     const QString programm = Version_Normieren(RGlobal.Version);
 
+    const Antwortwache::Frist_Setzen frist(std::max<std::chrono::milliseconds>(
+        Struktur_Antwortfrist, warten.frist + Antwortwache::Frist));
     StrukturSperre sperre(warten);
     const Parameterzeile zeile = parameterLesen();
     // Normalised before it is taken over: a version text that is no number fails
@@ -253,15 +225,13 @@ bool Struktur_Abgleich(bool force, const StrukturWarten &warten) {
         if (!zeile.vorhanden)
             throw MerovinFehler(QStringLiteral("MRV_Parameter hat keine Zeile: Version und "
                                                "Struktur können nicht gespeichert werden."));
-        StrukturTransaktion transaktion;
-        QSqlQuery post(RGlobal.SQL_Server);
-        post.prepare(QStringLiteral("UPDATE MRV_Parameter SET Struktur_JSON = :json, "
-                                    "MRV_Version = :version WHERE Firma = :firma"));
-        post.bindValue(QStringLiteral(":json"), snapshot);
-        post.bindValue(QStringLiteral(":version"), RGlobal.Version);
-        post.bindValue(QStringLiteral(":firma"), zeile.firma);
-        if (!post.exec())
-            throw MerovinFehler(Server_Meldung(post.lastError()));
+        Transaktion transaktion;
+        static_cast<void>(SQL_Abfrage(QStringLiteral("UPDATE MRV_Parameter SET Struktur_JSON = "
+                                                     ":json, MRV_Version = :version WHERE "
+                                                     "Firma = :firma"),
+                                      {{QStringLiteral("json"), snapshot},
+                                       {QStringLiteral("version"), RGlobal.Version},
+                                       {QStringLiteral("firma"), zeile.firma}}));
         anwenden();
         transaktion.commit();
         RGlobal.Version_DB = RGlobal.Version;
@@ -270,7 +240,8 @@ bool Struktur_Abgleich(bool force, const StrukturWarten &warten) {
 }
 
 void Struktur_Anwenden() {
-    StrukturTransaktion transaktion;
+    const Antwortwache::Frist_Setzen frist(Struktur_Antwortfrist);
+    Transaktion transaktion;
     anwenden();
     transaktion.commit();
 }
@@ -336,9 +307,8 @@ QString Struktur_SP_Skript(const QString &snapshot) {
 }
 
 void Struktur_Datei_Schreiben(const QString &pfad, const QString &text) {
-    QSaveFile datei(pfad);
-    const QByteArray bytes = text.toUtf8();
-    if (!datei.open(QIODevice::WriteOnly) || datei.write(bytes) != bytes.size() || !datei.commit())
+    QString fehler;
+    if (!Datei_Ersetzen(pfad, text.toUtf8(), &fehler))
         throw MerovinFehler(
-            QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(pfad, datei.errorString()));
+            QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(pfad, fehler));
 }

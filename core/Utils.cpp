@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QStringConverter>
 #include <QThread>
 
 #include <algorithm>
@@ -270,6 +272,19 @@ QString Datei_Version() {
 
 QString Pfad_Mit_Trenner(const QString &pfad) {
     return pfad.endsWith(u'/') ? pfad : pfad + u'/';
+}
+
+bool Datei_Ersetzen(const QString &pfad, const QByteArray &inhalt, QString *fehler) {
+    QSaveFile datei(pfad);
+    // QSaveFile::commit() renames even when its own flush fails (a full disk):
+    // the content is flushed first, and a failure never reaches the commit, so
+    // the destructor drops the new file.
+    if (datei.open(QIODevice::WriteOnly) && datei.write(inhalt) == inhalt.size() && datei.flush() &&
+        datei.commit())
+        return true;
+    if (fehler)
+        *fehler = datei.errorString();
+    return false;
 }
 
 bool Text_Datei_Speichern(const QString &text, const QString &pfad, const QString &kodierung,

@@ -63,6 +63,10 @@ QProcessEnvironment Kind_Umgebung();
 bool Ordner_Loeschen(const QString &pfad);
 QString Datei_Version();
 QString Pfad_Mit_Trenner(const QString &pfad);
+// Replaces the file at `pfad` with `inhalt` only once the whole content is on
+// disk; otherwise the old file stays as it was and `fehler` gets the reason.
+[[nodiscard]] bool Datei_Ersetzen(const QString &pfad, const QByteArray &inhalt,
+                                  QString *fehler = nullptr);
 // Lines end in CR LF; "UTF"/"UTF8" (any case) writes UTF-8 without a byte-order
 // mark, any other name Windows-1252.
 bool Text_Datei_Speichern(const QString &text, const QString &pfad, const QString &kodierung,

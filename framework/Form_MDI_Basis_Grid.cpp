@@ -168,6 +168,22 @@ QString zeilenRest(const QString &zeile, int ab) {
     return zeile.mid(ab, 20).trimmed();
 }
 
+// A NUL cannot travel inside a statement's text, where the driver puts bound
+// values: a quick filter holding one is refused, with its caption, before the
+// list is touched.
+bool filterTexteSendbar(const QList<TFilterRecord> &filter) {
+    for (const TFilterRecord &rec : filter) {
+        const auto *edit = qobject_cast<const QLineEdit *>(rec.aObject);
+        if (!edit || !edit->text().contains(QChar(0)))
+            continue;
+        Meldung_Warnung(QStringLiteral("Der Filter „%1“ enthält ein Nullzeichen, nach dem nicht "
+                                       "gesucht werden kann. Bitte das Zeichen entfernen.")
+                            .arg(edit->accessibleName()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct TForm_Basis_MDI_Grid::Lauf {
@@ -440,6 +456,8 @@ void TForm_Basis_MDI_Grid::Filtern_Objekt(const TFilterRecord &rec, Lauf &lauf) 
 }
 
 void TForm_Basis_MDI_Grid::Filtern() {
+    if (!filterTexteSendbar(FilterObjectList))
+        return;
     GitterSperre sperre(GridList);
     Q_Form.finish();
     m_offen = false;
@@ -469,8 +487,8 @@ void TForm_Basis_MDI_Grid::Filtern() {
 }
 
 void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
-    Q_Form = QSqlQuery(RGlobal.SQL_Server);
-    Q_Form.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const SQL_Anweisung anweisung;
+    Q_Form = SQL_Neue_Abfrage();
     // Scrollable: the whole result arrives at once and the grid reads it from libpq.
     Q_Form.setForwardOnly(false);
     bool ok = Q_Form.prepare(m_sql);
@@ -484,7 +502,7 @@ void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
     } else {
         ds_Form->clear();
         Meldung_Fehler(QStringLiteral("FormSQL: ") + objectName() + CrLf +
-                       Server_Meldung(Q_Form.lastError()));
+                       SQL_Fehlermeldung(Q_Form.lastError()));
     }
 }
 

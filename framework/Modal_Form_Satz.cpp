@@ -134,7 +134,9 @@ void TForm_Modal_Satz::FormCloseQuery() {
     } else {
         ds_Satz->abbrechen();
         if (m_neu)
-            F_SP_Exec(Prozedur, m_art.TaskLoeschen, m_art.SchluesselName, {m_schluessel});
+            // A refused delete has shown its box; the new record then stays in the list.
+            static_cast<void>(
+                F_SP_Exec(Prozedur, m_art.TaskLoeschen, m_art.SchluesselName, {m_schluessel}));
     }
     ds_Satz->setModel(nullptr);
     Satz_Geschlossen();

@@ -153,7 +153,7 @@ void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
     My_DetailTyp = aDT;
     My_LFDNR = aLFDNR;
     if (!Q_BasisModal->Oeffnen(My_LFDNR))
-        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     if (Q_BasisModal->rowCount() == 0)
         throw MerovinFehler(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
     DS_objekt->lesen();
@@ -229,7 +229,7 @@ bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
         return true;
     // The row as the server now holds it: only a created invoice carries its number.
     if (!Q_BasisModal->select())
-        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     DS_objekt->lesen();
     const auto zustand = BelegZustand::aus(DS_objekt->wert(QStringLiteral("Art")),
                                            [this](const QString &f) { return DS_objekt->wert(f); });
@@ -267,12 +267,15 @@ void TForm_Beleg_Erstellung_Modal::erstellt(const QString &pfad) {
     const QString name =
         ablagePraefix(MyArt) + DS_objekt->wert(QStringLiteral("Nummer")).toString() + ".pdf";
     Dokument_Import(MyArt, My_LFDNR, name, pfad);
+    // The document is stored: a failed print mark has shown its box, and the mail still goes.
     if (My_DetailTyp == tDetailTyp::tdt_Auftrag)
-        F_SP_Exec(QStringLiteral("sp_Auftrag"), QStringLiteral("Auftrag_after_Druck"),
-                  QStringLiteral("AUFLFDNR"), {My_LFDNR});
+        static_cast<void>(F_SP_Exec(QStringLiteral("sp_Auftrag"),
+                                    QStringLiteral("Auftrag_after_Druck"),
+                                    QStringLiteral("AUFLFDNR"), {My_LFDNR}));
     else
-        F_SP_Exec(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_after_Druck"),
-                  QStringLiteral("RELFDNR"), {My_LFDNR});
+        static_cast<void>(F_SP_Exec(QStringLiteral("sp_Rechnung"),
+                                    QStringLiteral("Rechnung_after_Druck"),
+                                    QStringLiteral("RELFDNR"), {My_LFDNR}));
     if (cb_AfterErstellung->currentIndex() == 0)
         Beleg_Mail_Senden(MyArt, My_LFDNR);
     else if (cb_AfterErstellung->currentIndex() == 1)
@@ -288,8 +291,10 @@ void TForm_Beleg_Erstellung_Modal::FormCloseQuery() {
                                            cb_AfterErstellung->currentIndex());
     if (ModalResult() != TModalResult::mrOk && My_DetailTyp == tDetailTyp::tdt_Rechnung &&
         My_RE_Art == u'K')
-        F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("delete_Rechnung"),
-                    QStringLiteral("RELFDNR"), {My_LFDNR}, QString(), QStringLiteral("ReturnStr"));
+        // A failed call has shown its box; a refusal leaves the draft in the invoice list.
+        static_cast<void>(F_SP_Return(QStringLiteral("sp_Rechnung"),
+                                      QStringLiteral("delete_Rechnung"), QStringLiteral("RELFDNR"),
+                                      {My_LFDNR}, QString(), QStringLiteral("ReturnStr")));
 }
 
 bool Rechnung_PDF_Nachholen(int lfdnr) {

@@ -49,10 +49,6 @@ QByteArray dateiLesen(const QString &datei) {
 }
 
 void speichern(QChar art, int lfdnr, const QString &name, const QByteArray &daten) {
-    QSqlDatabase db = RGlobal.SQL_Server;
-    const QString routine = QStringLiteral("Dokument_Import") + Zeilenende;
-    if (!db.transaction())
-        throw MerovinFehler(routine + Server_Meldung(db.lastError()));
     // Both queries outlive the rollback, so their statements are freed after it.
     const QVariantMap werte = schluessel(art, lfdnr);
     std::unique_ptr<TQuery> loeschen = F_Query_Satz(SQL_Dokument_Loeschen, false, werte);
@@ -61,14 +57,13 @@ void speichern(QChar art, int lfdnr, const QString &name, const QByteArray &date
     zeile.insert(QStringLiteral("daten"), daten);
     std::unique_ptr<TQuery> einfuegen = F_Query_Satz(SQL_Dokument_Neu, false, zeile);
     try {
+        Transaktion transaktion;
         loeschen->Open();
         einfuegen->Open();
+        transaktion.commit();
     } catch (const MerovinFehler &fehler) {
-        db.rollback();
-        throw MerovinFehler(routine + fehler.meldung());
+        throw MerovinFehler(QStringLiteral("Dokument_Import") + Zeilenende + fehler.meldung());
     }
-    if (!db.commit())
-        throw MerovinFehler(routine + Server_Meldung(db.lastError()));
 }
 
 // The file-name part of the stored name, so no stored text reaches a folder

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
-#include <QSaveFile>
 
 namespace {
 
@@ -109,11 +108,10 @@ void BildEdit::speichern() {
     const QString pfad = Datei_Speichern_Dialog(QStringLiteral("Logo.png"), QString());
     if (pfad.isEmpty())
         return;
-    QSaveFile datei(pfad);
-    if (!datei.open(QIODevice::WriteOnly) || datei.write(m_daten) != m_daten.size() ||
-        !datei.commit())
+    QString fehler;
+    if (!Datei_Ersetzen(pfad, m_daten, &fehler))
         Meldung_Fehler(QStringLiteral("Das Bild konnte nicht gespeichert werden:\r\n") + pfad +
-                       QStringLiteral("\r\n") + datei.errorString());
+                       QStringLiteral("\r\n") + fehler);
 }
 
 void BildEdit::uebernehmen(const QImage &bild) {

@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QTreeView>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -476,19 +478,28 @@ std::optional<lxw_error> schreiben(const GridView &view, const QString &pfad, QB
 } // namespace
 
 bool gridXlsxSchreiben(const GridView &view, const QString &pfad, QString *fehler) {
+    const auto scheitern = [&](const QString &grund) {
+        if (fehler)
+            *fehler = grund + QStringLiteral(": ") + pfad;
+        return false;
+    };
+    // The workbook is written under a name of its own beside the target and
+    // takes the target's place only once libxlsxwriter reports it complete: a
+    // full disk leaves no half-written export that looks like a finished one.
+    QTemporaryFile entstehend(pfad + QStringLiteral(".XXXXXX"));
+    if (!entstehend.open())
+        return scheitern(QStringLiteral("Die Datei kann nicht angelegt werden"));
+    entstehend.close();
+    const QString neu = entstehend.fileName();
     const QByteArray ordner = speicherOrdner(view);
-    auto ergebnis = schreiben(view, pfad, ordner);
+    auto ergebnis = schreiben(view, neu, ordner);
     if (ergebnis == LXW_ERROR_CREATING_TMPFILE && !ordner.isEmpty())
-        ergebnis = schreiben(view, pfad, {}); // the memory file system is full
-    if (!ergebnis) {
-        if (fehler)
-            *fehler = QStringLiteral("Die Datei kann nicht angelegt werden: ") + pfad;
-        return false;
-    }
-    if (*ergebnis != LXW_NO_ERROR) {
-        if (fehler)
-            *fehler = QString::fromUtf8(lxw_strerror(*ergebnis)) + QStringLiteral(": ") + pfad;
-        return false;
-    }
+        ergebnis = schreiben(view, neu, {}); // the memory file system is full
+    if (!ergebnis)
+        return scheitern(QStringLiteral("Die Datei kann nicht angelegt werden"));
+    if (*ergebnis != LXW_NO_ERROR)
+        return scheitern(QString::fromUtf8(lxw_strerror(*ergebnis)));
+    if (std::rename(QFile::encodeName(neu).constData(), QFile::encodeName(pfad).constData()) != 0)
+        return scheitern(QStringLiteral("Die Datei kann nicht gespeichert werden"));
     return true;
 }

@@ -1,11 +1,11 @@
 #include "platform/IniDatei.h"
 
 #include "core/Fehler.h"
+#include "core/Utils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringTokenizer>
 #include <cctype>
 
@@ -179,8 +179,7 @@ void IniDatei::updateFile() const {
         text += u'\n';
     }
     QDir().mkpath(QFileInfo(m_pfad).absolutePath());
-    QSaveFile datei(m_pfad);
-    if (!datei.open(QIODevice::WriteOnly) || datei.write(text.toUtf8()) < 0 || !datei.commit())
+    if (!Datei_Ersetzen(m_pfad, text.toUtf8()))
         throw MerovinFehler(QStringLiteral("Die Layoutdatei kann nicht geschrieben werden: ") +
                             m_pfad);
 }

@@ -1,6 +1,7 @@
 #include "platform/PdfA.h"
 
 #include "core/Fehler.h"
+#include "core/Utils.h"
 #include "platform/Report.h"
 
 #include <QBuffer>
@@ -8,7 +9,6 @@
 #include <QImageWriter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 // Use the std::shared_ptr interface only.
 #define POINTERHOLDER_TRANSITION 4
@@ -186,11 +186,11 @@ QByteArray finish(const QByteArray &pdfA1b, const Settings &settings) {
 }
 
 void save(const QByteArray &pdf, const QString &path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+    QString fehler;
+    if (!Datei_Ersetzen(path, pdf, &fehler))
         throw MerovinFehler(
             QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden:\r\n%1\r\n%2")
-                .arg(path, file.errorString()));
+                .arg(path, fehler));
 }
 
 } // namespace PdfA

@@ -109,8 +109,8 @@ bool f_Posi_Neu(int beleg) {
     if (artikel == 0)
         return false;
     // A failed call has shown its box; the caller re-reads either way.
-    F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_add_Posi"),
-              QStringLiteral("AUFLFDNR,ARLFDNR"), {beleg, artikel});
+    static_cast<void>(F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_add_Posi"),
+                                QStringLiteral("AUFLFDNR,ARLFDNR"), {beleg, artikel}));
     return true;
 }
 

@@ -445,8 +445,8 @@ void TForm_Auftrag_Modal::datenlesen(int aID, const QString &aTask) {
 
 void TForm_Auftrag_Modal::laden() {
     if (!Q_Auftrag->Oeffnen(My_ID) || !Q_Posi->Oeffnen(QStringLiteral("auflfdnr"), My_ID))
-        throw MerovinFehler(Server_Meldung(Q_Auftrag->lastError().isValid() ? Q_Auftrag->lastError()
-                                                                            : Q_Posi->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(
+            Q_Auftrag->lastError().isValid() ? Q_Auftrag->lastError() : Q_Posi->lastError()));
     if (Q_Auftrag->rowCount() == 0)
         throw SatzFehlt(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
     ds_Auftrag->lesen();
@@ -528,7 +528,7 @@ bool TForm_Auftrag_Modal::My_Save() {
     bool belegGeschrieben = false;
     try {
         if (!db.transaction())
-            throw MerovinFehler(Server_Meldung(db.lastError()));
+            throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
         try {
             if (const std::optional<QString> erstellt = erstellteRechnungGesperrt()) {
                 db.rollback();
@@ -544,7 +544,7 @@ bool TForm_Auftrag_Modal::My_Save() {
             if (!beleg.isEmpty() || !posi.isEmpty())
                 summenBerechnen();
             if (!db.commit())
-                throw MerovinFehler(Server_Meldung(db.lastError()));
+                throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
             ok = true;
         } catch (const SatzGeaendert &) {
             db.rollback();
@@ -639,8 +639,10 @@ void TForm_Auftrag_Modal::View_Posi_NavigatorButtonsButtonClick(int nummer) {
     case 17:
         if (position <= 0 || !Frage_Loeschen(QStringLiteral("Position")) || !My_Save())
             return;
-        F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_delete_Posi"),
-                  QStringLiteral("AUFLFDNR,LFDNR"), {My_ID, position});
+        // A failed call has shown its box; the positions are read again either way.
+        static_cast<void>(F_SP_Exec(QStringLiteral("SP_Auftrag"),
+                                    QStringLiteral("Auftrag_delete_Posi"),
+                                    QStringLiteral("AUFLFDNR,LFDNR"), {My_ID, position}));
         My_Data_Refresh();
         View_Posi_->setCurrentRecord(0);
         return;
@@ -648,8 +650,9 @@ void TForm_Auftrag_Modal::View_Posi_NavigatorButtonsButtonClick(int nummer) {
     case 20:
         if (position <= 0 || !My_Save())
             return;
-        F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_Move_Posi"),
-                  QStringLiteral("AUFLFDNR,LFDNR,Step"), {My_ID, position, nummer == 19 ? -1 : 1});
+        static_cast<void>(F_SP_Exec(
+            QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_Move_Posi"),
+            QStringLiteral("AUFLFDNR,LFDNR,Step"), {My_ID, position, nummer == 19 ? -1 : 1}));
         My_Data_Refresh();
         View_SucheUndMarkiere(View_Posi_, QStringLiteral("lfdnr"), position);
         return;
@@ -689,8 +692,10 @@ void TForm_Auftrag_Modal::FormCloseQuery() {
     if (!speichern && isNewRE) {
         if (Frage_JaNein(QStringLiteral("Rechnungsentwurf löschen?"), false)) {
             hasChanges = false;
-            F_SP_Exec(QStringLiteral("sp_Rechnung"), QStringLiteral("delete_Rechnung"),
-                      QStringLiteral("RELFDNR"), {My_ID});
+            // A refused delete has shown its box; the draft then stays in the list.
+            static_cast<void>(F_SP_Exec(QStringLiteral("sp_Rechnung"),
+                                        QStringLiteral("delete_Rechnung"),
+                                        QStringLiteral("RELFDNR"), {My_ID}));
         } else {
             hasChanges = true;
         }

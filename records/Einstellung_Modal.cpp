@@ -108,7 +108,7 @@ TForm_Einstellungen::TForm_Einstellungen(QWidget *parent) : TForm_Modal_Basis(pa
 
     Q_Param = new ParameterDaten(this);
     if (!Q_Param->select())
-        throw MerovinFehler(Server_Meldung(Q_Param->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(Q_Param->lastError()));
     // Without its row the first change starts one.
     if (Q_Param->rowCount() == 0)
         Q_Param->insertRow(0);
@@ -192,7 +192,7 @@ void TForm_Einstellungen::FormCloseQuery() {
     } catch (const SatzGeaendert &fehler) {
         Meldung_Warnung(fehler.meldung());
         if (!Q_Param->select())
-            throw MerovinFehler(Server_Meldung(Q_Param->lastError()));
+            throw MerovinFehler(SQL_Fehlermeldung(Q_Param->lastError()));
         ds_Param->lesen();
         Logo_Zeigen();
         BarButton_Change->setEnabled(false);

@@ -157,10 +157,11 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
     } else if (sender == pm_RE_bezahlt || sender == pm_RE_bezahlt_Reset) {
         // The procedure changes only invoices that qualify and says why not; the list
         // is read again either way, since the refusal means the row shown is stale.
-        Beleg_SP_Ok(SP_Rechnung,
-                    sender == pm_RE_bezahlt ? QStringLiteral("Rechnung_bezahlt")
-                                            : QStringLiteral("Rechnung_bezahlt_Reset"),
-                    RELFDNR, {key});
+        static_cast<void>(Beleg_SP_Ok(SP_Rechnung,
+                                      sender == pm_RE_bezahlt
+                                          ? QStringLiteral("Rechnung_bezahlt")
+                                          : QStringLiteral("Rechnung_bezahlt_Reset"),
+                                      RELFDNR, {key}));
         Q_Form_Neu_Lesen();
     } else if (sender == pm_RE_Reset) {
         Rechnung_Zuruecksetzen(key, nummer);
@@ -182,8 +183,8 @@ void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
     if (!Frage_JaNein(QStringLiteral("Rechnung - ") + nummer + QStringLiteral(" zurücksetzen?"),
                       false))
         return;
-    F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key});
-    Q_Form_Neu_Lesen();
+    if (F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key}))
+        Q_Form_Neu_Lesen();
 }
 
 void TForm_Rechnung::View_Basis_CellDblClick() {

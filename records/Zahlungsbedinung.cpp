@@ -266,13 +266,13 @@ void TForm_Zahlunsbedingung::Zeile_Laden() {
         return; // the term being edited stays
     const QVariant lfdnr = Aktuell(QStringLiteral("lfdnr"));
     if (!Q_BasisModal->Oeffnen(lfdnr.isNull() ? -1 : lfdnr.toInt()))
-        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     DSZahlbed->lesen();
 }
 
 void TForm_Zahlunsbedingung::Neue_Zeile(bool mitVorgaben) {
     if (!Q_BasisModal->Oeffnen(-1))
-        throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     Q_BasisModal->insertRow(0);
     DSZahlbed->lesen();
     Bearbeitungsmodus(true);
@@ -376,7 +376,7 @@ bool TForm_Zahlunsbedingung::ZB_Speichern(int &lfdnr) {
 int TForm_Zahlunsbedingung::Speichern_Transaktion(bool standard, int lfdnr) {
     QSqlDatabase db = RGlobal.SQL_Server;
     if (!db.transaction())
-        throw MerovinFehler(Server_Meldung(db.lastError()));
+        throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
     try {
         // The other defaults go first: the term's own write comes last, so a
         // refused write leaves its edits in the dataset for another try.
@@ -390,7 +390,7 @@ int TForm_Zahlunsbedingung::Speichern_Transaktion(bool standard, int lfdnr) {
             lfdnr = neu.next() ? neu.value(0).toInt() : 0;
         }
         if (!db.commit())
-            throw MerovinFehler(Server_Meldung(db.lastError()));
+            throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
     } catch (...) {
         db.rollback();
         throw;

@@ -8,6 +8,7 @@
 
 #include "core/Datenmenge.h"
 #include "core/Global.h"
+#include "core/SQL_Utils.h"
 #include "framework/Form_MDI_Basis_Grid.h"
 #include "framework/GitterUtil.h"
 #include "platform/DatumEdit.h"
@@ -15,6 +16,8 @@
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,6 +387,51 @@ private slots:
         QCOMPARE(w.namen(), (QStringList{"Aachen", "Müller"}));
         QCOMPARE(w.Q_Form_Schluessel(), mueller); // found again by key, not by position
         QCOMPARE(w.View_Basis_->selectedRowIndexes(), QList<int>{1});
+    }
+
+    // A NUL pasted into a quick filter cannot travel in the statement: one German
+    // box, and the list keeps its rows instead of an English server error.
+    void nullzeichenImSchnellfilter() {
+        MessageRecorder boxen;
+        KundenListe w;
+        geladen(w);
+        QApplication::clipboard()->setText(QString("M") + QChar(0) + "ller");
+        w.FilterText_1->setFocus();
+        QTest::keyClick(w.FilterText_1, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(w.FilterText_1->text().contains(QChar(0)));
+        QTest::keyClick(w.FilterText_1, Qt::Key_Return);
+        QCOMPARE(boxen.texts(),
+                 QStringList{"Der Filter „Filter1“ enthält ein Nullzeichen, nach dem nicht "
+                             "gesucht werden kann. Bitte das Zeichen entfernen."});
+        QCOMPARE(w.namen().size(), 7);
+        QVERIFY(w.Q_Form_Active());
+    }
+
+    // A refresh while the server is away shows its box; once it is back the
+    // next refresh reopens the connection first and shows the rows, no box.
+    void aktualisierenNachVerbindungsverlust() {
+        KundenListe w;
+        geladen(w);
+        MessageRecorder boxen;
+        const int pid = F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt();
+        {
+            QSqlDatabase zweite = TestDatabase::connect("t_listfenster", "zweite");
+            QSqlQuery q(zweite);
+            QVERIFY(q.exec(QString("select pg_terminate_backend(%1, 5000)").arg(pid)));
+        }
+        QSqlDatabase::removeDatabase("zweite");
+        const int port = RGlobal.SQL_Server.port();
+        RGlobal.SQL_Server.setPort(1); // a socket folder's port names its socket: gone
+        w.MyRefreshForm(false);
+        QCOMPARE(boxen.messages.size(), 1);
+        QVERIFY2(boxen.texts().first().endsWith("Bitte später noch einmal versuchen."),
+                 qPrintable(boxen.texts().first()));
+
+        boxen.clear();
+        RGlobal.SQL_Server.setPort(port);
+        w.MyRefreshForm(false);
+        QCOMPARE(boxen.texts(), QStringList());
+        QCOMPARE(w.namen().size(), 7);
     }
 
     void gruppenAufgeklapptUndF5() {

@@ -1,6 +1,7 @@
 #include "core/Global.h"
 #include "core/LogIn.h"
 #include "core/Passwort.h"
+#include "tests/support/Dateigrenze.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
@@ -233,6 +234,31 @@ private slots:
         QCOMPARE(ini.status(), QSettings::NoError);
         QCOMPARE(ini.allKeys(), QStringList{"Merovin/UserName"});
         QCOMPARE(ini.value("Merovin/UserName").toString(), QString("ohne"));
+    }
+
+    // A disk that fills while Haupt.ini is written: the box, and the file still
+    // names the user it named before.
+    void hauptIniVollerDatentraeger() {
+        const QString pfad = TForm_LogIn::Haupt_Ini();
+        const QByteArray alt("[Merovin]\nUserName=alt\n");
+        {
+            QFile datei(pfad);
+            QVERIFY(datei.open(QIODevice::WriteOnly) && datei.write(alt) == alt.size());
+        }
+        MessageRecorder rec;
+        {
+            TForm_LogIn dlg;
+            dlg.show();
+            dlg.Edit_User->setText("ohne");
+            const Dateigrenze voll(8);
+            dlg.But_OK->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(rec.texts(), QStringList{pfad + " kann nicht geschrieben werden."});
+        QFile datei(pfad);
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        QCOMPARE(datei.readAll(), alt);
+        QCOMPARE(QDir(RLWL.INI).entryList(QDir::Files), QStringList{"Haupt.ini"});
     }
 
     void abfrageFehler() {

@@ -106,7 +106,7 @@ private slots:
 
     void cursorDesAufrufers() {
         Setze_Cursor(2);
-        F_Query_ReturnVar("1", "", "", 0);
+        static_cast<void>(F_Query_ReturnVar("1", "", "", 0));
         QVERIFY(!Cursor_Ist_Standard()); // left as the caller set it
         Setze_Cursor(-1);
     }
@@ -249,7 +249,7 @@ private slots:
 
     void spFehltReichtZumAufrufer() {
         MessageRecorder rec;
-        QVERIFY_THROWS_EXCEPTION(MerovinFehler, F_SP_Exec("sp_gibtsnicht", "x"));
+        QVERIFY_THROWS_EXCEPTION(MerovinFehler, static_cast<void>(F_SP_Exec("sp_gibtsnicht", "x")));
         QVERIFY(rec.messages.isEmpty());
         QVERIFY(Cursor_Ist_Standard());
         QVERIFY_THROWS_EXCEPTION(MerovinFehler, F_SP_Satz("sp_gibtsnicht", "", false));
@@ -462,6 +462,49 @@ private slots:
         speichern("wieder da", false);
         QCOMPARE(F_Query_ReturnVar("name", "probe", "lfdnr = 1", "").toString(),
                  QString("wieder da"));
+    }
+
+    // A commit the server refuses (a deferred unique key broken by the work) is a
+    // failure on every transaction path, and nothing of the work stays.
+    void commitAbgelehnt_data() {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("SQL_Transaktion") << "SQL_Transaktion";
+        QTest::newRow("Transaktion") << "Transaktion";
+        QTest::newRow("procedure with cursor") << "TStoredProc::Open";
+    }
+    void commitAbgelehnt() {
+        QFETCH(QString, weg);
+        QVERIFY(TestDatabase::runSql(m_db, R"(
+            CREATE TABLE IF NOT EXISTS einmal (x integer UNIQUE DEFERRABLE INITIALLY DEFERRED);
+            CREATE OR REPLACE FUNCTION sp_doppelt(OUT liste refcursor) AS $$
+            BEGIN
+                INSERT INTO einmal VALUES (7), (7);
+                OPEN liste FOR SELECT x FROM einmal;
+            END $$ LANGUAGE plpgsql;
+        )"));
+        const auto doppelt = [] {
+            static_cast<void>(SQL_Abfrage("insert into einmal values (7), (7)"));
+        };
+        bool abgelehnt = false;
+        try {
+            if (weg == "SQL_Transaktion") {
+                SQL_Transaktion(doppelt);
+            } else if (weg == "Transaktion") {
+                Transaktion transaktion;
+                doppelt();
+                transaktion.commit();
+            } else {
+                TStoredProc sp;
+                sp.StoredProcName = "sp_doppelt";
+                sp.Open();
+            }
+        } catch (const MerovinFehler &fehler) {
+            abgelehnt = fehler.meldung().contains("einmal_x_key");
+        }
+        QVERIFY(abgelehnt);
+        QCOMPARE(count("select count(*) from einmal"), 0);
+        // The connection is out of the failed transaction and works on.
+        QCOMPARE(F_Query_ReturnVar("1", "", "", 0).toInt(), 1);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "core/SQL_Utils.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/Testserver.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -69,11 +70,8 @@ private:
 
     void weiterleiten(int client) {
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in ziel{};
-        ziel.sin_family = AF_INET;
-        ziel.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ziel.sin_port = htons(quint16(qEnvironmentVariableIntValue("PGPORT")));
-        if (::connect(server, reinterpret_cast<sockaddr *>(&ziel), sizeof ziel) == 0) {
+        const sockaddr_in ziel = Testserver_Adresse();
+        if (::connect(server, reinterpret_cast<const sockaddr *>(&ziel), sizeof ziel) == 0) {
             pollfd enden[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             char puffer[16384];
             while (!m_ende && ::poll(enden, 2, 200) >= 0) {

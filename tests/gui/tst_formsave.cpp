@@ -2,8 +2,10 @@
 // the dock arrangement with its name check, and layouts that cannot be read
 // or do not fit (garbage or damaged arrangement, sizes beyond the screen).
 
+#include "../support/Dateigrenze.h"
 #include "../support/MessageRecorder.h"
 
+#include "core/Fehler.h"
 #include "core/Global.h"
 #include "framework/FormSave.h"
 #include "platform/Grid.h"
@@ -205,6 +207,7 @@ private slots:
     void mdiChildInTabbedManagerStoresNoSize();
     void tagMinus1IsLeftOut();
     void removalsKeepTheRest();
+    void fullDiskKeepsStoredLayout();
 
 private:
     QString userFile() const { return RLWL.INI + "Form_Test.ini"; }
@@ -481,11 +484,40 @@ void TstFormSave::removalsKeepTheRest() {
     QVERIFY(!ini.sectionExists("B"));
 }
 
+// A disk that fills while a layout is written: the write fails and the
+// stored layout stays whole, with no half-written file left beside it.
+void TstFormSave::fullDiskKeepsStoredLayout() {
+    TestForm t;
+    t.links->resize(120, 80);
+    Form_SpeichereEinstellungen(&t.form, t.komponenten);
+    QFile gespeichert(userFile());
+    QVERIFY(gespeichert.open(QIODevice::ReadOnly));
+    const QByteArray vorher = gespeichert.readAll();
+    gespeichert.close();
+    QVERIFY(vorher.size() > 64);
+
+    t.links->resize(140, 80);
+    bool gescheitert = false;
+    {
+        const Dateigrenze voll(64);
+        try {
+            Form_SpeichereEinstellungen(&t.form, t.komponenten);
+        } catch (const MerovinFehler &) {
+            gescheitert = true;
+        }
+    }
+    QVERIFY(gescheitert);
+    QVERIFY(gespeichert.open(QIODevice::ReadOnly));
+    QCOMPARE(gespeichert.readAll(), vorher);
+    QCOMPARE(QDir(RLWL.INI).entryList(QDir::Files), QStringList{"Form_Test.ini"});
+}
+
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(KindVariable))
         return kindLaden(qEnvironmentVariable(KindVariable));
     TstFormSave test;
+
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

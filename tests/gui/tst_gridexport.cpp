@@ -5,6 +5,7 @@
 
 #include "GridFixture.h"
 
+#include "../support/Dateigrenze.h"
 #include "../support/MessageRecorder.h"
 
 #include "core/Global.h"
@@ -140,6 +141,7 @@ private slots:
     void sheetPackedFastOnlyDuringExport();
     void undeletableOldFileGetsNumberedName();
     void missingTempFolderIsReported();
+    void fullDiskLeavesNoExport();
 
 private:
     static constexpr int LangeZeilen = 3000;
@@ -420,6 +422,31 @@ void TstGridExport::missingTempFolderIsReported() {
     QCOMPARE(boxen.messages.size(), 1);
     QCOMPARE(boxen.messages[0].art, MeldungsArt::Fehler);
     QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
+}
+
+// A disk that fills during the export: the German box, and no file that looks
+// like a finished export, nor a half-written one beside it.
+void TstGridExport::fullDiskLeavesNoExport() {
+    MessageRecorder boxen;
+    QDir(RLWL.TEMP).removeRecursively();
+    QVERIFY(QDir().mkpath(RLWL.TEMP));
+    Grid grid;
+    GridFixture f;
+    grid.addView(&f.view);
+    QVector<QVector<QVariant>> zeilen;
+    for (int i = 0; i < LangeZeilen; ++i)
+        zeilen.push_back(
+            {i, QStringLiteral("Kunde %1").arg(i), "A", "1.5000", QDate(2026, 1, 1), 1});
+    f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    QString pfad;
+    {
+        const Dateigrenze voll(4096);
+        pfad = Gitter_ExportXLSX(&grid);
+    }
+    QCOMPARE(pfad, QString());
+    QCOMPARE(boxen.messages.size(), 1);
+    QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
+    QCOMPARE(QDir(RLWL.TEMP).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TstGridExport)
