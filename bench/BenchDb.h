@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TForm_Basis_MDI_Grid;
@@ -32,6 +33,8 @@ public:
     // Executes `sql` with $1, $2, ... bound to `values` and reads every value
     // as text, as any client must; milliseconds, and the row count in `rows`.
     double rawFetch(const QString &sql, const QStringList &values = {}, int *rows = nullptr);
+    // The result of `sql`, every value read once; the caller clears it.
+    pg_result *rawResult(const QString &sql);
     // The same for the statement of a list window's last filter run.
     double rawFetch(const TForm_Basis_MDI_Grid &window, int *rows = nullptr);
     // That statement as libpq takes it, its values in `values`.
@@ -64,5 +67,21 @@ qint64 heapBytes();
 // The last field is "met" or "MISSED" as `met` says.
 void figure(const char *name, double value, const char *unit, double baseline, const char *goal,
             bool met);
+
+// Runs `a` and `b` in turns, A B A B, `pairs` times; each returns what it
+// measured (milliseconds, bytes, calls per second).
+struct Paare {
+    std::vector<double> a, b;
+    double ratio() const; // the median of the pairs' ratios a / b
+};
+Paare paare(int pairs, const std::function<double()> &a, const std::function<double()> &b);
+// A figure of interleaved pairs: both medians with their min and max, and the
+// median of the pairs' ratios, which holds while the machine's speed drifts.
+void figure(const char *name, const Paare &paare, const char *unit, const char *goal, bool met);
+
+// The process's resident memory now, and its peak since the last resetPeak().
+qint64 residentBytes();
+qint64 peakResidentBytes();
+void resetPeak();
 
 } // namespace Bench
