@@ -75,8 +75,8 @@ qint64 allesLesen(const PGresult *result) {
 
 } // namespace
 
-PGresult *BenchDb::rawResult(const QString &sql) {
-    PGresult *result = exec(sql, {});
+PGresult *BenchDb::rawResult(const QString &sql, const QStringList &values) {
+    PGresult *result = exec(sql, values);
     allesLesen(result);
     return result;
 }
@@ -228,9 +228,12 @@ void resetPeak() {
     }
 }
 
-qint64 heapBytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
+std::pair<double, double> resident(const std::function<int()> &tun) {
+    malloc_trim(0);
+    const qint64 vorher = residentBytes();
+    resetPeak();
+    const int rows = std::max(tun(), 1);
+    return {double(residentBytes() - vorher) / rows, double(peakResidentBytes() - vorher) / rows};
 }
 
 } // namespace Bench

@@ -34,7 +34,7 @@ public:
     // as text, as any client must; milliseconds, and the row count in `rows`.
     double rawFetch(const QString &sql, const QStringList &values = {}, int *rows = nullptr);
     // The result of `sql`, every value read once; the caller clears it.
-    pg_result *rawResult(const QString &sql);
+    pg_result *rawResult(const QString &sql, const QStringList &values = {});
     // The same for the statement of a list window's last filter run.
     double rawFetch(const TForm_Basis_MDI_Grid &window, int *rows = nullptr);
     // That statement as libpq takes it, its values in `values`.
@@ -56,10 +56,6 @@ double median(std::vector<double> values);
 // The platform plugin of a run without a display unless the caller chose one;
 // before the QApplication.
 void offscreen();
-// The bytes the process holds on its heap now (what malloc handed out and
-// not yet got back), so that what a step keeps is told apart from memory
-// the allocator merely has not returned.
-qint64 heapBytes();
 
 // Prints one figure beside its baseline (none when `baseline` <= 0) and its goal,
 // as the line that scripts/bench gathers into its closing table:
@@ -83,5 +79,9 @@ void figure(const char *name, const Paare &paare, const char *unit, const char *
 qint64 residentBytes();
 qint64 peakResidentBytes();
 void resetPeak();
+// Resident bytes per row of the rows `tun` reads (it returns their count):
+// held when it returns, and at its peak; what the allocator has free is
+// returned to the system first.
+std::pair<double, double> resident(const std::function<int()> &tun);
 
 } // namespace Bench

@@ -312,16 +312,6 @@ void exportieren(const std::vector<int> &groessen) {
     }
 }
 
-// Resident bytes per row of `rows` rows: held at the end of `tun` and at its peak.
-std::pair<double, double> resident(const std::function<int()> &tun) {
-    malloc_trim(0);
-    const qint64 vorher = Bench::residentBytes();
-    Bench::resetPeak();
-    const int rows = std::max(tun(), 1);
-    return {double(Bench::residentBytes() - vorher) / rows,
-            double(Bench::peakResidentBytes() - vorher) / rows};
-}
-
 void datenbank(const std::vector<int> &groessen) {
     BenchDb bank(QStringLiteral("b_grid"));
     if (!bank.ok())
@@ -333,13 +323,13 @@ void datenbank(const std::vector<int> &groessen) {
             return;
         bank.rawFetch(sql); // warms the server's caches for both sides
         PGresult *roh = nullptr;
-        const auto [rohHalten, rohSpitze] = resident([&] {
+        const auto [rohHalten, rohSpitze] = Bench::resident([&] {
             roh = bank.rawResult(sql);
             return PQntuples(roh);
         });
         PQclear(roh);
         std::unique_ptr<RechnungsListe> fenster;
-        const auto [halten, spitze] = resident([&] {
+        const auto [halten, spitze] = Bench::resident([&] {
             fenster = std::make_unique<RechnungsListe>();
             fenster->resize(1200, 700);
             fenster->show();
