@@ -10,8 +10,10 @@
 // `--db-only` runs that part alone.
 
 #include "BenchDb.h"
+#include "SchlichteListe.h"
 
 #include "core/Anwendung.h"
+#include "core/Format.h"
 #include "core/Global.h"
 #include "framework/Form_MDI_Basis_Grid.h"
 #include "platform/Grid.h"
@@ -29,7 +31,6 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -367,6 +368,7 @@ void datenbank(const std::vector<int> &groessen) {
 int main(int argc, char **argv) {
     Bench::offscreen();
     TAnwendung::Zeitzone_Festlegen(); // as the program starts
+    Format::Einstellen();
     QApplication app(argc, argv);
     Farben_Init();
     QTemporaryDir iniOrdner;
@@ -386,47 +388,46 @@ int main(int argc, char **argv) {
     }
     if (groessen.empty())
         groessen = {10000, 100000, 1000000};
-    // A million rows once: the whole run stays within a few minutes on a loaded machine.
-    const auto laeufe = [](int n) { return n > 100000 ? 1 : 5; };
+    QList<int> zeigen; // the grid's visible columns, for the plain view
+    for (const char *feld :
+         {"Nummer", "R_Datum", "R_Bezahlt", "R_Fibu", "Status", "Kundenname", "Summe",
+          "Rabatt_Wert", "Netto", "MWST_Wert", "Brutto", "Auftrag", "R_Art"})
+        zeigen << int(Felder.indexOf(QString::fromLatin1(feld)));
+    const int kunde = int(Felder.indexOf(QStringLiteral("Kundenname")));
 
-    std::map<int, std::vector<double>> mediane;
     for (int n : nurDatenbank ? std::vector<int>() : groessen) {
         const auto daten = rechnungen(n);
-        std::vector<std::vector<double>> zeiten;
+        std::vector<std::vector<double>> zeiten, basis;
         QString notiz;
-        for (int i = 0; i < laeufe(n); ++i)
+        for (int i = 0; i < 5; ++i) {
             zeiten.push_back(lauf(app, daten, &notiz));
-        for (size_t s = 0; s < std::size(Schritte); ++s) {
-            std::vector<double> werte;
-            for (const auto &z : zeiten)
-                werte.push_back(z[s]);
-            mediane[n].push_back(Bench::median(werte));
+            basis.push_back(
+                SchlichteListe::lauf(app, daten, zeigen, QStringLiteral("müller 12"), kunde));
         }
-        std::printf("%d rows, median of %d runs: %s\n", n, laeufe(n), qPrintable(notiz));
+        std::printf("%d rows, 5 runs in turns with a plain QTreeView: %s\n", n, qPrintable(notiz));
+        for (size_t s = 0; s < std::size(Schritte); ++s) {
+            Bench::Paare p;
+            for (size_t i = 0; i < zeiten.size(); ++i) {
+                p.a.push_back(zeiten[i][s]);
+                if (s < basis[i].size())
+                    p.b.push_back(basis[i][s]);
+            }
+            if (p.b.empty()) {
+                Bench::figure(
+                    (Schritte[s] + QByteArray(", ") + QByteArray::number(n) + " rows").constData(),
+                    Bench::median(p.a), "ms", 0, "-", true);
+                continue;
+            }
+            // Find, sort and group have a goal; the other steps are shown beside the same baseline.
+            const bool ziel = s == 1 || s == 3 || s == 4;
+            const QByteArray name = QByteArray(Schritte[s]) + ", " + QByteArray::number(n) +
+                                    " rows, beside a plain QTreeView";
+            Bench::figure(name.constData(), p, "ms", ziel ? "<= 1.5x" : "-",
+                          !ziel || p.ratio() <= 1.5);
+        }
         std::fflush(stdout);
     }
     if (!nurDatenbank) {
-        std::printf("\n%-34s", "ms");
-        for (int n : groessen)
-            std::printf(" %12d", n);
-        std::printf(" %12s\n", "per 10x rows");
-        for (size_t s = 0; s < std::size(Schritte); ++s) {
-            std::printf("%-34s", Schritte[s]);
-            for (int n : groessen)
-                std::printf(" %12.0f", mediane[n][s]);
-            // The growth between the two largest sizes, scaled to tenfold rows.
-            std::string wachstum;
-            if (groessen.size() > 1) {
-                const int a = groessen[groessen.size() - 2], b = groessen.back();
-                if (a > 0 && b > a && mediane[a][s] > 0)
-                    wachstum = std::to_string(std::pow(mediane[b][s] / mediane[a][s],
-                                                       1.0 / std::log10(double(b) / a)))
-                                   .substr(0, 5) +
-                               "x";
-            }
-            std::printf(" %12s\n", wachstum.c_str());
-        }
-        std::fflush(stdout);
         exportieren(groessen);
     }
 
