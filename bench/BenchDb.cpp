@@ -143,6 +143,14 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double bisGemalt(QCoreApplication &app, const std::function<void()> &tun) {
+    QElapsedTimer uhr;
+    uhr.start();
+    tun();
+    app.processEvents();
+    return ms(uhr);
+}
+
 void offscreen() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

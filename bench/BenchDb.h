@@ -5,6 +5,7 @@
 
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
@@ -56,6 +57,9 @@ double median(std::vector<double> values);
 // The platform plugin of a run without a display unless the caller chose one;
 // before the QApplication.
 void offscreen();
+
+// Milliseconds of `tun` up to the first paint of what it changed.
+double bisGemalt(QCoreApplication &app, const std::function<void()> &tun);
 
 // Prints one figure beside its baseline (none when `baseline` <= 0) and its goal,
 // as the line that scripts/bench gathers into its closing table:

@@ -4,7 +4,6 @@
 
 #include <QAbstractItemModel>
 #include <QCollator>
-#include <QElapsedTimer>
 #include <QStringMatcher>
 #include <QTreeView>
 #include <algorithm>
@@ -123,12 +122,8 @@ private:
 std::vector<double> lauf(QApplication &app, const QVector<QVector<QVariant>> &daten,
                          const QList<int> &zeigen, const QString &suche, int spalte) {
     std::vector<double> zeit;
-    QElapsedTimer uhr;
     const auto schritt = [&](const std::function<void()> &tun) {
-        uhr.start();
-        tun();
-        app.processEvents(); // the view paints its first rows
-        zeit.push_back(Bench::ms(uhr));
+        zeit.push_back(Bench::bisGemalt(app, tun));
     };
     QTreeView view;
     view.setUniformRowHeights(true);

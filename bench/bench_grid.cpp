@@ -172,12 +172,8 @@ const char *const Schritte[] = {"fill",
 std::vector<double> lauf(QApplication &app, const QVector<QVector<QVariant>> &daten,
                          QString *notiz) {
     std::vector<double> zeit;
-    QElapsedTimer uhr;
     const auto schritt = [&](const std::function<void()> &tun) {
-        uhr.start();
-        tun();
-        app.processEvents(); // the grid paints its first rows
-        zeit.push_back(Bench::ms(uhr));
+        zeit.push_back(Bench::bisGemalt(app, tun));
     };
     GridRowsModel model;
     Grid grid;
