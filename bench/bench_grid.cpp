@@ -297,7 +297,12 @@ void exportieren(const std::vector<int> &groessen) {
                     qlonglong(exportGroesse), qlonglong(alleinGroesse));
         const QByteArray name =
             "XLSX export, first in a fresh process, " + zahl.toLatin1() + " rows";
-        Bench::figure(name.constData(), p, "ms", "<= 1.2x libxlsxwriter alone", p.ratio() <= 1.2);
+        // A failed run prints no time: it fails the goal.
+        const auto gelungen = [](const std::vector<double> &v) {
+            return std::all_of(v.begin(), v.end(), [](double ms) { return ms > 0; });
+        };
+        Bench::figure(name.constData(), p, "ms", "<= 1.2x libxlsxwriter alone",
+                      gelungen(p.a) && gelungen(p.b) && p.ratio() <= 1.2);
         gemessen[n] = p;
     }
     // Linear: the export grows per tenfold rows no more than the library does.
