@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
 #include <malloc.h>
@@ -59,16 +60,33 @@ PGresult *BenchDb::exec(const QString &sql, const QStringList &values) {
                         nullptr, nullptr, 0);
 }
 
-double BenchDb::rawFetch(const QString &sql, const QStringList &values, int *rows) {
-    QElapsedTimer timer;
-    timer.start();
-    PGresult *result = exec(sql, values);
+namespace {
+
+// The length of every value: what a client that shows them reads.
+qint64 allesLesen(const PGresult *result) {
     const int count = PQntuples(result);
     const int fields = PQnfields(result);
     qint64 length = 0;
     for (int r = 0; r < count; ++r)
         for (int f = 0; f < fields; ++f)
             length += PQgetisnull(result, r, f) ? 0 : qint64(std::strlen(PQgetvalue(result, r, f)));
+    return length;
+}
+
+} // namespace
+
+PGresult *BenchDb::rawResult(const QString &sql, const QStringList &values) {
+    PGresult *result = exec(sql, values);
+    allesLesen(result);
+    return result;
+}
+
+double BenchDb::rawFetch(const QString &sql, const QStringList &values, int *rows) {
+    QElapsedTimer timer;
+    timer.start();
+    PGresult *result = exec(sql, values);
+    const int count = PQntuples(result);
+    const qint64 length = allesLesen(result);
     const double elapsed = Bench::ms(timer);
     if (PQresultStatus(result) != PGRES_TUPLES_OK)
         std::printf("raw fetch failed: %s\n", PQresultErrorMessage(result));
@@ -125,6 +143,14 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double bisGemalt(QCoreApplication &app, const std::function<void()> &tun) {
+    QElapsedTimer uhr;
+    uhr.start();
+    tun();
+    app.processEvents();
+    return ms(uhr);
+}
+
 void offscreen() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -141,9 +167,81 @@ void figure(const char *name, double value, const char *unit, double baseline, c
     std::fflush(stdout);
 }
 
-qint64 heapBytes() {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
+double Paare::ratio() const {
+    std::vector<double> r;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0)
+            r.push_back(a[i] / b[i]);
+    return median(r);
+}
+
+Paare paare(int pairs, const std::function<double()> &a, const std::function<double()> &b) {
+    Paare p;
+    for (int i = 0; i < pairs; ++i) {
+        p.a.push_back(a());
+        p.b.push_back(b());
+    }
+    return p;
+}
+
+namespace {
+
+void spanne(const std::vector<double> &werte, const char *unit) {
+    const auto [low, high] = std::minmax_element(werte.begin(), werte.end());
+    std::printf("%.2f %s (min %.2f, max %.2f)", median(werte), unit, *low, *high);
+}
+
+// A field of /proc/self/status, in bytes.
+qint64 status(const char *feld) {
+    FILE *datei = std::fopen("/proc/self/status", "r");
+    if (!datei)
+        return -1;
+    char zeile[256];
+    qint64 kb = -1;
+    const size_t laenge = std::strlen(feld);
+    while (std::fgets(zeile, sizeof zeile, datei))
+        if (std::strncmp(zeile, feld, laenge) == 0 && zeile[laenge] == ':')
+            kb = std::atoll(zeile + laenge + 1);
+    std::fclose(datei);
+    return kb * 1024;
+}
+
+} // namespace
+
+void figure(const char *name, const Paare &paare, const char *unit, const char *goal, bool met) {
+    if (paare.a.empty() || paare.b.empty())
+        return;
+    std::printf("figure: %s = ", name);
+    spanne(paare.a, unit);
+    std::printf(" | baseline ");
+    spanne(paare.b, unit);
+    std::printf(" | ratio %.2f x (%zu pairs) | goal %s | %s\n", paare.ratio(), paare.a.size(), goal,
+                met ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+qint64 residentBytes() {
+    return status("VmRSS");
+}
+
+qint64 peakResidentBytes() {
+    return status("VmHWM");
+}
+
+void resetPeak() {
+    // "5" resets the peak resident size the kernel keeps for the process.
+    if (FILE *datei = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", datei);
+        std::fclose(datei);
+    }
+}
+
+std::pair<double, double> resident(const std::function<int()> &tun) {
+    malloc_trim(0);
+    const qint64 vorher = residentBytes();
+    resetPeak();
+    const int rows = std::max(tun(), 1);
+    return {double(residentBytes() - vorher) / rows, double(peakResidentBytes() - vorher) / rows};
 }
 
 } // namespace Bench

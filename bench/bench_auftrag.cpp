@@ -1,7 +1,8 @@
 // Timings of sp_auftrag: recalculating a document of 1,000 positions, and numbers drawn
 // from 8 parallel connections (new orders, finalised invoices) at several fill levels of
-// the year, each beside the empty year of the same run. Needs the test cluster's
-// environment (scripts/pg_cluster).
+// the year, each in turns with a plain INSERT of the same row from as many connections,
+// without number or lock. Needs the test cluster's environment (scripts/pg_cluster);
+// scripts/bench's cluster commits durably (fsync on), as a workstation's server does.
 
 #include "bench/BenchDb.h"
 #include "tests/db/ProcCall.h"
@@ -62,7 +63,7 @@ void report(const char *what, QList<double> times) {
 constexpr int kVerbindungen = 8;
 // The year's last range of 1,000 numbers holds only 999 of them.
 constexpr int kJeVerbindung = 120;
-constexpr int kLaeufe = 3;
+constexpr int kLaeufe = 5;
 
 struct Lauf {
     double proSekunde = 0;
@@ -164,6 +165,25 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
     return {auftraege, rechnungen};
 }
 
+// The baseline: the same calls of plain INSERTs of an order's row.
+Lauf einfuegen(int jahr) {
+    return parallel([jahr](int) {
+        const std::function<ProcResult(const QSqlDatabase &)> zeile = [jahr](
+                                                                          const QSqlDatabase &own) {
+            QSqlQuery q(own);
+            ProcResult r;
+            r.ok =
+                q.prepare("INSERT INTO auftrag (art, status, jahr, kunde) VALUES ('A', 1, ?, 1)");
+            q.addBindValue(jahr);
+            r.ok = r.ok && q.exec();
+            if (!r.ok)
+                r.error = q.lastError().text();
+            return r;
+        };
+        return QList<std::function<ProcResult(const QSqlDatabase &)>>(kJeVerbindung, zeile);
+    });
+}
+
 Lauf median(QList<Lauf> laeufe) {
     std::sort(laeufe.begin(), laeufe.end(),
               [](const Lauf &a, const Lauf &b) { return a.proSekunde < b.proSekunde; });
@@ -202,33 +222,40 @@ int main(int argc, char **argv) {
 
     // The numbers of the current year, as the procedures draw them.
     const int jahr = sqlValue(db, "SELECT extract(year FROM current_date)::int").toInt();
-    std::printf("\nnumbers from %d connections, %d calls each, median of %d runs; "
-                "baseline: the empty year (goal: at least 1,000 per s, 0 duplicates)\n",
-                kVerbindungen, kJeVerbindung, kLaeufe);
+    const QString fsync = sqlValue(db, "SHOW fsync").toString();
+    std::printf("\nnumbers from %d connections, %d calls each, %d runs in turns with plain "
+                "INSERTs of the row; fsync %s (goal: at least 1,000 per s, 0 duplicates)\n",
+                kVerbindungen, kJeVerbindung, kLaeufe, qPrintable(fsync));
     int schlecht = 0;
-    Lauf basisAuftrag, basisRechnung;
     for (int belegt : {0, 5000, 9000}) {
         QList<Lauf> auftraege, rechnungen;
+        Bench::Paare a, r;
         for (int i = 0; i < kLaeufe; ++i) {
-            const auto [a, r] = fuellstand(db, jahr, belegt);
-            auftraege << a;
-            rechnungen << r;
+            const auto [auftrag, rechnung] = fuellstand(db, jahr, belegt);
+            const double basis = einfuegen(jahr).proSekunde;
+            auftraege << auftrag;
+            rechnungen << rechnung;
+            a.a.push_back(auftrag.proSekunde);
+            r.a.push_back(rechnung.proSekunde);
+            a.b.push_back(basis);
+            r.b.push_back(basis);
         }
-        const Lauf a = median(auftraege);
-        const Lauf r = median(rechnungen);
-        if (belegt == 0) {
-            basisAuftrag = a;
-            basisRechnung = r;
-        }
-        for (const auto &[was, lauf, basis] :
-             {std::tuple{"new_Auftrag", a, basisAuftrag},
-              std::tuple{"Rechnung_erstellen", r, basisRechnung}}) {
-            std::printf("%-19s at %5d used: %7.0f per s  baseline %7.0f per s  ratio %5.2f  "
-                        "duplicates %d  failed calls %d\n",
-                        was, belegt, lauf.proSekunde, basis.proSekunde,
-                        basis.proSekunde > 0 ? lauf.proSekunde / basis.proSekunde : 0.0,
-                        lauf.doppelt, lauf.fehler);
+        for (const auto &[was, lauf, paare] :
+             {std::tuple{"new_Auftrag", median(auftraege), a},
+              std::tuple{"Rechnung_erstellen", median(rechnungen), r}}) {
+            std::printf("%-19s at %5d used: %7.0f per s  plain INSERT %7.0f per s  duplicates %d  "
+                        "failed calls %d\n",
+                        was, belegt, lauf.proSekunde, Bench::median(paare.b), lauf.doppelt,
+                        lauf.fehler);
             schlecht += lauf.doppelt + lauf.fehler;
+            const QByteArray name = QByteArray(was) + ", numbers per s from " +
+                                    QByteArray::number(kVerbindungen) + " connections at " +
+                                    QByteArray::number(belegt) + " used, " +
+                                    QByteArray::number(lauf.doppelt) + " duplicates";
+            Bench::figure(name.constData(), paare, "per s",
+                          fsync == "on" ? ">= 1000 per s, fsync on, 0 duplicates"
+                                        : ">= 1000 per s, fsync on (it is off)",
+                          fsync == "on" && Bench::median(paare.a) >= 1000 && lauf.doppelt == 0);
         }
     }
 

@@ -1,15 +1,19 @@
 // Grid figures for lists shaped like the invoice list, at 10,000, 100,000 and
 // 1,000,000 rows (or the row counts given as arguments): filling, the find
-// panel, sorting by a text column, grouping by it, expanding and the grouped
-// XLSX export, each the median of several runs. On the cluster of
-// scripts/bench it also fills a list window through its filter run
-// (`Filtern`) and compares that with a raw libpq fetch of the same statement;
-// `--db-only` runs that comparison alone, with the heap the window holds per
-// row. Each figure has its growth per tenfold rows and its goal beside it.
+// panel, sorting by a text column, grouping by it and expanding, each the
+// median of several runs in one process. The XLSX export is measured as a
+// person meets it, the first in a fresh process, beside libxlsxwriter writing
+// the same cells alone (xlsx_allein), in turns. On the cluster of
+// scripts/bench a list window fills through its filter run (`Filtern`) in
+// turns with a raw libpq fetch of the same statement, and the resident memory
+// per row of the filled window is set beside that of the libpq result alone;
+// `--db-only` runs that part alone.
 
 #include "BenchDb.h"
+#include "SchlichteListe.h"
 
 #include "core/Anwendung.h"
+#include "core/Format.h"
 #include "core/Global.h"
 #include "framework/Form_MDI_Basis_Grid.h"
 #include "platform/Grid.h"
@@ -20,15 +24,20 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <libpq-fe.h>
+#include <malloc.h>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -152,29 +161,19 @@ void spalten(GridView &view) {
                     .visible = false});
 }
 
-// The goal of a step, where it has one.
-const char *ziel(const char *schritt) {
-    return std::strcmp(schritt, "XLSX export (grouped)") == 0 ? "<= 2000 ms at 100000, linear" : "";
-}
-
 const char *const Schritte[] = {"fill",
                                 "find panel \"müller 12\"",
                                 "find panel cleared",
                                 "sort by Kunde (German collation)",
                                 "group by Kunde",
-                                "expand all groups",
-                                "XLSX export (grouped)"};
+                                "expand all groups"};
 
 // One run of every step over fresh widgets; the milliseconds of each step.
 std::vector<double> lauf(QApplication &app, const QVector<QVector<QVariant>> &daten,
                          QString *notiz) {
     std::vector<double> zeit;
-    QElapsedTimer uhr;
     const auto schritt = [&](const std::function<void()> &tun) {
-        uhr.start();
-        tun();
-        app.processEvents(); // the grid paints its first rows
-        zeit.push_back(Bench::ms(uhr));
+        zeit.push_back(Bench::bisGemalt(app, tun));
     };
     GridRowsModel model;
     Grid grid;
@@ -198,16 +197,10 @@ std::vector<double> lauf(QApplication &app, const QVector<QVector<QVariant>> &da
     schritt([&] { view->setGroupColumns({view->columnByField("Kundenname")}); });
     const int gruppen = view->viewRowCount();
     schritt([&] { view->expandAll(); });
-    QTemporaryDir ordner;
-    const QString pfad = ordner.filePath("GitterExport.xlsx");
-    QString fehler;
-    bool ok = false;
-    schritt([&] { ok = gridXlsxSchreiben(*view, pfad, &fehler); });
-    *notiz = QStringLiteral("footer Brutto %1, found %2, %3 groups, %4")
+    *notiz = QStringLiteral("footer Brutto %1, found %2, %3 groups")
                  .arg(brutto)
                  .arg(gefunden)
-                 .arg(gruppen)
-                 .arg(ok ? QString::number(QFileInfo(pfad).size() / 1024) + " KiB" : fehler);
+                 .arg(gruppen);
     return zeit;
 }
 
@@ -226,45 +219,148 @@ public:
     static inline const QString Reihenfolge = "order by r.lfdnr";
 };
 
-void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &laeufe) {
+// A tmpfs folder for libxlsxwriter's parts, as the export takes one.
+QString speicherOrdner() {
+    for (const QString &ort : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")})
+        if (!ort.isEmpty() && QFileInfo(ort).isWritable() &&
+            QStorageInfo(ort).fileSystemType() == "tmpfs")
+            return ort;
+    return {};
+}
+
+// In a fresh process: the rows in a grid as a person sees the list, then the
+// export, timed alone; prints its milliseconds.
+int exportKind(QApplication &app, int n, const QString &pfad) {
+    const auto daten = rechnungen(n);
+    GridRowsModel model;
+    Grid grid;
+    auto *view = grid.addView(new GridView);
+    spalten(*view);
+    view->setFooterVisible(true);
+    grid.resize(1200, 700);
+    grid.show();
+    model.setRows(Felder, daten);
+    view->setSourceModel(&model);
+    app.processEvents();
+    QElapsedTimer uhr;
+    uhr.start();
+    QString fehler;
+    if (!gridXlsxSchreiben(*view, pfad, &fehler)) {
+        std::fprintf(stderr, "%s\n", qPrintable(fehler));
+        return 1;
+    }
+    std::printf("%.2f\n", Bench::ms(uhr));
+    return 0;
+}
+
+// Runs `programm`, which writes `datei`, and reads the milliseconds it
+// prints; the file's size in `groesse`.
+double kind(const QString &programm, const QStringList &argumente, const QString &datei,
+            qint64 *groesse) {
+    QProcess p;
+    p.start(programm, argumente);
+    p.waitForFinished(-1);
+    const double ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble();
+    if (p.exitCode() != 0 || ms <= 0)
+        std::printf("%s failed: %s\n", qPrintable(programm),
+                    qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+    *groesse = QFileInfo(datei).size();
+    QFile::remove(datei);
+    return ms;
+}
+
+void exportieren(const std::vector<int> &groessen) {
+    QTemporaryDir ordner;
+    const QString selbst = QCoreApplication::applicationFilePath();
+    const QString allein = QFileInfo(selbst).dir().filePath("xlsx_allein");
+    const QString tmp = speicherOrdner();
+    std::map<int, Bench::Paare> gemessen;
+    for (int n : groessen) {
+        if (n < 100000)
+            continue;
+        qint64 exportGroesse = 0, alleinGroesse = 0;
+        const QString zahl = QString::number(n);
+        const Bench::Paare p = Bench::paare(
+            5,
+            [&] {
+                const QString datei = ordner.filePath("export.xlsx");
+                return kind(selbst, {"--export", zahl, datei}, datei, &exportGroesse);
+            },
+            [&] {
+                const QString datei = ordner.filePath("allein.xlsx");
+                QStringList argumente{zahl, datei};
+                if (!tmp.isEmpty())
+                    argumente << tmp;
+                return kind(allein, argumente, datei, &alleinGroesse);
+            });
+        std::printf("XLSX export, %d rows: file %lld bytes, libxlsxwriter alone %lld bytes\n", n,
+                    qlonglong(exportGroesse), qlonglong(alleinGroesse));
+        const QByteArray name =
+            "XLSX export, first in a fresh process, " + zahl.toLatin1() + " rows";
+        // A failed run prints no time: it fails the goal.
+        const auto gelungen = [](const std::vector<double> &v) {
+            return std::all_of(v.begin(), v.end(), [](double ms) { return ms > 0; });
+        };
+        Bench::figure(name.constData(), p, "ms", "<= 1.2x libxlsxwriter alone",
+                      gelungen(p.a) && gelungen(p.b) && p.ratio() <= 1.2);
+        gemessen[n] = p;
+    }
+    // Linear: the export grows per tenfold rows no more than the library does.
+    if (gemessen.count(100000) && gemessen.count(1000000)) {
+        const double e = Bench::median(gemessen[1000000].a) / Bench::median(gemessen[100000].a);
+        const double b = Bench::median(gemessen[1000000].b) / Bench::median(gemessen[100000].b);
+        Bench::figure("XLSX export, growth from 100000 to 1000000 rows", e, "x", b,
+                      "<= 1.2x the baseline's growth", e <= 1.2 * b);
+    }
+}
+
+void datenbank(const std::vector<int> &groessen) {
     BenchDb bank(QStringLiteral("b_grid"));
     if (!bank.ok())
         return;
-    std::printf("\n%-34s %10s %14s %14s %8s %10s\n", "list fill through the database", "rows",
-                "Filtern ms", "raw libpq ms", "ratio", "bytes/row");
     const QString sql = RechnungsListe::Basis + "\r\n" + RechnungsListe::Reihenfolge;
     for (int n : groessen) {
         if (!bank.run("drop table if exists bench_rechnung") ||
             !bank.run(QString::fromLatin1(TabelleSql).arg(n)))
             return;
-        const qint64 vorher = Bench::heapBytes();
-        RechnungsListe fenster;
-        fenster.resize(1200, 700);
-        fenster.show();
-        std::vector<double> filtern, roh;
-        int zeilen = 0;
-        for (int i = 0; i < laeufe(n); ++i) {
-            roh.push_back(bank.rawFetch(sql, {}, &zeilen));
-            QElapsedTimer uhr;
-            uhr.start();
-            fenster.Filtern();
+        bank.rawFetch(sql); // warms the server's caches for both sides
+        PGresult *roh = nullptr;
+        const auto [rohHalten, rohSpitze] = Bench::resident([&] {
+            roh = bank.rawResult(sql);
+            return PQntuples(roh);
+        });
+        PQclear(roh);
+        std::unique_ptr<RechnungsListe> fenster;
+        const auto [halten, spitze] = Bench::resident([&] {
+            fenster = std::make_unique<RechnungsListe>();
+            fenster->resize(1200, 700);
+            fenster->show();
+            fenster->Filtern();
             QApplication::processEvents();
-            filtern.push_back(Bench::ms(uhr));
-        }
-        const double f = Bench::median(filtern), r = Bench::median(roh);
-        const double proZeile = double(Bench::heapBytes() - vorher) / std::max(zeilen, 1);
-        std::printf("%-34s %10d %14.0f %14.0f %7.2fx %10.0f  (median of %d; grid shows %d rows)\n",
-                    "Filtern / raw", zeilen, f, r, f / r, proZeile, laeufe(n),
-                    fenster.View_Basis_->recordCount());
+            return fenster->View_Basis_->recordCount();
+        });
+        const int zeilen = fenster->View_Basis_->recordCount();
+        const Bench::Paare p = Bench::paare(
+            5,
+            [&] {
+                QElapsedTimer uhr;
+                uhr.start();
+                fenster->Filtern();
+                QApplication::processEvents(); // the grid paints its first rows
+                return Bench::ms(uhr);
+            },
+            [&] { return bank.rawFetch(sql); });
         const QByteArray name =
             "list fill through the database, " + QByteArray::number(zeilen) + " rows";
-        Bench::figure(name.constData(), f, "ms", r, "<= 1.5x raw fetch", f / r <= 1.5);
-        // Below 100,000 rows the window's own fixed heap outweighs the rows.
+        Bench::figure(name.constData(), p, "ms", "<= 1.5x raw fetch", p.ratio() <= 1.5);
+        // Below 100,000 rows the window's own fixed memory outweighs the rows.
         const bool mitZiel = zeilen >= 100000;
-        Bench::figure((name + ", memory per row").constData(), proZeile, "bytes", 0,
-                      mitZiel ? "<= 400 bytes" : "- (the window's fixed heap outweighs)",
-                      !mitZiel || proZeile <= 400);
-        std::fflush(stdout);
+        Bench::figure((name + ", resident bytes per row after the fill").constData(), halten,
+                      "bytes", rohHalten,
+                      mitZiel ? "<= 400 bytes" : "- (the window's own outweighs)",
+                      !mitZiel || halten <= 400);
+        Bench::figure((name + ", peak resident bytes per row").constData(), spitze, "bytes",
+                      rohSpitze, "-", true);
     }
 }
 
@@ -273,6 +369,7 @@ void datenbank(const std::vector<int> &groessen, const std::function<int(int)> &
 int main(int argc, char **argv) {
     Bench::offscreen();
     TAnwendung::Zeitzone_Festlegen(); // as the program starts
+    Format::Einstellen();
     QApplication app(argc, argv);
     Farben_Init();
     QTemporaryDir iniOrdner;
@@ -282,6 +379,9 @@ int main(int argc, char **argv) {
     bool nurDatenbank = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--export") && i + 2 < argc)
+            return exportKind(app, QString(argv[i + 1]).toInt(),
+                              QString::fromLocal8Bit(argv[i + 2]));
         if (argument == QLatin1String("--db-only"))
             nurDatenbank = true;
         else
@@ -289,56 +389,49 @@ int main(int argc, char **argv) {
     }
     if (groessen.empty())
         groessen = {10000, 100000, 1000000};
-    // A million rows once (three times through the database): the whole run
-    // stays within a few minutes on a loaded machine.
-    const auto laeufe = [](int n) { return n > 100000 ? 1 : 5; };
+    QList<int> zeigen; // the grid's visible columns, for the plain view
+    for (const char *feld :
+         {"Nummer", "R_Datum", "R_Bezahlt", "R_Fibu", "Status", "Kundenname", "Summe",
+          "Rabatt_Wert", "Netto", "MWST_Wert", "Brutto", "Auftrag", "R_Art"})
+        zeigen << int(Felder.indexOf(QString::fromLatin1(feld)));
+    const int kunde = int(Felder.indexOf(QStringLiteral("Kundenname")));
 
-    std::map<int, std::vector<double>> mediane;
     for (int n : nurDatenbank ? std::vector<int>() : groessen) {
         const auto daten = rechnungen(n);
-        std::vector<std::vector<double>> zeiten;
+        std::vector<std::vector<double>> zeiten, basis;
         QString notiz;
-        for (int i = 0; i < laeufe(n); ++i)
+        for (int i = 0; i < 5; ++i) {
             zeiten.push_back(lauf(app, daten, &notiz));
-        for (size_t s = 0; s < std::size(Schritte); ++s) {
-            std::vector<double> werte;
-            for (const auto &z : zeiten)
-                werte.push_back(z[s]);
-            mediane[n].push_back(Bench::median(werte));
+            basis.push_back(
+                SchlichteListe::lauf(app, daten, zeigen, QStringLiteral("müller 12"), kunde));
         }
-        std::printf("%d rows, median of %d runs: %s\n", n, laeufe(n), qPrintable(notiz));
+        std::printf("%d rows, 5 runs in turns with a plain QTreeView: %s\n", n, qPrintable(notiz));
+        for (size_t s = 0; s < std::size(Schritte); ++s) {
+            Bench::Paare p;
+            for (size_t i = 0; i < zeiten.size(); ++i) {
+                p.a.push_back(zeiten[i][s]);
+                if (s < basis[i].size())
+                    p.b.push_back(basis[i][s]);
+            }
+            if (p.b.empty()) {
+                Bench::figure(
+                    (Schritte[s] + QByteArray(", ") + QByteArray::number(n) + " rows").constData(),
+                    Bench::median(p.a), "ms", 0, "-", true);
+                continue;
+            }
+            // Find, sort and group have a goal; the other steps are shown beside the same baseline.
+            const bool ziel = s == 1 || s == 3 || s == 4;
+            const QByteArray name = QByteArray(Schritte[s]) + ", " + QByteArray::number(n) +
+                                    " rows, beside a plain QTreeView";
+            Bench::figure(name.constData(), p, "ms", ziel ? "<= 1.5x" : "-",
+                          !ziel || p.ratio() <= 1.5);
+        }
         std::fflush(stdout);
     }
     if (!nurDatenbank) {
-        std::printf("\n%-34s", "ms");
-        for (int n : groessen)
-            std::printf(" %12d", n);
-        std::printf(" %12s  %s\n", "per 10x rows", "goal");
-        for (size_t s = 0; s < std::size(Schritte); ++s) {
-            std::printf("%-34s", Schritte[s]);
-            for (int n : groessen)
-                std::printf(" %12.0f", mediane[n][s]);
-            // The growth between the two largest sizes, scaled to tenfold rows.
-            std::string wachstum;
-            if (groessen.size() > 1) {
-                const int a = groessen[groessen.size() - 2], b = groessen.back();
-                if (a > 0 && b > a && mediane[a][s] > 0)
-                    wachstum = std::to_string(std::pow(mediane[b][s] / mediane[a][s],
-                                                       1.0 / std::log10(double(b) / a)))
-                                   .substr(0, 5) +
-                               "x";
-            }
-            std::printf(" %12s  %s\n", wachstum.c_str(), ziel(Schritte[s]));
-        }
-        // The export's goal as a figure of the closing table, at 100,000 rows.
-        const size_t exportSchritt = std::size(Schritte) - 1;
-        if (mediane.count(100000))
-            Bench::figure("XLSX export (grouped), 100000 rows", mediane[100000][exportSchritt],
-                          "ms", 0, "<= 2000 ms", mediane[100000][exportSchritt] <= 2000);
-        std::fflush(stdout);
+        exportieren(groessen);
     }
 
-    datenbank(groessen, [](int n) { return n > 100000 ? 3 : 5; });
-    std::printf("%-34s %10s %14s %14s %8s %10s\n", "goal", "", "", "", "<= 1.50x", "<= 400");
+    datenbank(groessen);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The quick filter of a customer list at 10,000, 100,000 and 1,000,000 rows: from
 // the typed value and Enter to the grid showing the result, for a few kinds of
-// value, beside a raw libpq fetch of the same statement (every value read as
-// text) and the statement's time on the server alone.
+// value, in turns with a raw libpq fetch of the same statement (every value
+// read as text), five pairs each, and the statement's time on the server alone.
 
 #include "bench/BenchDb.h"
 
@@ -66,24 +66,25 @@ int main(int argc, char **argv) {
         KundenListe w;
         w.resize(1000, 700);
         w.show();
-        const int laeufe = anzahl > 100000 ? 1 : 5;
         for (const char *text : {"", "müller", "Kunde 9", "&kunde&99", "%123%456", "zzz"}) {
             const QString wert = QString::fromUtf8(text);
-            std::vector<double> fenster, roh;
-            for (int i = 0; i < laeufe; ++i) {
-                QElapsedTimer uhr;
-                uhr.start();
-                w.FilterText_1->setText(wert);
-                QTest::keyClick(w.FilterText_1, Qt::Key_Return);
-                QApplication::processEvents(); // the grid paints its first rows
-                fenster.push_back(Bench::ms(uhr));
-                roh.push_back(bank.rawFetch(w));
-            }
-            const double f = Bench::median(fenster), r = Bench::median(roh);
+            const Bench::Paare p = Bench::paare(
+                5,
+                [&] {
+                    QElapsedTimer uhr;
+                    uhr.start();
+                    w.FilterText_1->setText(wert);
+                    QTest::keyClick(w.FilterText_1, Qt::Key_Return);
+                    QApplication::processEvents(); // the grid paints its first rows
+                    return Bench::ms(uhr);
+                },
+                [&] { return bank.rawFetch(w); });
             std::printf("%9d %-20s %9d %9.0f %14.0f %7.2fx %10.0f\n", anzahl,
-                        ('"' + std::string(text) + '"').c_str(), w.View_Basis_->recordCount(), f, r,
-                        f / r, bank.serverTime(w));
-            std::fflush(stdout);
+                        ('"' + std::string(text) + '"').c_str(), w.View_Basis_->recordCount(),
+                        Bench::median(p.a), Bench::median(p.b), p.ratio(), bank.serverTime(w));
+            const QByteArray name = "quick filter \"" + QByteArray(text) + "\", " +
+                                    QByteArray::number(anzahl) + " customers";
+            Bench::figure(name.constData(), p, "ms", "-", true);
         }
     }
     return 0;

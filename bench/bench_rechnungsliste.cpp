@@ -1,9 +1,10 @@
 // The invoice list over 100,000 invoices, all of the last twelve months, so
 // that the list shows every one: its first open, from a new window to the
-// grid showing its first rows (the first-load delay left out), with the heap
-// it then holds per row; a refresh, the pre-filter "Alle", then a few quick
-// filters. Each step beside a raw libpq fetch of the statement the window
-// ran, medians of 5 runs, and the goal beside each figure.
+// grid showing its first rows, with the first-load timer's wait as its own
+// part, and the resident memory it then holds per row beside a libpq
+// result's own; a refresh, the pre-filter "Alle", then a few quick filters.
+// Each step in turns with a raw libpq fetch of the statement the window ran
+// over a warm connection, five pairs, and the goal beside each figure.
 
 #include "bench/BenchDb.h"
 
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
 #include <memory>
 
 namespace {
@@ -38,81 +40,134 @@ const char *const Rechnungen =
 
 constexpr int Runs = 5;
 constexpr double GoalRatio = 1.5;    // the window beside the raw fetch
-constexpr double GoalBytesRow = 400; // heap the open list holds per row
+constexpr double GoalBytesRow = 400; // resident memory the open list holds per row
 
-void report(const QString &label, int rows, double window, double raw) {
-    std::printf("%-30s %7d rows   window %7.1f ms   raw libpq %7.1f ms   ratio %5.2fx"
-                "   goal <= %.2fx\n",
-                qPrintable(label), rows, window, raw, raw > 0 ? window / raw : 0.0, GoalRatio);
-    Bench::figure(qPrintable("invoice list " + label), window, "ms", raw, "<= 1.5x raw fetch",
-                  raw > 0 && window / raw <= GoalRatio);
-}
-
-// `before` runs untimed ahead of each timed `step`. Every other run fetches
-// raw before the step instead of after it, so that neither side always meets
-// the caches the other has just warmed.
+// `before` runs untimed ahead of each timed `step`, which is paired with a
+// raw fetch of the statement the window then ran.
 void measure(BenchDb &bank, TForm_Rechnung &w, const QString &label,
              const std::function<void()> &before, const std::function<void()> &step) {
-    std::vector<double> window, raw;
     int rows = 0;
-    QString sql;
-    QStringList values;
-    for (int run = 0; run < Runs; ++run) {
-        const bool rawFirst = run % 2 == 1;
-        before();
-        QApplication::processEvents();
-        if (rawFirst)
-            raw.push_back(bank.rawFetch(sql, values, &rows));
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        QApplication::processEvents(); // the grid paints its first rows
-        window.push_back(Bench::ms(timer));
-        if (!rawFirst) {
-            values.clear();
-            sql = BenchDb::statement(w, values);
-            raw.push_back(bank.rawFetch(sql, values, &rows));
-        }
-    }
-    report(label, w.View_Basis_->recordCount(), Bench::median(window), Bench::median(raw));
+    const Bench::Paare p = Bench::paare(
+        Runs,
+        [&] {
+            before();
+            QApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            step();
+            QApplication::processEvents(); // the grid paints its first rows
+            return Bench::ms(timer);
+        },
+        [&] { return bank.rawFetch(w, &rows); });
+    std::printf("%-30s %7d rows   window %7.1f ms   raw libpq %7.1f ms   ratio %5.2fx\n",
+                qPrintable(label), w.View_Basis_->recordCount(), Bench::median(p.a),
+                Bench::median(p.b), p.ratio());
+    Bench::figure(qPrintable("invoice list " + label), p, "ms", "<= 1.5x raw fetch",
+                  p.ratio() <= GoalRatio);
     if (rows != w.View_Basis_->recordCount())
         std::printf("  the raw fetch read %d rows\n", rows);
     std::fflush(stdout);
 }
 
-// A new window each run, as the user opens the list: the process's first
-// open apart, since it also pays for what a process does once.
-void firstOpen(BenchDb &bank) {
-    std::vector<double> window, raw, held;
-    int rows = 0, shown = 0;
-    double first = 0;
-    for (int run = 0; run < Runs; ++run) {
-        const qint64 before = Bench::heapBytes();
-        QElapsedTimer timer;
-        timer.start();
-        auto w = std::make_unique<TForm_Rechnung>();
-        w->resize(1200, 800);
-        w->show();
-        w->datenlesen();
-        w->Timer_FirstStart->stop();
-        w->MyRefreshForm(false);       // what the first-load timer runs
-        QApplication::processEvents(); // the grid paints its first rows
-        window.push_back(Bench::ms(timer));
-        if (run == 0)
-            first = window.back();
-        shown = w->View_Basis_->recordCount();
-        held.push_back(double(Bench::heapBytes() - before) / std::max(shown, 1));
-        raw.push_back(bank.rawFetch(*w, &rows));
+// Stamps the moment the first-load timer fires, before the window's own slot runs.
+class Zeitnehmer : public QObject {
+public:
+    explicit Zeitnehmer(const QElapsedTimer &uhr) : m_uhr(uhr) {}
+    double feuer = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Timer)
+            feuer = Bench::ms(m_uhr);
+        return false;
     }
-    report(QStringLiteral("first open (new window)"), shown, Bench::median(window),
-           Bench::median(raw));
-    std::printf("%-30s %7.1f ms, the process's first\n", "", first);
-    std::printf("%-30s %7.0f bytes per row held by the open window   goal <= %.0f\n", "memory",
-                Bench::median(held), GoalBytesRow);
-    Bench::figure("invoice list memory per row", Bench::median(held), "bytes", 0, "<= 400 bytes",
-                  Bench::median(held) <= GoalBytesRow);
-    if (rows != shown)
-        std::printf("  the raw fetch read %d rows\n", rows);
+
+private:
+    const QElapsedTimer &m_uhr;
+};
+
+struct Oeffnen {
+    std::unique_ptr<TForm_Rechnung> w;
+    double bisFeuer = 0, gesamt = 0;
+};
+
+// A new window as the user opens the list, up to its rows painted, the
+// first-load timer left to run.
+Oeffnen oeffnen() {
+    Oeffnen o;
+    QElapsedTimer uhr;
+    Zeitnehmer zeitnehmer(uhr);
+    uhr.start();
+    o.w = std::make_unique<TForm_Rechnung>();
+    o.w->Timer_FirstStart->installEventFilter(&zeitnehmer);
+    bool geladen = false; // after the window's own slot, which loads the rows
+    QObject::connect(o.w->Timer_FirstStart, &QTimer::timeout, &zeitnehmer,
+                     [&geladen] { geladen = true; });
+    o.w->resize(1200, 800);
+    o.w->show();
+    o.w->datenlesen();
+    while (!geladen)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents(); // the grid paints its first rows
+    o.gesamt = Bench::ms(uhr);
+    o.bisFeuer = zeitnehmer.feuer;
+    o.w->Timer_FirstStart->removeEventFilter(&zeitnehmer);
+    return o;
+}
+
+// Every run a new window; the process's first open apart, since it also pays
+// for what a process does once.
+void firstOpen(BenchDb &bank) {
+    int shown = 0;
+    std::unique_ptr<TForm_Rechnung> last;
+    const auto [held, rawHeld] = [&] {
+        const Oeffnen first = oeffnen();
+        std::printf("%-30s %7.1f ms, the process's first, %.1f ms of it to the timer\n",
+                    "first open (new window)", first.gesamt, first.bisFeuer);
+        QStringList values;
+        const QString sql = BenchDb::statement(*first.w, values);
+        PGresult *result = nullptr;
+        const auto raw = Bench::resident([&] {
+            result = bank.rawResult(sql, values);
+            return PQntuples(result);
+        });
+        PQclear(result);
+        std::unique_ptr<TForm_Rechnung> w;
+        const auto window = Bench::resident([&] {
+            w = oeffnen().w;
+            return w->View_Basis_->recordCount();
+        });
+        return std::pair{window, raw};
+    }();
+    std::vector<double> total, toTimer;
+    const Bench::Paare fromTimer = Bench::paare(
+        Runs,
+        [&] {
+            last.reset();
+            Oeffnen o = oeffnen();
+            total.push_back(o.gesamt);
+            toTimer.push_back(o.bisFeuer);
+            shown = o.w->View_Basis_->recordCount();
+            last = std::move(o.w);
+            return total.back() - toTimer.back();
+        },
+        [&] { return bank.rawFetch(*last); });
+    // What a person waits: the design's timer is the least the open can cost.
+    Bench::Paare opened{total, {}};
+    for (size_t i = 0; i < fromTimer.b.size(); ++i)
+        opened.b.push_back(toTimer[i] + fromTimer.b[i]);
+    std::printf("%-30s %7d rows   open to painted %7.1f ms, of it to the timer firing %7.1f ms,"
+                " timer to painted %7.1f ms   raw libpq %7.1f ms\n",
+                "first open (new window)", shown, Bench::median(total), Bench::median(toTimer),
+                Bench::median(fromTimer.a), Bench::median(fromTimer.b));
+    Bench::figure("invoice list first open, timer fired to rows painted", fromTimer, "ms",
+                  "<= 1.5x raw fetch", fromTimer.ratio() <= GoalRatio);
+    Bench::figure("invoice list first open, open to rows painted (baseline: to the timer + raw)",
+                  opened, "ms", "-", true);
+    Bench::figure("invoice list resident bytes per row after the first open", held.first, "bytes",
+                  rawHeld.first, "<= 400 bytes", held.first <= GoalBytesRow);
+    Bench::figure("invoice list peak resident bytes per row during the first open", held.second,
+                  "bytes", rawHeld.second, "-", true);
     std::fflush(stdout);
 }
 
@@ -129,13 +184,14 @@ int main(int argc, char **argv) {
     Farben_Init();
     DM_Lookup = new TDM_Lookup(&app);
 
-    std::printf("invoice list over 100,000 invoices, medians of %d runs\n", Runs);
+    std::printf("invoice list over 100,000 invoices, %d pairs with the raw fetch\n", Runs);
     firstOpen(bank);
     TForm_Rechnung w;
     w.resize(1200, 800);
     w.show();
     w.datenlesen();
     w.Timer_FirstStart->stop();
+    w.MyRefreshForm(false);
     const auto nichts = [] {};
     measure(bank, w, QStringLiteral("refresh \"letzten 12 Monate\""), nichts,
             [&w] { w.MyRefreshForm(false); }); // what the first-load timer runs

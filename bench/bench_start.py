@@ -1,16 +1,17 @@
 #!/usr/bin/python3
 """Start-up times of the built program as a person meets them, on a database
-with no upgrade pending:
+with no upgrade pending, in turns with a bare Qt dialog linked to the same
+libraries (build/bench/leerer_dialog), started and watched the same way:
 
-  - from the process start to the login dialog shown,
-  - from "Anmelden" to the main window shown,
+  - from the process start to the login dialog shown, beside the start
+    sequence's fixed pauses plus the bare dialog's start to shown;
+  - from a click on "Anmelden" to the main window shown, beside the bare
+    dialog's click to its empty main window of the same size shown;
 
-each over several runs (minimum, median, maximum), and each also less the
-start sequence's fixed pauses. Their sum, the program's own start-up work, is
-compared with its baseline: a bare Qt dialog linked to the same libraries
-(build/bench/leerer_dialog), started and watched the same way in turns with
-the program. Runs the program under Xvfb and watches it through the
-accessibility tree, as the end-to-end scenarios do.
+each the median of the pairs with minimum and maximum. Runs the program under
+Xvfb and watches it through the accessibility tree, as the end-to-end
+scenarios do. The start's own work under the pauses is not told apart: the
+program has no start without them.
 
     bench/bench_start.py [--runs N] [--program build/Merovin]
 
@@ -36,7 +37,6 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 # the steps 25, 35, 50, 75 and 90. Nothing pauses between "Anmelden" and the
 # main window.
 PAUSES_TO_LOGIN = 0.250 + 1.000 + 0.500 + 5 * 0.250
-PAUSES_TO_MAIN = 0.0
 GOAL_RATIO = 1.5
 
 
@@ -75,11 +75,16 @@ def use_program(session, program):
 def bare_run(session, a11y):
     began = time.monotonic()
     program = session.start()
-    program.ui.wait_window("Leerer Dialog", "dialog")
+    dialog = program.ui.wait_window("Leerer Dialog", "dialog")
     shown = time.monotonic() - began
-    program.close_window("Leerer Dialog")
+    button = a11y.find(dialog, "push button", "Anmelden")
+    began = time.monotonic()
+    a11y.click(button)
+    program.ui.wait_window("Leeres Hauptfenster", "frame")
+    to_main = time.monotonic() - began
+    program.close_window("Leeres Hauptfenster")
     assert program.exit_code() == 0
-    return shown
+    return shown, to_main
 
 
 def one_run(session, a11y, steps):
@@ -101,20 +106,19 @@ def one_run(session, a11y, steps):
     return to_login, to_main
 
 
-def line(label, values, pauses):
-    """The figure beside its floor, the fixed pauses, as a ratio where there are any."""
-    low, mid, high = min(values), statistics.median(values), max(values)
-    ratio = "ratio to the pauses %5.2fx" % (mid / pauses) if pauses else "no fixed pauses"
-    return ("%-36s median %6.3f s  (min %.3f, max %.3f);  less %.3f s of pauses: %6.3f s;  %s" %
-            (label, mid, low, high, pauses, mid - pauses, ratio))
+def spread(values, unit):
+    return "%.2f %s (min %.2f, max %.2f)" % (statistics.median(values), unit, min(values),
+                                              max(values))
 
 
-def figure(name, value, unit, baseline, goal, met):
-    """The line form of bench/BenchDb.h's Bench::figure, which scripts/bench gathers."""
-    compared = ("baseline %.2f %s | ratio %.2f x" % (baseline, unit, value / baseline)
-                if baseline > 0 else "baseline - | ratio -")
-    print("figure: %s = %.2f %s | %s | goal %s | %s" %
-          (name, value, unit, compared, goal, "met" if met else "MISSED"), flush=True)
+def figure(name, values, baselines, unit, goal, limit):
+    """The line form of bench/BenchDb.h's Bench::figure for pairs, which
+    scripts/bench gathers; `limit` is the goal's largest ratio, or None."""
+    ratio = statistics.median(v / b for v, b in zip(values, baselines))
+    met = limit is None or ratio <= limit
+    print("figure: %s = %s | baseline %s | ratio %.2f x (%d pairs) | goal %s | %s" %
+          (name, spread(values, unit), spread(baselines, unit), ratio, len(values), goal,
+           "met" if met else "MISSED"), flush=True)
 
 
 def main():
@@ -144,18 +148,15 @@ def main():
         if cluster:
             subprocess.run([os.path.join(ROOT, "scripts", "pg_cluster"), "stop", cluster])
             subprocess.run(["rm", "-rf", cluster])
-    print("%d runs after one warm-up that upgraded the database" % args.runs)
-    print(line("process start -> login dialog shown", [r[0] for r in runs], PAUSES_TO_LOGIN))
-    print(line("\"Anmelden\" -> main window shown", [r[1] for r in runs], PAUSES_TO_MAIN))
-    print(line("bare dialog: process start -> shown", bare_runs, 0))
-    own_login = statistics.median(r[0] for r in runs) - PAUSES_TO_LOGIN
-    own_main = statistics.median(r[1] for r in runs) - PAUSES_TO_MAIN
-    base = statistics.median(bare_runs) * 1000
-    figure("start to login, less the fixed pauses", own_login * 1000, "ms", base, "-", True)
-    figure("\"Anmelden\" to main window", own_main * 1000, "ms", base, "-", True)
-    own = (own_login + own_main) * 1000
-    figure("own start-up work, login and main window", own, "ms", base,
-           "ratio <= %.1f" % GOAL_RATIO, own <= GOAL_RATIO * base)
+    print("%d pairs after one warm-up that upgraded the database" % args.runs)
+    figure("process start to login dialog shown (baseline: the %.2f s of pauses + the bare "
+           "dialog's start)" % PAUSES_TO_LOGIN, [r[0] * 1000 for r in runs],
+           [(PAUSES_TO_LOGIN + b[0]) * 1000 for b in bare_runs], "ms", "-", None)
+    print("bare dialog: process start to shown %s" % spread([b[0] * 1000 for b in bare_runs],
+                                                              "ms"))
+    figure("\"Anmelden\" to main window shown (baseline: the bare dialog's click to its main "
+           "window)", [r[1] * 1000 for r in runs], [b[1] * 1000 for b in bare_runs], "ms",
+           "ratio <= %.1f" % GOAL_RATIO, GOAL_RATIO)
     return 0
 
 

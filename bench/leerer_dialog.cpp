@@ -1,11 +1,13 @@
 // The baseline of bench_start.py: the least a start of this program can cost,
 // a Qt dialog with a login's fields and nothing else, linked to the libraries
-// the program links and started the same way.
+// the program links and started the same way; "Anmelden" shows an empty main
+// window, maximized as the program's is.
 
 #include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 
 int main(int argc, char **argv) {
@@ -19,7 +21,12 @@ int main(int argc, char **argv) {
     form->addRow(QStringLiteral("Benutzername"), name);
     form->addRow(QStringLiteral("Passwort"), passwort);
     auto *anmelden = new QPushButton(QStringLiteral("Anmelden"));
-    QObject::connect(anmelden, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QMainWindow haupt;
+    haupt.setWindowTitle(QStringLiteral("Leeres Hauptfenster"));
+    QObject::connect(anmelden, &QPushButton::clicked, &dialog, [&] {
+        dialog.accept();
+        haupt.showMaximized();
+    });
     form->addRow(anmelden);
     dialog.show();
     return app.exec();

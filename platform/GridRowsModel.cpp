@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <malloc.h>
 
 GridRowsModel::GridRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -32,6 +33,9 @@ void GridRowsModel::fill(QSqlQuery &query) {
     // The driver keeps its copy of every row until the query is reset, which
     // finish() does not do: more than the rows held here.
     query.clear();
+    // The driver's result lay in many small blocks among those the rows now
+    // hold: glibc keeps such freed pages resident until asked to return them.
+    malloc_trim(0);
     endResetModel();
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
-#include "platform/ZlibSchnell.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -471,7 +470,6 @@ std::optional<lxw_error> schreiben(const GridView &view, const QString &pfad, QB
     if (!buch)
         return std::nullopt;
     Schreiber(view, buch).alles();
-    const ZlibSchnell schnell; // packing the parts is the longest step
     return workbook_close(buch);
 }
 

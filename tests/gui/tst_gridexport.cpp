@@ -138,7 +138,7 @@ private slots:
     void summaryRowsNameTheirKind();
     void longListKeepsEveryRowInOrder();
     void otherSourceReadOnCallingThread();
-    void sheetPackedFastOnlyDuringExport();
+    void sheetPackedAtLibraryLevel();
     void undeletableOldFileGetsNumberedName();
     void missingTempFolderIsReported();
     void fullDiskLeavesNoExport();
@@ -378,19 +378,17 @@ void TstGridExport::otherSourceReadOnCallingThread() {
     QCOMPARE(b.zellen.value("C" + letzte).wert, QStringLiteral("%1.5").arg(LangeZeilen - 1));
 }
 
-void TstGridExport::sheetPackedFastOnlyDuringExport() {
+void TstGridExport::sheetPackedAtLibraryLevel() {
     GridFixture f;
-    const QString pfad = langeListe(f, "schnell.xlsx");
+    const QString pfad = langeListe(f, "gepackt.xlsx");
 
-    // After the export a stream gets the level it asks for: zlib's header
-    // names the default level as 2.
+    // The sheet's deflate stream is the text deflated at zlib's default level,
+    // the one libxlsxwriter asks for (qCompress adds ten bytes around the
+    // stream); the fastest level would give a larger one.
     const QByteArray xml = entpacken(pfad, "xl/worksheets/sheet1.xml");
-    QCOMPARE(uchar(qCompress(xml, -1).at(5)) >> 6, 2);
-    // The sheet's deflate stream is the text deflated at the fastest level
-    // (qCompress adds ten bytes around the stream), not at the default.
     const qint64 schnell = qCompress(xml, 1).size() - 10, normal = qCompress(xml, -1).size() - 10;
     QVERIFY(normal < schnell * 0.9);
-    QCOMPARE(gepackt(pfad, "xl/worksheets/sheet1.xml"), schnell);
+    QCOMPARE(gepackt(pfad, "xl/worksheets/sheet1.xml"), normal);
 }
 
 void TstGridExport::undeletableOldFileGetsNumberedName() {
