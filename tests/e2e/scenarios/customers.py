@@ -2,6 +2,7 @@
 listed and stored as typed; the list's "Filter" panel hides and comes back."""
 
 from merovin_e2e.a11y import find, find_all, press, set_text, wait_until
+from merovin_e2e.pointer import assert_buttons_stay
 from merovin_e2e.records import new_record, rows_when
 from merovin_e2e.steps import quit_program, start_and_log_in
 
@@ -43,3 +44,11 @@ def scenario_filter_panel_hidden_and_shown_again(s):
     wait_until("the edge button to go", lambda: not find_all(page, "push button", "Filter"))
     quit_program(program)
 
+
+def scenario_pointer_moves_no_button(s):
+    program, _, _, editor = new_record(s, ("Kunden",), "Kunde: Neuer Kunde")
+    assert_buttons_stay(editor)
+    press(find(editor, "push button", "Abbrechen"))
+    program.ui.answer("Ja", "Schließen ohne Speichern?")
+    program.ui.wait_window_gone("Kunde: Neuer Kunde")
+    quit_program(program)
