@@ -9,10 +9,6 @@
 #include "records/Benutzer.h"
 #include "records/Kunden.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
-
 class TestNeuanlage : public QObject {
     Q_OBJECT
     stamm::Modul m_modul;
@@ -56,17 +52,8 @@ private slots:
         const int vorher = stamm::zahl(m_modul.db, "select count(*) from " + tabelle);
 
         MessageRecorder boxen;
-        bool editorGezeigt = false;
-        QTimer schliessen; // closes an editor that should not have opened
-        schliessen.setSingleShot(true);
-        connect(&schliessen, &QTimer::timeout, [&editorGezeigt] {
-            if (auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                editorGezeigt = true;
-                editor->hide();
-            }
-        });
-        schliessen.start(0);
-        liste->BarButton_Neu->trigger();
+        const bool editorGezeigt =
+            stamm::oeffnetEditor([liste] { liste->BarButton_Neu->trigger(); });
         sql("drop trigger t_gesperrt on " + tabelle);
 
         QVERIFY(!editorGezeigt);

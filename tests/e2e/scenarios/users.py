@@ -21,16 +21,22 @@ def answer_password_query(program, prompt, typed):
     wait_until("the query %r to close" % prompt, lambda: not showing(query))
 
 
+def log_in_with_password(program, editor, push):
+    """Gives the new user its login name and password and saves it; push
+    presses or clicks the buttons."""
+    set_text(find(editor, "text", "Benutzername"), LOGIN)
+    push(find(editor, "push button", "Eingabe Passwort"))
+    answer_password_query(program, "Neues Passwort", PASSWORD)
+    answer_password_query(program, "Wiederholung", PASSWORD)
+    push(find(editor, "push button", "Speichern"))
+    program.ui.wait_window_gone("Benutzer: Neuer Benutzer")
+
+
 def scenario_new_user_logs_in(s):
     program, _, grid, editor = new_record(s, ("Admin", "Benutzer"), "Benutzer: Neuer Benutzer")
     set_text(find(editor, "text", "Name"), "Schäfer")
     set_text(find(editor, "text", "Vorname"), "Jürgen")
-    set_text(find(editor, "text", "Benutzername"), LOGIN)
-    press(find(editor, "push button", "Eingabe Passwort"))
-    answer_password_query(program, "Neues Passwort", PASSWORD)
-    answer_password_query(program, "Wiederholung", PASSWORD)
-    press(find(editor, "push button", "Speichern"))
-    program.ui.wait_window_gone("Benutzer: Neuer Benutzer")
+    log_in_with_password(program, editor, press)
 
     assert s.sql("SELECT vollname, aktiv, length(password) FROM benutzer "
                  "WHERE benutzername = '%s'" % LOGIN) == [["Jürgen Schäfer", "1", "32"]]
@@ -58,13 +64,8 @@ def scenario_new_user_logs_in(s):
 def scenario_pointer_moves_no_button_and_password_is_typed(s):
     program, _, _, editor = new_record(s, ("Admin", "Benutzer"), "Benutzer: Neuer Benutzer")
     assert_buttons_stay(editor)
-    set_text(find(editor, "text", "Benutzername"), LOGIN)
     # Clicked with the pointer, each the first time it comes over the button.
-    click(find(editor, "push button", "Eingabe Passwort"))
-    answer_password_query(program, "Neues Passwort", PASSWORD)
-    answer_password_query(program, "Wiederholung", PASSWORD)
-    click(find(editor, "push button", "Speichern"))
-    program.ui.wait_window_gone("Benutzer: Neuer Benutzer")
+    log_in_with_password(program, editor, click)
     assert s.sql("SELECT length(password) FROM benutzer WHERE benutzername = '%s'" %
                  LOGIN) == [["32"]]
     quit_program(program)
