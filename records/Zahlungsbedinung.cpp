@@ -227,8 +227,10 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
 }
 
 void TForm_Zahlunsbedingung::Leerknopf(int nummer) {
-    // A blank, disabled button that only keeps the buttons apart.
-    Navigator_ZB->knopfHinzufuegen(nummer, {}, {}, QStringLiteral("empty"))->setEnabled(false);
+    // A disabled button without a picture that only keeps the buttons apart; its
+    // bar shows that no button stands there, which a blank one would not.
+    Navigator_ZB->knopfHinzufuegen(nummer, {}, QStringLiteral("|"), QStringLiteral("empty"))
+        ->setEnabled(false);
 }
 
 void TForm_Zahlunsbedingung::showEvent(QShowEvent *event) {

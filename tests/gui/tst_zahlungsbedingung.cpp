@@ -536,7 +536,7 @@ private slots:
     }
 
     // "Aktiv" is the caption of its item; the navigator keeps its buttons apart
-    // with blank disabled ones.
+    // with disabled ones that show a bar and no picture.
     void aktivUndNavigator() {
         TForm_Zahlunsbedingung d;
         d.show();
@@ -548,7 +548,8 @@ private slots:
             QToolButton *leer = d.Navigator_ZB->knopf(n);
             QVERIFY(leer);
             QVERIFY(!leer->isEnabled());
-            QVERIFY(leer->icon().isNull() && leer->text().isEmpty());
+            QVERIFY(leer->icon().isNull());
+            QCOMPARE(leer->text(), QString("|"));
             QCOMPARE(leer->toolTip(), QString("empty"));
         }
     }
