@@ -156,10 +156,8 @@ const TGridStil &TDM_Lookup::StyleRepository_Grid(const QString &name) {
 
 void TDM_Lookup::Setze_Pflicht_Look(QWidget *caption, bool pflicht) {
     caption->setProperty(PflichtEigenschaft, pflicht);
-    QFont f = caption->font();
-    f.setBold(pflicht);
-    f.setUnderline(pflicht);
-    caption->setFont(f);
+    // An optional caption takes the window's font again.
+    caption->setFont(pflicht ? tahoma(11, true, true) : QFont());
 }
 
 bool TDM_Lookup::Ist_Pflicht_Look(const QWidget *caption) {

@@ -9,6 +9,7 @@
 #include "core/Utils.h"
 #include "framework/Form_MDI_Basis.h"
 #include "platform/MenueLeistenStil.h"
+#include "platform/StatusText.h"
 #include "platform/Zugang.h"
 
 #include <QCloseEvent>
@@ -117,7 +118,8 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
 
     const int breiten[4] = {150, 150, 150, 0};
     for (int i = 0; i < 4; ++i) {
-        StatusPanel[i] = new QLabel(this);
+        // The last panel shows the hints: a long one must not widen the window.
+        StatusPanel[i] = breiten[i] > 0 ? new QLabel(this) : new StatusText(this);
         if (breiten[i] > 0)
             StatusPanel[i]->setMinimumWidth(breiten[i]);
         statusBar()->addWidget(StatusPanel[i], breiten[i] > 0 ? 0 : 1);

@@ -99,7 +99,8 @@ void TForm_LogIn::showEvent(QShowEvent *event) {
     setWindowTitle(QStringLiteral("Merovin     (") + RGlobal.Version + u')');
     Edit_User->setText(
         QSettings(Haupt_Ini(), QSettings::IniFormat).value(UserNameSchluessel).toString());
-    Edit_Password->setFocus();
+    // A remembered name leaves only the password to type; without one the name comes first.
+    (Edit_User->text().isEmpty() ? Edit_User : Edit_Password)->setFocus();
     QDialog::showEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "platform/Grid.h"
 #include "platform/IniDatei.h"
+#include "platform/StatusText.h"
 #include "platform/Zugang.h"
 
 #include <QAction>
@@ -157,7 +158,7 @@ TForm_Basis_MDI::TForm_Basis_MDI(const QString &komponentenName, QWidget *parent
     StatusBar_BasisForm->addWidget(bild);
     const int breiten[3] = {200, 100, 0};
     for (int i = 0; i < 3; ++i) {
-        StatusPanel[i] = new QLabel(StatusBar_BasisForm);
+        StatusPanel[i] = new StatusText(StatusBar_BasisForm);
         StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel_%1").arg(i));
         if (breiten[i] > 0)
             StatusPanel[i]->setFixedWidth(breiten[i]);

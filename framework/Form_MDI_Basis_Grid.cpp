@@ -2,6 +2,7 @@
 
 #include "core/Data_Lookup.h"
 #include "core/Datenmenge.h"
+#include "core/Fehler.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 #include "framework/FilterUtil.h"
@@ -637,9 +638,15 @@ void TForm_Basis_MDI_Grid::Satz_Loeschen(const QString &name, const QString &pro
 }
 
 void TForm_Basis_MDI_Grid::Detail_Bearbeiten(int schluessel, tDetailTyp typ) {
+    Detail_Bearbeiten([schluessel, typ] { return ShowModal_Detail(schluessel, typ, {}); });
+}
+
+void TForm_Basis_MDI_Grid::Detail_Bearbeiten(const std::function<bool()> &zeigen) {
     bool neuLesen = false;
     try {
-        neuLesen = ShowModal_Detail(schluessel, typ, {});
+        neuLesen = zeigen();
+    } catch (const StillerAbbruch &) {
+        return;
     } catch (const SatzFehlt &fehlt) {
         Setze_Cursor(-1);
         Meldung_Fehler(fehlt.meldung());

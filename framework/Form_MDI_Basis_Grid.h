@@ -123,6 +123,10 @@ protected:
     // Opens the record's editor; the list is read again after a save, and when
     // the record was deleted elsewhere since the list was read.
     void Detail_Bearbeiten(int schluessel, tDetailTyp typ);
+    // The same for an editor of the list's own: `zeigen` loads and shows it and
+    // answers true after a save. A creation that failed has shown its box: the
+    // list stays as it is.
+    void Detail_Bearbeiten(const std::function<bool()> &zeigen);
 
     void Ansicht_Setzen(const TListenAnsicht &ansicht);
     void Spalten_Setzen(const QList<TListenSpalte> &spalten);

@@ -11,6 +11,7 @@
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
+#include "platform/StatusText.h"
 #include "platform/ZahlEdit.h"
 #include "platform/Zugang.h"
 
@@ -252,7 +253,7 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
         w->setEnabled(false);
         StatusBar_Basis->addWidget(w);
     }
-    Label_Hinweis_Basis = new QLabel(StatusBar_Basis);
+    Label_Hinweis_Basis = new StatusText(StatusBar_Basis);
     Label_Hinweis_Basis->setObjectName(QStringLiteral("Label_Hinweis_Basis"));
     StatusBar_Basis->addWidget(Label_Hinweis_Basis, 1);
     // A status bar message would hide the stamps while a hint shows.

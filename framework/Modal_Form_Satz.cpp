@@ -8,6 +8,7 @@
 #include "platform/DatensatzBindung.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
+#include "platform/VorgabeText.h"
 #include "platform/ZahlEdit.h"
 
 #include <QBoxLayout>
@@ -46,7 +47,7 @@ LayoutItem *TForm_Modal_Satz::Feld(const QString &itemName, const QString &capti
     if (zeile && !qobject_cast<ZahlEdit *>(editor) && laenge > 0)
         zeile->setMaxLength(laenge);
     ds_Satz->binde(editor, feld);
-    m_felder.append({caption.trimmed(), feld});
+    m_felder.append({caption.trimmed(), feld, editor});
     return item;
 }
 
@@ -81,7 +82,10 @@ void TForm_Modal_Satz::datenlesen(int schluessel) {
     if (m_neu) {
         const auto neu =
             F_SP_Return(Prozedur, m_art.TaskNeu, {}, {}, 0, QStringLiteral("ReturnInt"));
-        m_schluessel = neu ? neu->toInt() : 0;
+        // The call's box has said why; an editor on no record would take input and store none.
+        if (!neu)
+            throw StillerAbbruch();
+        m_schluessel = neu->toInt();
     }
     Satz_Zeigen();
 }
@@ -93,6 +97,9 @@ void TForm_Modal_Satz::Satz_Zeigen() {
         throw SatzFehlt(QStringLiteral("Der Datensatz ist nicht mehr vorhanden: er wurde "
                                        "inzwischen an einem anderen Arbeitsplatz gelöscht."));
     ds_Satz->setModel(Q_Satz);
+    // What the procedure put into a new record is there to be typed over.
+    for (const TFeld &f : std::as_const(m_felder))
+        Vorgabe_Merken(f.editor, m_neu);
     setWindowTitle(m_art.Titel + ds_Satz->wert(m_art.TitelFeld).toString());
     BarButton_Change->setEnabled(m_neu);
     Speicherbutton_OnOff(m_neu ? QStringLiteral("ON") : QStringLiteral("OFF"));

@@ -23,8 +23,9 @@ struct TSatzArt {
 class TForm_Modal_Satz : public TForm_Modal_Basis {
     Q_OBJECT
 public:
-    // Loads the record of the key; 0 creates a new record first. A failed
-    // creation leaves key 0, which shows no row.
+    // Loads the record of the key; 0 creates a new record first. Throws
+    // StillerAbbruch when the creation failed (its box has been shown) and
+    // SatzFehlt when the record is gone: the editor is not to be shown then.
     virtual void datenlesen(int schluessel);
 
     int Satz_Schluessel() const { return m_schluessel; }
@@ -63,6 +64,7 @@ private:
     struct TFeld {
         QString caption;
         QString feld;
+        QWidget *editor;
     };
     void Laengen_Pruefen() const;
     // Shows the record of the key as stored, unchanged.

@@ -52,7 +52,9 @@ TForm_Benutzer_Modal *TForm_Benutzer::Editor() const {
 void TForm_Benutzer::Detail_Oeffnen(int schluessel) {
     if (!m_editor)
         m_editor = new TForm_Benutzer_Modal(this);
-    m_editor->datenlesen(schluessel);
-    if (m_editor->exec() == QDialog::Accepted && m_editor->ModalResult() == TModalResult::mrOk)
-        MyRefreshForm(false);
+    Detail_Bearbeiten([this, schluessel] {
+        m_editor->datenlesen(schluessel);
+        return m_editor->exec() == QDialog::Accepted &&
+               m_editor->ModalResult() == TModalResult::mrOk;
+    });
 }

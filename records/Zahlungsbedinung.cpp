@@ -14,6 +14,7 @@
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/LayoutItem.h"
+#include "platform/VorgabeText.h"
 #include "platform/ZahlEdit.h"
 
 #include <QBoxLayout>
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QToolButton>
 
 namespace {
 
@@ -142,14 +144,15 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     connect(View_ZB_, &GridView::cellClicked, this,
             [this](int, int, const QString &text) { View_Basis_CellClick(text); });
     connect(View_ZB_, &GridView::currentRecordChanged, this, [this] { Zeile_Laden(); });
+    connect(Grid_ZB, &Grid::entered, this, [this] { Grid_Basis_Enter(Grid_ZB); });
     Navigator_ZB = new GridNavigator;
     Navigator_ZB->setObjectName(QStringLiteral("Navigator_ZB"));
     Navigator_ZB->knopfHinzufuegen(Nav_Bearbeiten, TDM_Lookup::ImageList_Basis(6), QString(),
                                    QStringLiteral("Bearbeiten"));
-    Navigator_ZB->trennerHinzufuegen(Nav_Bearbeiten + 1);
+    Leerknopf(Nav_Bearbeiten + 1);
     Navigator_ZB->knopfHinzufuegen(Nav_Neu, TDM_Lookup::ImageList_Basis(8), QString(),
                                    QStringLiteral("Neu"));
-    Navigator_ZB->trennerHinzufuegen(Nav_Neu + 1);
+    Leerknopf(Nav_Neu + 1);
     Navigator_ZB->knopfHinzufuegen(Nav_Standard, TDM_Lookup::ImageList_Basis(0), QString(),
                                    QStringLiteral("Als Standard setzen"));
     Navigator_ZB->setView(View_ZB_);
@@ -171,7 +174,7 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     edit->setContentsMargins(0, 0, 0, 0);
     Edit_Anzeigename = new QLineEdit;
     Edit_Anzeigename->setObjectName(QStringLiteral("Edit_Anzeigename"));
-    CheckBox_Aktiv = new QCheckBox(QStringLiteral("Aktiv"));
+    CheckBox_Aktiv = new QCheckBox;
     CheckBox_Aktiv->setObjectName(QStringLiteral("CheckBox_Aktiv"));
     Edit_TageNetto = tageFeld(QStringLiteral("Edit_TageNetto"), 100);
     Edit_TageSkonto = tageFeld(QStringLiteral("Edit_TageSkonto"), 30);
@@ -183,8 +186,9 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     edit->addWidget(new LayoutItem(QStringLiteral("li_Anzeigename"), QStringLiteral("Anzeigename"),
                                    Edit_Anzeigename),
                     0, 0);
-    edit->addWidget(new LayoutItem(QStringLiteral("li_cb_aktiv"), QString(), CheckBox_Aktiv), 0, 1);
-    CheckBox_Aktiv->setAccessibleName(QStringLiteral("Aktiv"));
+    edit->addWidget(
+        new LayoutItem(QStringLiteral("li_cb_aktiv"), QStringLiteral("Aktiv"), CheckBox_Aktiv), 0,
+        1);
     edit->addWidget(new LayoutItem(QStringLiteral("li_TageNetto"), QStringLiteral("Netto - Tage"),
                                    Edit_TageNetto),
                     1, 0);
@@ -220,6 +224,13 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
 
     FormCreate();
     FormRecord_Modal.CloseAction = TCloseAction::caFree;
+}
+
+void TForm_Zahlunsbedingung::Leerknopf(int nummer) {
+    // A disabled button without a picture that only keeps the buttons apart; its
+    // bar shows that no button stands there, which a blank one would not.
+    Navigator_ZB->knopfHinzufuegen(nummer, {}, QStringLiteral("|"), QStringLiteral("empty"))
+        ->setEnabled(false);
 }
 
 void TForm_Zahlunsbedingung::showEvent(QShowEvent *event) {
@@ -268,6 +279,7 @@ void TForm_Zahlunsbedingung::Zeile_Laden() {
     if (!Q_BasisModal->Oeffnen(lfdnr.isNull() ? -1 : lfdnr.toInt()))
         throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     DSZahlbed->lesen();
+    Vorgabe_Merken(Edit_Anzeigename, false);
 }
 
 void TForm_Zahlunsbedingung::Neue_Zeile(bool mitVorgaben) {
@@ -287,6 +299,7 @@ void TForm_Zahlunsbedingung::Neue_Zeile(bool mitVorgaben) {
                                 QStringLiteral("TageSkonto"), QStringLiteral("Standard")})
         DSZahlbed->setWert(feld, 0);
     DSZahlbed->setWert(QStringLiteral("aktiv"), 1);
+    Vorgabe_Merken(Edit_Anzeigename, true);
 }
 
 void TForm_Zahlunsbedingung::View_ZB_Nav_ButtonClick(int index) {

@@ -55,6 +55,7 @@ private:
     // Writes the term and, for the default, clears every other default, in one
     // transaction; answers the term's key.
     int Speichern_Transaktion(bool standard, int lfdnr);
+    void Leerknopf(int nummer);
     void Bearbeitungsmodus(bool an);
     void Neue_Zeile(bool mitVorgaben);
     // Reads the grid's rows again and puts the cursor on the term `lfdnr` when it is there.

@@ -16,11 +16,14 @@
 #include "records/Module.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 namespace stamm {
@@ -95,6 +98,23 @@ template <class Editor, class Tun, class Oeffnen> bool imEditor(Oeffnen oeffnen,
     });
     oeffnen();
     return gezeigt && !offenGeblieben;
+}
+
+// Runs `ausloesen`, which is to open no editor; true when one opened all the
+// same (it is closed again, which ends its modal loop).
+template <class Ausloesen> bool oeffnetEditor(Ausloesen ausloesen) {
+    bool gezeigt = false;
+    QTimer schliessen;
+    schliessen.setSingleShot(true);
+    QObject::connect(&schliessen, &QTimer::timeout, [&gezeigt] {
+        if (auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            gezeigt = true;
+            editor->hide();
+        }
+    });
+    schliessen.start(0);
+    ausloesen();
+    return gezeigt;
 }
 
 // What every module test holds: its database, its folder and the main window.

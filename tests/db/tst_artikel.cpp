@@ -87,6 +87,40 @@ private slots:
                      1);
     }
 
+    // What the new article starts with is typed over, whether the field got the
+    // focus when the editor opened or by a click; a stored text is never selected.
+    void vorgabeUeberschreiben_data() {
+        QTest::addColumn<bool>("neu");
+        QTest::addColumn<bool>("klick");
+        QTest::newRow("new, opened") << true << false;
+        QTest::newRow("new, clicked") << true << true;
+        QTest::newRow("stored, clicked") << false << true;
+    }
+    void vorgabeUeberschreiben() {
+        QFETCH(bool, neu);
+        QFETCH(bool, klick);
+        MessageRecorder boxen;
+        boxen.answers = {true};
+        QVERIFY(stamm::waehlen(*m_liste, "bezeichnung", "Schraube"));
+        QVERIFY(stamm::imEditor<TForm_Artikel_Modal>(
+            [&] { neu ? m_liste->BarButton_Neu->trigger() : stamm::doppelklick(*m_liste); },
+            [&](TForm_Artikel_Modal *e) {
+                QPlainTextEdit *feld = e->Memo_Bezeichnung;
+                QTRY_VERIFY(feld->hasFocus()); // the first field
+                if (klick) {
+                    e->Edit_ArtNr->setFocus();
+                    QTest::mouseClick(feld->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+                    QVERIFY(feld->hasFocus());
+                }
+                if (neu)
+                    QTRY_VERIFY(feld->textCursor().hasSelection());
+                QTest::keyClicks(feld, "Kupferrohr 15 mm");
+                QCOMPARE(feld->toPlainText().contains("Kupferrohr 15 mm"), true);
+                QCOMPARE(feld->toPlainText() == "Kupferrohr 15 mm", neu);
+                e->Button_Cancel->click();
+            }));
+    }
+
     // A unit typed in the editor is offered the next time, also after a cancel;
     // a price holds four places at most: a fifth is refused with a word by the save,
     // which it stops, and the person's text stays to be corrected.

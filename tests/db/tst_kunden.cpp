@@ -205,17 +205,7 @@ private slots:
         MessageRecorder boxen;
         QVERIFY(stamm::waehlen(*m_liste, "name", "Arzt"));
         sql("delete from kunden where name = 'Arzt'");
-        bool editorGezeigt = false;
-        QTimer schliessen; // closes an editor that should not have opened
-        schliessen.setSingleShot(true);
-        connect(&schliessen, &QTimer::timeout, [&editorGezeigt] {
-            if (auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                editorGezeigt = true;
-                editor->hide();
-            }
-        });
-        schliessen.start(0);
-        stamm::doppelklick(*m_liste);
+        const bool editorGezeigt = stamm::oeffnetEditor([this] { stamm::doppelklick(*m_liste); });
         QVERIFY(!editorGezeigt);
         QCOMPARE(boxen.texts(),
                  QStringList{"Der Datensatz ist nicht mehr vorhanden: er wurde inzwischen an "

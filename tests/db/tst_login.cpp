@@ -177,6 +177,39 @@ private slots:
         QCOMPARE(dlg.focusWidget(), dlg.Edit_Password);
     }
 
+    // Typing right after the dialog opens fills the field a person starts with:
+    // the password beside a remembered name, else the empty name.
+    void fokusBeimOeffnen_data() {
+        QTest::addColumn<QByteArray>("hauptIni"); // empty: no file
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("passwort");
+        QTest::newRow("remembered name") << QByteArray("[Merovin]\nUserName=ohne\n") << "ohne"
+                                         << "abc";
+        QTest::newRow("no file") << QByteArray() << "abc"
+                                 << "";
+        QTest::newRow("empty name in the file") << QByteArray("[Merovin]\nUserName=\n") << "abc"
+                                                << "";
+    }
+    void fokusBeimOeffnen() {
+        QFETCH(QByteArray, hauptIni);
+        QFETCH(QString, name);
+        QFETCH(QString, passwort);
+        const QString pfad = TForm_LogIn::Haupt_Ini();
+        QFile::remove(pfad);
+        if (!hauptIni.isEmpty()) {
+            QFile datei(pfad);
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            datei.write(hauptIni);
+        }
+        TForm_LogIn dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(dlg.focusWidget());
+        QTest::keyClicks(dlg.focusWidget(), "abc");
+        QCOMPARE(dlg.Edit_User->text(), name);
+        QCOMPARE(dlg.Edit_Password->text(), passwort);
+    }
+
     // Only a write that failed is reported; a file that could not be read is
     // replaced by a clean one; a file that already names the user stays as it is.
     void hauptIniSchreiben_data() {

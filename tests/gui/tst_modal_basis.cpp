@@ -9,12 +9,15 @@
 #include "core/Global.h"
 #include "platform/DatumEdit.h"
 #include "platform/IniDatei.h"
+#include "platform/StatusText.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,6 +91,42 @@ private slots:
         QStatusTipEvent weg("");
         QCoreApplication::sendEvent(e.Bar_Basis_Modal, &weg);
         QVERIFY(e.Label_Hinweis_Basis->text().isEmpty());
+    }
+
+    // The pointer over any button shows its hint in the status bar without moving
+    // a button or resizing the window; a hint cut there is the panel's tooltip.
+    void hinweisVerschiebtNichts() {
+        TestEditor e({.mitGitter = true, .statusBar = true});
+        zeigen(e, e.nachAnzeige);
+        e.resize(700, 360); // room in the status bar for part of a hint
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QTRY_VERIFY(e.Label_Hinweis_Basis->width() > 50);
+        const QList<QAbstractButton *> knoepfe = e.findChildren<QAbstractButton *>();
+        const auto orte = [&] {
+            QList<QRect> r{QRect(QPoint(), e.size())};
+            for (QAbstractButton *k : knoepfe)
+                r << QRect(k->mapTo(&e, QPoint()), k->size());
+            return r;
+        };
+        const QList<QRect> vorher = orte();
+        int hinweise = 0;
+        for (QAbstractButton *k : knoepfe) {
+            if (!k->isVisible() || k->statusTip().isEmpty())
+                continue;
+            QTest::mouseMove(k);
+            QTRY_COMPARE(e.Label_Hinweis_Basis->text(), k->statusTip());
+            ++hinweise;
+            QCOMPARE(orte(), vorher);
+        }
+        QVERIFY(hinweise >= 4); // the change indicator, reset, export, row height, "Speichern"
+        QTest::mouseMove(e.Button_OK);
+        QTRY_COMPARE(e.Label_Hinweis_Basis->text(),
+                     QString("geänderte Daten speichern und Fenster schließen"));
+        auto *panel = static_cast<StatusText *>(e.Label_Hinweis_Basis);
+        QHelpEvent zeigen(QEvent::ToolTip, QPoint(1, 1), panel->mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(panel, &zeigen);
+        QVERIFY(panel->sichtbarerText().endsWith(u'…'));
+        QCOMPARE(panel->toolTip(), QString("geänderte Daten speichern und Fenster schließen"));
     }
 
     // Edited or not x the four ways of closing x the answer to the question.
@@ -281,6 +320,20 @@ private slots:
         QCOMPARE(e.BarManager_BasisBar2->windowTitle(), QString("Bar_Basis_Custom"));
         QVERIFY(e.BarManager_BasisBar2->actions().isEmpty());
         QVERIFY(!e.BarManager_BasisBar2->isVisible());
+    }
+
+    // A mandatory caption is 11 px, bold and underlined; taken back, it is
+    // written like the other captions again.
+    void pflichtCaption() {
+        TestEditor e;
+        const QFont pflicht = e.li_Name->captionLabel()->font();
+        QCOMPARE(pflicht.pixelSize(), 11);
+        QVERIFY(pflicht.bold() && pflicht.underline());
+        const QFont frei = e.li_Ort->captionLabel()->font();
+        QVERIFY(!frei.bold() && !frei.underline());
+        TDM_Lookup::Setze_Pflicht_Look(e.li_Name->captionLabel(), false);
+        QCOMPARE(e.li_Name->captionLabel()->font(), frei);
+        QVERIFY(!TDM_Lookup::Ist_Pflicht_Look(e.li_Name->captionLabel()));
     }
 
     void pflichtfeld() {

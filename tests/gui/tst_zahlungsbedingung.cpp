@@ -35,7 +35,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -500,6 +502,56 @@ private slots:
         QCOMPARE(fehler, QString());
         QCOMPARE(rec.texts(), QStringList());
         QCOMPARE(standards(), QStringList({"1:0", "2:0", "3:1", "4:0"}));
+    }
+    // The tool bar's export writes the dialog's one grid, whether a row was
+    // clicked or the grid only took the focus when the dialog opened.
+    void exportiertDasGitter_data() {
+        QTest::addColumn<bool>("zeileGeklickt");
+        QTest::newRow("opened") << false;
+        QTest::newRow("row clicked") << true;
+    }
+    void exportiertDasGitter() {
+        QFETCH(bool, zeileGeklickt);
+        QTemporaryDir temp;
+        RLWL.TEMP = temp.path() + "/";
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        if (zeileGeklickt) {
+            QTreeView *tabelle = d.View_ZB_->treeView();
+            const QModelIndex zelle = tabelle->model()->index(2, 0);
+            QTest::mouseClick(tabelle->viewport(), Qt::LeftButton, {},
+                              tabelle->visualRect(zelle).center());
+            QCOMPARE(d.Edit_Anzeigename->text(), QString("Sofort"));
+        }
+        auto *excel =
+            qobject_cast<QToolButton *>(d.Bar_Basis_Modal->widgetForAction(d.BarButton_Excel));
+        QVERIFY(excel && excel->isVisible());
+        QTest::mouseClick(excel, Qt::LeftButton);
+        QCOMPARE(rec.texts(), QStringList());
+        QFile datei(RLWL.TEMP + "GitterExport.xlsx");
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        QVERIFY(datei.readAll().startsWith("PK")); // a workbook, zipped
+    }
+
+    // "Aktiv" is the caption of its item; the navigator keeps its buttons apart
+    // with disabled ones that show a bar and no picture.
+    void aktivUndNavigator() {
+        TForm_Zahlunsbedingung d;
+        d.show();
+        auto *aktiv = qobject_cast<LayoutItem *>(d.CheckBox_Aktiv->parentWidget());
+        QVERIFY(aktiv);
+        QCOMPARE(aktiv->caption(), QString("Aktiv"));
+        QVERIFY(d.CheckBox_Aktiv->text().isEmpty());
+        for (int n : {17, 19}) {
+            QToolButton *leer = d.Navigator_ZB->knopf(n);
+            QVERIFY(leer);
+            QVERIFY(!leer->isEnabled());
+            QVERIFY(leer->icon().isNull());
+            QCOMPARE(leer->text(), QString("|"));
+            QCOMPARE(leer->toolTip(), QString("empty"));
+        }
     }
 };
 

@@ -166,3 +166,11 @@ def visible_rows(grid):
     headers, rows = table(grid)
     return [dict(zip(headers, r)) for r in rows]
 
+
+def open_order(program, window, s):
+    """An order made on the server, opened from the order list with a double
+    click; gives its key, its number and the editor."""
+    order, number = insert_order(s)
+    _, orders = open_list(program, window, "Auftrag", "Aufträge")
+    click(cell(orders, row_of(orders, "Nummer", number), "Nummer"), double=True)
+    return order, number, program.ui.wait_window("Auftrag: " + number, "dialog")

@@ -5,19 +5,16 @@ the VAT rate and the closing text of the settings reach the next invoice's PDF."
 import os
 import re
 
-from merovin_e2e.a11y import cell, click, find, press, type_text, wait_until
-from merovin_e2e.documents import (create, insert_customer_and_articles, insert_order, mail_call,
-                                   open_list, pdf_info, pdf_text, pick, retype, row_of, shown,
+from merovin_e2e.a11y import find, press, type_text, wait_until
+from merovin_e2e.documents import (create, insert_customer_and_articles, mail_call, open_list,
+                                   open_order, pdf_info, pdf_text, pick, retype, shown,
                                    stored_document)
 from merovin_e2e.steps import quit_program, start_and_log_in
 
 
 def scenario_order_confirmation_is_stored_and_mailed(s):
     program, window = start_and_log_in(s)
-    order, number = insert_order(s)
-    _, orders = open_list(program, window, "Auftrag", "Aufträge")
-    click(cell(orders, row_of(orders, "Nummer", number), "Nummer"), double=True)
-    editor = program.ui.wait_window("Auftrag: " + number, "dialog")
+    order, number, editor = open_order(program, window, s)
     press(find(editor, "push button", "Beleg Erstellen/Entwurf"))
     dialog = program.ui.wait_window("Beleg Erstellung: Auftrag", "dialog")
     assert shown(dialog, "Nummer") == number

@@ -6,6 +6,7 @@ import pyatspi
 
 from merovin_e2e.a11y import column, extents, find, find_all, press, role, set_text, wait_until
 from merovin_e2e.documents import open_list
+from merovin_e2e.pointer import assert_buttons_stay
 from merovin_e2e.records import new_record, rows_when
 from merovin_e2e.steps import quit_program, start_and_log_in
 
@@ -83,4 +84,13 @@ def scenario_header_filter_shown_in_filter_box_and_cleared_there(s):
     rows_when(grid, lambda rows: len(rows) == 2, "both customers listed again")
     wait_until("the filter box to go",
                lambda: not find_all(page, "label", "[Ort] = 'Bonn'"))
+    quit_program(program)
+
+
+def scenario_pointer_moves_no_button(s):
+    program, _, _, editor = new_record(s, ("Kunden",), "Kunde: Neuer Kunde")
+    assert_buttons_stay(editor)
+    press(find(editor, "push button", "Abbrechen"))
+    program.ui.answer("Ja", "Schließen ohne Speichern?")
+    program.ui.wait_window_gone("Kunde: Neuer Kunde")
     quit_program(program)

@@ -2,10 +2,16 @@
 picker), two positions from the article picker, a quantity changed with the
 totals following as they are typed, saved with the server's totals."""
 
+import re
+
 from merovin_e2e.a11y import find, press, table, wait_until
-from merovin_e2e.documents import (edit_cell, insert_customer_and_articles, open_list, pick,
-                                   server_totals, shown, totals)
+from merovin_e2e.documents import (edit_cell, insert_customer_and_articles, open_list,
+                                   open_order, pick, server_totals, shown, totals)
+from merovin_e2e.pointer import assert_buttons_stay
 from merovin_e2e.steps import quit_program, start_and_log_in
+
+# The cancel button of an editor that holds no change; it reads "Abbrechen" before any load.
+CLOSE = re.compile("^(Schließen|Abbrechen)$")
 
 
 def scenario_new_order_with_two_positions(s):
@@ -52,4 +58,13 @@ def scenario_new_order_with_two_positions(s):
     # The list shows the saved order.
     wait_until("the order in the list", lambda: any(
         number in r for r in table(orders)[1]) and any("538,60 €" in r for r in table(orders)[1]))
+    quit_program(program)
+
+
+def scenario_pointer_moves_no_button(s):
+    program, window = start_and_log_in(s)
+    _, number, editor = open_order(program, window, s)
+    assert_buttons_stay(editor)
+    press(find(editor, "push button", CLOSE))
+    program.ui.wait_window_gone("Auftrag: " + number)
     quit_program(program)

@@ -2,7 +2,10 @@
 and made the default; the edit area stays on the saved term, the database then
 holds exactly one default, and the grid ticks it."""
 
+import os
+
 from merovin_e2e.a11y import find, press, set_text, text, wait_until
+from merovin_e2e.pointer import assert_buttons_stay
 from merovin_e2e.records import column, rows_when
 from merovin_e2e.steps import quit_program, start_and_log_in
 
@@ -49,3 +52,34 @@ def scenario_new_term_becomes_the_default(s):
     press(find(dialog, "push button", "Schließen"))
     program.ui.wait_window_gone("Zahlungsbedingung")
     quit_program(program)
+
+
+def _dialog_with_terms(s):
+    program, window = start_and_log_in(s)
+    s.sql("INSERT INTO zahlungsbedingung (anzeigename, tagenetto, skonto, tageskonto, aktiv, "
+          "standard) VALUES ('A Sofort', 1, 0, 0, 1, 1)")
+    program.ui.menu(window, "Admin", "Zahlungsbedingung")
+    return program, program.ui.wait_window("Zahlungsbedingung", "dialog")
+
+
+def _close(program, dialog):
+    press(find(dialog, "push button", "Schließen"))
+    program.ui.wait_window_gone("Zahlungsbedingung")
+    quit_program(program)
+
+
+def scenario_pointer_moves_no_button(s):
+    program, dialog = _dialog_with_terms(s)
+    assert_buttons_stay(dialog)
+    _close(program, dialog)
+
+
+def scenario_export_writes_the_terms(s):
+    program, dialog = _dialog_with_terms(s)
+    exported = s.user_file("TEMP", "GitterExport.xlsx")
+    press(find(dialog, "push button", "Tabelle nach EXCEL exportieren"))
+    wait_until("the exported workbook", lambda: os.path.isfile(exported) and
+               open(exported, "rb").read(2) == b"PK")
+    opened = wait_until("the workbook handed to the desktop", lambda: s.calls("xdg-open"))
+    assert [c.args[-1] for c in opened] == [exported], opened
+    _close(program, dialog)

@@ -2,8 +2,9 @@
 through the two masked queries logs in at the next start; a wrong password is
 refused."""
 
-from merovin_e2e.a11y import (find, find_all, name, press, set_text, showing, type_text,
+from merovin_e2e.a11y import (click, find, find_all, name, press, set_text, showing, type_text,
                               wait_until)
+from merovin_e2e.pointer import assert_buttons_stay
 from merovin_e2e.records import new_record, rows_when
 from merovin_e2e.steps import VERSION_TITLE, log_in, login_dialog, quit_program
 
@@ -20,16 +21,22 @@ def answer_password_query(program, prompt, typed):
     wait_until("the query %r to close" % prompt, lambda: not showing(query))
 
 
+def log_in_with_password(program, editor, push):
+    """Gives the new user its login name and password and saves it; push
+    presses or clicks the buttons."""
+    set_text(find(editor, "text", "Benutzername"), LOGIN)
+    push(find(editor, "push button", "Eingabe Passwort"))
+    answer_password_query(program, "Neues Passwort", PASSWORD)
+    answer_password_query(program, "Wiederholung", PASSWORD)
+    push(find(editor, "push button", "Speichern"))
+    program.ui.wait_window_gone("Benutzer: Neuer Benutzer")
+
+
 def scenario_new_user_logs_in(s):
     program, _, grid, editor = new_record(s, ("Admin", "Benutzer"), "Benutzer: Neuer Benutzer")
     set_text(find(editor, "text", "Name"), "Schäfer")
     set_text(find(editor, "text", "Vorname"), "Jürgen")
-    set_text(find(editor, "text", "Benutzername"), LOGIN)
-    press(find(editor, "push button", "Eingabe Passwort"))
-    answer_password_query(program, "Neues Passwort", PASSWORD)
-    answer_password_query(program, "Wiederholung", PASSWORD)
-    press(find(editor, "push button", "Speichern"))
-    program.ui.wait_window_gone("Benutzer: Neuer Benutzer")
+    log_in_with_password(program, editor, press)
 
     assert s.sql("SELECT vollname, aktiv, length(password) FROM benutzer "
                  "WHERE benutzername = '%s'" % LOGIN) == [["Jürgen Schäfer", "1", "32"]]
@@ -51,4 +58,14 @@ def scenario_new_user_logs_in(s):
     window = log_in(program, s.version, LOGIN, PASSWORD)
     panels = [name(label) for label in find_all(find(window, "status bar"), "label")]
     assert panels[2] == "Jürgen Schäfer", panels
+    quit_program(program)
+
+
+def scenario_pointer_moves_no_button_and_password_is_typed(s):
+    program, _, _, editor = new_record(s, ("Admin", "Benutzer"), "Benutzer: Neuer Benutzer")
+    assert_buttons_stay(editor)
+    # Clicked with the pointer, each the first time it comes over the button.
+    log_in_with_password(program, editor, click)
+    assert s.sql("SELECT length(password) FROM benutzer WHERE benutzername = '%s'" %
+                 LOGIN) == [["32"]]
     quit_program(program)
