@@ -518,47 +518,49 @@ void TForm_Auftrag_Modal::summenBerechnen() {
 }
 
 bool TForm_Auftrag_Modal::My_Save() {
+    // A date or amount still refused is said once and the save does not begin.
+    if (!EingabenPruefen())
+        return false;
     const bool an = EditChangeON;
     EditChangeON = false;
     ds_Auftrag->post();
     const QList<TDatenmenge::Aenderung> beleg = Q_Auftrag->offeneAenderungen();
     const QList<TDatenmenge::Aenderung> posi = Q_Posi->offeneAenderungen();
-    QSqlDatabase db = RGlobal.SQL_Server;
+    std::optional<QString> erstellt;
     bool ok = false;
     bool belegGeschrieben = false;
     try {
-        if (!db.transaction())
-            throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
         try {
-            if (const std::optional<QString> erstellt = erstellteRechnungGesperrt()) {
-                db.rollback();
-                EditChangeON = an;
-                return erstellt->isEmpty() || gespeichertenZeigen(*erstellt);
-            }
-            Q_BeforePost_Basis(*Q_Auftrag);
-            F_DataSet_Post_Cancel(*Q_Auftrag, false);
-            belegGeschrieben = true;
-            F_DataSet_Post_Cancel(*Q_Posi, false);
-            // The editor's totals hold for the positions it read; another
-            // workstation may have changed the others since.
-            if (!beleg.isEmpty() || !posi.isEmpty())
-                summenBerechnen();
-            if (!db.commit())
-                throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
-            ok = true;
+            SQL_Transaktion([&] {
+                erstellt = erstellteRechnungGesperrt();
+                if (erstellt)
+                    return; // nothing was written; the lock ends with the transaction
+                Q_BeforePost_Basis(*Q_Auftrag);
+                F_DataSet_Post_Cancel(*Q_Auftrag, false);
+                belegGeschrieben = true;
+                F_DataSet_Post_Cancel(*Q_Posi, false);
+                // The editor's totals hold for the positions it read; another
+                // workstation may have changed the others since.
+                if (!beleg.isEmpty() || !posi.isEmpty())
+                    summenBerechnen();
+            });
         } catch (const SatzGeaendert &) {
-            db.rollback();
             throw;
         } catch (const MerovinFehler &) {
-            db.rollback();
-            // A written dataset was re-read inside the transaction and holds no edits any
-            // more; one that failed still has them in its cache. Positions written before
-            // the failing one count as written, so they are always read again.
+            // Rolled back by now. A written dataset was re-read inside the transaction and
+            // holds no edits any more; one that failed still has them in its cache.
+            // Positions written before the failing one count as written, so they are
+            // always read again.
             if (belegGeschrieben)
                 Q_Auftrag->wiederherstellen(beleg);
             Q_Posi->wiederherstellen(posi);
             throw;
         }
+        if (erstellt) {
+            EditChangeON = an;
+            return erstellt->isEmpty() || gespeichertenZeigen(*erstellt);
+        }
+        ok = true;
     } catch (const SatzGeaendert &e) {
         EditChangeON = an;
         return gespeichertenZeigen(e.meldung());
