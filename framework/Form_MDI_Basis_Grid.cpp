@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <QStyle>
@@ -422,21 +424,23 @@ void TForm_Basis_MDI_Grid::SetzteSchnellFilter(QObject *aObject, const QString &
 
 void TForm_Basis_MDI_Grid::Filtern_Objekt(const TFilterRecord &rec, Lauf &lauf) {
     QString zeile;
-    if (auto *edit = qobject_cast<QLineEdit *>(rec.aObject)) {
+    // A date edit is a line edit too: it is asked first.
+    if (auto *datum = qobject_cast<DatumEdit *>(rec.aObject)) {
+        if (!datum->fehler().isEmpty()) // a date still refused filters nothing
+            return;
+        FilterEdit_Setzte_Farbe(datum, fensterFarbe());
+        // ISO, which the server reads the same whatever its DateStyle.
+        const QVariant wert = datum->wert();
+        const TFilterBedingung bedingung = Filter_ErzeugeBedingung(
+            rec.SQL, wert.isNull() ? QString() : wert.toDate().toString(Qt::ISODate), lauf.nummern);
+        zeile = bedingung.text;
+        lauf.parameter += bedingung.parameter;
+    } else if (auto *edit = qobject_cast<QLineEdit *>(rec.aObject)) {
         if (edit->validator() && !edit->hasAcceptableInput())
             return;
         FilterEdit_Setzte_Farbe(edit, fensterFarbe());
         const TFilterBedingung bedingung =
             Filter_ErzeugeBedingung(rec.SQL, edit->text().trimmed(), lauf.nummern);
-        zeile = bedingung.text;
-        lauf.parameter += bedingung.parameter;
-    } else if (auto *datum = qobject_cast<DatumEdit *>(rec.aObject)) {
-        // ISO, which the server reads the same whatever its DateStyle.
-        datum->interpretText();
-        FilterEdit_Setzte_Farbe(datum, fensterFarbe());
-        const QVariant wert = datum->wert();
-        const TFilterBedingung bedingung = Filter_ErzeugeBedingung(
-            rec.SQL, wert.isNull() ? QString() : wert.toDate().toString(Qt::ISODate), lauf.nummern);
         zeile = bedingung.text;
         lauf.parameter += bedingung.parameter;
     } else if (auto *combo = qobject_cast<QComboBox *>(rec.aObject);
@@ -510,7 +514,7 @@ void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
 void TForm_Basis_MDI_Grid::Q_Form_Neu_Lesen() {
     if (m_sql.isEmpty())
         return;
-    const int schluessel = Q_Form_Schluessel();
+    const QList<int> schluessel = markierteSchluessel();
     {
         GitterSperre sperre(GridList);
         Q_Form.finish();
@@ -519,33 +523,16 @@ void TForm_Basis_MDI_Grid::Q_Form_Neu_Lesen() {
     }
     if (!View_Basis_->groupColumns().isEmpty())
         View_Basis_->expandAll();
-    if (schluessel > 0)
-        View_SucheUndMarkiere(View_Basis_, QStringLiteral("lfdnr"), schluessel);
+    markieren(schluessel, true);
 }
 
 void TForm_Basis_MDI_Grid::MyRefreshForm(bool mitSelection) {
-    int fokus = -1, ersteAuswahl = -1, anzahl = 0;
-    if (m_offen) {
-        fokus = View_Basis_->focusedRowIndex();
-        const QList<int> auswahl = View_Basis_->selectedRowIndexes();
-        if (fokus >= 0 && !auswahl.isEmpty()) {
-            ersteAuswahl = auswahl.first();
-            anzahl = int(auswahl.size());
-        }
-    }
+    const QList<int> schluessel = m_offen ? markierteSchluessel() : QList<int>();
     Filtern();
-    const int zeilen = View_Basis_->viewRowCount();
-    if (zeilen > 0) {
+    if (View_Basis_->viewRowCount() > 0) {
         QTreeView *tabelle = View_Basis_->treeView();
         tabelle->setUpdatesEnabled(false);
-        if (fokus >= 0 && ersteAuswahl >= 0 && fokus < zeilen) {
-            View_Basis_->selectRows(0, 0);
-            View_Basis_->focusRow(fokus);
-            if (mitSelection && ersteAuswahl + anzahl <= zeilen)
-                View_Basis_->selectRows(ersteAuswahl, anzahl);
-            else
-                View_Basis_->selectRows(fokus, 1);
-        }
+        markieren(schluessel, mitSelection);
         Grid_Basis_Enter(Grid_Basis);
         tabelle->setUpdatesEnabled(true);
     }
@@ -553,6 +540,42 @@ void TForm_Basis_MDI_Grid::MyRefreshForm(bool mitSelection) {
         if (anhang && anhang->query().isActive())
             anhang->select();
     MyRefreshForm2();
+}
+
+QList<int> TForm_Basis_MDI_Grid::markierteSchluessel() const {
+    QList<int> schluessel;
+    const int fokus = Q_Form_Schluessel();
+    if (fokus <= 0)
+        return schluessel;
+    schluessel << fokus;
+    const int feld = ds_Form->fieldIndex(QStringLiteral("lfdnr"));
+    for (const QModelIndex &i : View_Basis_->treeView()->selectionModel()->selectedRows()) {
+        const int zeile = View_Basis_->proxy()->sourceRow(i);
+        const int satz = zeile >= 0 ? ds_Form->value(zeile, feld).toInt() : 0;
+        if (satz > 0 && satz != fokus)
+            schluessel << satz;
+    }
+    return schluessel;
+}
+
+void TForm_Basis_MDI_Grid::markieren(const QList<int> &schluessel, bool mitSelection) {
+    // The focused record gone, nothing is restored.
+    if (schluessel.isEmpty() ||
+        !View_SucheUndMarkiere(View_Basis_, QStringLiteral("lfdnr"), schluessel.first()) ||
+        !mitSelection || schluessel.size() == 1)
+        return;
+    const QSet<int> weitere(schluessel.begin() + 1, schluessel.end());
+    const int feld = ds_Form->fieldIndex(QStringLiteral("lfdnr"));
+    QItemSelection auswahl;
+    for (int zeile = 0; zeile < ds_Form->rowCount(); ++zeile) {
+        if (!weitere.contains(ds_Form->value(zeile, feld).toInt()))
+            continue;
+        const QModelIndex i = View_Basis_->proxy()->indexOfSourceRow(zeile);
+        if (i.isValid())
+            auswahl.select(i, i.siblingAtColumn(View_Basis_->proxy()->columnCount() - 1));
+    }
+    View_Basis_->treeView()->selectionModel()->select(auswahl, QItemSelectionModel::Select |
+                                                                   QItemSelectionModel::Rows);
 }
 
 QVariant TForm_Basis_MDI_Grid::Q_Form_Feld(const QString &feld) const {

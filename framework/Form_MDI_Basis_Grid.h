@@ -151,6 +151,11 @@ private:
     void VorFilter_Properties_EditValueChanged(QComboBox *combo);
 
     void Q_Form_Oeffnen();
+    // The keys of the highlighted records, the focused one first, and the same
+    // records highlighted again after a read: a row added or removed above them
+    // never moves the highlight onto another record.
+    QList<int> markierteSchluessel() const;
+    void markieren(const QList<int> &schluessel, bool mitSelection);
 
     QSqlQuery Q_Form;
     QString m_sql; // the last statement with its bound values

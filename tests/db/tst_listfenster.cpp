@@ -324,7 +324,7 @@ private slots:
         QTest::addColumn<int>("fokus");
         QTest::addColumn<QList<int>>("auswahl");
         QTest::newRow("7 Zeilen, mit Auswahl") << 7 << true << 5 << QList<int>{3, 4, 5, 6};
-        QTest::newRow("6 Zeilen, mit Auswahl") << 6 << true << 5 << QList<int>{5};
+        QTest::newRow("6 Zeilen, mit Auswahl") << 6 << true << 5 << QList<int>{3, 4, 5};
         QTest::newRow("7 Zeilen, ohne Auswahl") << 7 << false << 5 << QList<int>{5};
         QTest::newRow("6 Zeilen, ohne Auswahl") << 6 << false << 5 << QList<int>{5};
         QTest::newRow("5 Zeilen: nichts") << 5 << true << -1 << QList<int>{};
@@ -355,19 +355,30 @@ private slots:
         QCOMPARE(w.FormRecord.Active_Grid.data(), w.Grid_Basis);
     }
 
+    // F5 after another workstation added a row above the highlighted one: the same
+    // records stay highlighted, not the same positions.
+    void neuerSatzDavor_data() {
+        QTest::addColumn<bool>("mitSelection");
+        QTest::addColumn<QList<int>>("auswahl");
+        QTest::newRow("focus only") << false << QList<int>{6};
+        QTest::newRow("with the selection") << true << QList<int>{5, 6};
+    }
     void neuerSatzDavor() {
+        QFETCH(bool, mitSelection);
+        QFETCH(QList<int>, auswahl);
         sql("delete from kunden; insert into kunden (aktiv, name) select 1, 'R1' || g "
             "from generate_series(1, 7) g;");
         KundenListe w;
         geladen(w);
         w.View_Basis_->focusRow(5);
-        w.View_Basis_->selectRows(5, 1);
+        w.View_Basis_->selectRows(4, 2);
         QCOMPARE(w.Q_Form_Feld("name").toString(), QString("R16"));
         QCOMPARE(w.Navigator_Info->text(), QString("6 von 7"));
         sql("insert into kunden (aktiv, name) values (1, 'R10')");
-        w.MyRefreshForm(false);
-        QCOMPARE(w.Q_Form_Feld("name").toString(), QString("R15"));
-        QCOMPARE(w.Navigator_Info->text(), QString("6 von 8"));
+        w.MyRefreshForm(mitSelection);
+        QCOMPARE(w.Q_Form_Feld("name").toString(), QString("R16"));
+        QCOMPARE(w.Navigator_Info->text(), QString("7 von 8"));
+        QCOMPARE(w.View_Basis_->selectedRowIndexes(), auswahl);
     }
 
     void neuLesenBehaeltSatz() {
