@@ -4,28 +4,43 @@
 
 namespace {
 
-struct ArtCode {
-    BelegArt art;
+// One code of the table with its name as v_Status lists it.
+template <class Wert> struct Eintrag {
+    Wert wert;
     QChar code;
     const char *name;
 };
-constexpr std::array<ArtCode, 3> Arten{{
+
+constexpr std::array<Eintrag<BelegArt>, 3> Arten{{
     {BelegArt::Angebot, u'Q', "Angebot"},
     {BelegArt::Auftrag, u'A', "Auftrag"},
     {BelegArt::Rechnung, u'R', "Rechnung"},
 }};
 
-struct RechnungsArtCode {
-    RechnungsArt art;
-    QChar code;
-    const char *name;
-};
-constexpr std::array<RechnungsArtCode, 4> RechnungsArten{{
+constexpr std::array<Eintrag<RechnungsArt>, 4> RechnungsArten{{
     {RechnungsArt::Rechnung, u'R', "Rechnung"},
     {RechnungsArt::Sonderrechnung, u'S', "Sonderrechnung"},
     {RechnungsArt::Fehlrechnung, u'F', "Fehlrechnung"},
     {RechnungsArt::Korrektur, u'K', "Korrektur"},
 }};
+
+template <class Wert, std::size_t N>
+const Eintrag<Wert> *zuWert(const std::array<Eintrag<Wert>, N> &liste, Wert wert) {
+    for (const Eintrag<Wert> &e : liste)
+        if (e.wert == wert)
+            return &e;
+    return nullptr;
+}
+
+// The code as the table holds it: char(1) may come padded, and letter case does not count.
+template <class Wert, std::size_t N>
+std::optional<Wert> zuCode(const std::array<Eintrag<Wert>, N> &liste, const QVariant &code) {
+    const QString text = code.toString().trimmed().toUpper();
+    for (const Eintrag<Wert> &e : liste)
+        if (text.size() == 1 && e.code == text.front())
+            return e.wert;
+    return std::nullopt;
+}
 
 struct StatusName {
     bool rechnung;
@@ -43,12 +58,6 @@ constexpr std::array<StatusName, 9> StatusNamen{{
     {true, BelegStatus::Angelegt, "01 - in Arbeit"},
     {true, BelegStatus::Erstellt, "04 - erstellt"},
 }};
-
-// The code as the table holds it: char(1) may come padded, and letter case does not count.
-QChar buchstabe(const QVariant &code) {
-    const QString text = code.toString().trimmed().toUpper();
-    return text.size() == 1 ? text.front() : QChar();
-}
 
 bool rechnungOderSonder(RechnungsArt art) {
     return art == RechnungsArt::Rechnung || art == RechnungsArt::Sonderrechnung;
@@ -98,33 +107,19 @@ bool angebotOderAuftragErlaubt(BelegBefehl befehl) {
 } // namespace
 
 QChar Code(BelegArt art) {
-    for (const ArtCode &a : Arten)
-        if (a.art == art)
-            return a.code;
-    return {};
+    return zuWert(Arten, art)->code;
 }
 
 QChar Code(RechnungsArt art) {
-    for (const RechnungsArtCode &a : RechnungsArten)
-        if (a.art == art)
-            return a.code;
-    return {};
+    return zuWert(RechnungsArten, art)->code;
 }
 
 std::optional<BelegArt> BelegArt_aus(const QVariant &code) {
-    const QChar c = buchstabe(code);
-    for (const ArtCode &a : Arten)
-        if (a.code == c)
-            return a.art;
-    return std::nullopt;
+    return zuCode(Arten, code);
 }
 
 std::optional<RechnungsArt> RechnungsArt_aus(const QVariant &code) {
-    const QChar c = buchstabe(code);
-    for (const RechnungsArtCode &a : RechnungsArten)
-        if (a.code == c)
-            return a.art;
-    return std::nullopt;
+    return zuCode(RechnungsArten, code);
 }
 
 std::optional<BelegStatus> BelegStatus_aus(BelegArt art, const QVariant &code) {
@@ -139,17 +134,11 @@ std::optional<BelegStatus> BelegStatus_aus(BelegArt art, const QVariant &code) {
 }
 
 QString Name(BelegArt art) {
-    for (const ArtCode &a : Arten)
-        if (a.art == art)
-            return QString::fromUtf8(a.name);
-    return {};
+    return QString::fromUtf8(zuWert(Arten, art)->name);
 }
 
 QString Name(RechnungsArt art) {
-    for (const RechnungsArtCode &a : RechnungsArten)
-        if (a.art == art)
-            return QString::fromUtf8(a.name);
-    return {};
+    return QString::fromUtf8(zuWert(RechnungsArten, art)->name);
 }
 
 QString Name(BelegArt art, BelegStatus status) {
