@@ -114,7 +114,22 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
     DockSite_Basis->setObjectName(QStringLiteral("DockSite_Basis"));
     rahmen->addWidget(DockSite_Basis);
 
-    // Tool bar.
+    leisteBauen();
+    knopfreiheBauen(seitenBauen());
+    dockPanelBauen();
+    statusleisteBauen();
+    connect(this, &TForm_Modal_Basis::aenderungenGeaendert, BarButton_Change, &QAction::setEnabled);
+
+    Komponenten = {{FormKomponentenArt::DockingManager, DockSite_Basis},
+                   {FormKomponentenArt::Leiste, Bar_Basis_Modal},
+                   {FormKomponentenArt::LayoutControl, lc_Basis_Modal},
+                   {FormKomponentenArt::LayoutGruppe, lg_Main_Basis},
+                   {FormKomponentenArt::LayoutControl, lc_Button_Basis},
+                   {FormKomponentenArt::LayoutControl, lc_DockPanel_R1},
+                   {FormKomponentenArt::DockPanel, DockPanel_Basis_R1}};
+}
+
+void TForm_Modal_Basis::leisteBauen() {
     Bar_Basis_Modal = new QToolBar(QStringLiteral("Bar_Basis_Modal"), DockSite_Basis);
     Bar_Basis_Modal->setObjectName(QStringLiteral("Bar_Basis_Modal"));
     DockSite_Basis->addToolBar(Qt::TopToolBarArea, Bar_Basis_Modal);
@@ -152,8 +167,9 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
     BarManager_BasisBar2->hide();
     for (QAction *a : {BarButton_FormReset, BarButton_Excel, BarButton_Grid_AutoHigh})
         connect(a, &QAction::triggered, this, [this, a] { BarButton_Basis_lClick(a); });
+}
 
-    // Main panel: the page area above the button row.
+QBoxLayout *TForm_Modal_Basis::seitenBauen() {
     DockPanel_Basis_Main = new QWidget(DockSite_Basis);
     DockPanel_Basis_Main->setObjectName(QStringLiteral("DockPanel_Basis_Main"));
     DockSite_Basis->setCentralWidget(DockPanel_Basis_Main);
@@ -175,7 +191,10 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
     new QVBoxLayout(lg_Main_Basis);
     lc->addWidget(lg_Main_Basis, 1);
     haupt->addWidget(PageControl_Basis, 1);
+    return haupt;
+}
 
+void TForm_Modal_Basis::knopfreiheBauen(QBoxLayout *haupt) {
     lc_Button_Basis = new QWidget(DockPanel_Basis_Main);
     lc_Button_Basis->setObjectName(QStringLiteral("lc_Button_Basis"));
     lc_Button_Basis->setProperty("Tag", -1);
@@ -212,8 +231,10 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
             }
         });
     haupt->addWidget(lc_Button_Basis);
+}
 
-    // Right-hand dock panel, hidden at the first show.
+void TForm_Modal_Basis::dockPanelBauen() {
+    // Hidden at the first show.
     DockPanel_Basis_R1 = new QDockWidget(DockSite_Basis);
     DockPanel_Basis_R1->setObjectName(QStringLiteral("DockPanel_Basis_R1"));
     DockPanel_Basis_R1->setProperty("Tag", -1);
@@ -223,8 +244,9 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
     new QVBoxLayout(lc_DockPanel_R1);
     DockPanel_Basis_R1->setWidget(lc_DockPanel_R1);
     DockSite_Basis->addDockWidget(Qt::RightDockWidgetArea, DockPanel_Basis_R1);
+}
 
-    // Record status bar.
+void TForm_Modal_Basis::statusleisteBauen() {
     StatusBar_Basis = new QStatusBar(DockSite_Basis);
     StatusBar_Basis->setObjectName(QStringLiteral("StatusBar_Basis"));
     StatusBar_Basis->setSizeGripEnabled(false);
@@ -258,14 +280,6 @@ TForm_Modal_Basis::TForm_Modal_Basis(QWidget *parent) : QDialog(parent) {
     StatusBar_Basis->addWidget(Label_Hinweis_Basis, 1);
     // A status bar message would hide the stamps while a hint shows.
     DockSite_Basis->installEventFilter(this);
-
-    Komponenten = {{FormKomponentenArt::DockingManager, DockSite_Basis},
-                   {FormKomponentenArt::Leiste, Bar_Basis_Modal},
-                   {FormKomponentenArt::LayoutControl, lc_Basis_Modal},
-                   {FormKomponentenArt::LayoutGruppe, lg_Main_Basis},
-                   {FormKomponentenArt::LayoutControl, lc_Button_Basis},
-                   {FormKomponentenArt::LayoutControl, lc_DockPanel_R1},
-                   {FormKomponentenArt::DockPanel, DockPanel_Basis_R1}};
 }
 
 TForm_Modal_Basis::~TForm_Modal_Basis() {
@@ -416,8 +430,7 @@ void TForm_Modal_Basis::ErstesFeld_Fokussieren() {
 }
 
 void TForm_Modal_Basis::FormCloseQuery() {
-    if (m_modalResult != TModalResult::mrOk && BarButton_Change->isEnabled() &&
-        !SchliessenOhneSpeichern_Frage()) {
+    if (m_modalResult != TModalResult::mrOk && m_aenderungen && !SchliessenOhneSpeichern_Frage()) {
         m_modalResult = TModalResult::mrNone;
         throw StillerAbbruch();
     }
@@ -440,7 +453,7 @@ void TForm_Modal_Basis::done(int r) {
         Meldung_Fehler(fehlerText(e));
         return;
     }
-    BarButton_Change->setEnabled(false);
+    setAenderungen(false);
     switch (FormRecord_Modal.CloseAction) {
     case TCloseAction::caNone:
         m_modalResult = TModalResult::mrNone;
@@ -465,15 +478,22 @@ void TForm_Modal_Basis::Speicherbutton_OnOff(const QString &aTask) {
         Button_Uebernehmen->setEnabled(an);
     if (!li_But_Save->isHidden())
         Button_OK->setEnabled(an);
-    if (task == QStringLiteral("OFF") && BarButton_Change->isEnabled())
-        BarButton_Change->setEnabled(false);
+    if (task == QStringLiteral("OFF"))
+        setAenderungen(false);
     if (!li_But_Cancel->isHidden())
-        Button_Cancel->setText(BarButton_Change->isEnabled() ? QStringLiteral("Abbrechen")
-                                                             : QStringLiteral("Schließen"));
+        Button_Cancel->setText(m_aenderungen ? QStringLiteral("Abbrechen")
+                                             : QStringLiteral("Schließen"));
+}
+
+void TForm_Modal_Basis::setAenderungen(bool an) {
+    if (m_aenderungen == an)
+        return;
+    m_aenderungen = an;
+    emit aenderungenGeaendert(an);
 }
 
 void TForm_Modal_Basis::Q_AfterEdit_Basis() {
-    BarButton_Change->setEnabled(true);
+    setAenderungen(true);
     Speicherbutton_OnOff(QStringLiteral("ON"));
 }
 

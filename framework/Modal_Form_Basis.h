@@ -21,6 +21,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QBoxLayout;
 class QAction;
 class QDockWidget;
 class QGroupBox;
@@ -80,7 +81,12 @@ public:
     bool EingabenPruefen();
     virtual void inilesen();
     virtual void inischreiben();
+    // The save-button state; "OFF" clears the unsaved-changes flag, "ON" leaves it.
     virtual void Speicherbutton_OnOff(const QString &aTask);
+    // Unsaved changes: the change indicator follows the flag, the save items and the
+    // cancel caption are switched by Speicherbutton_OnOff from it.
+    bool Aenderungen() const { return m_aenderungen; }
+    void setAenderungen(bool an);
     virtual void MyAfterShow() {}
 
     // The creation handler; see the protocol above.
@@ -138,6 +144,9 @@ public:
     LookupCombo *Edit_LCB_updated_by_Basis;
     QLabel *Label_Hinweis_Basis; // the status bar's hints, beside the record's stamps
 
+signals:
+    void aenderungenGeaendert(bool an);
+
 protected:
     // The close query: descendants call the base's first. Throwing keeps the
     // dialog open; StillerAbbruch does so without a message.
@@ -152,6 +161,12 @@ protected:
     void done(int r) override;
 
 private:
+    void leisteBauen();
+    // The page area above the button row; returns the main panel's layout.
+    QBoxLayout *seitenBauen();
+    void knopfreiheBauen(QBoxLayout *haupt);
+    void dockPanelBauen();
+    void statusleisteBauen();
     void BarButton_Basis_lClick(QObject *sender);
     void PflichtfelderSetzen();
     bool PropertiesValidate(LayoutItem *item);
@@ -162,4 +177,5 @@ private:
 
     TModalResult m_modalResult = TModalResult::mrNone;
     bool m_zerstoert = false;
+    bool m_aenderungen = false;
 };

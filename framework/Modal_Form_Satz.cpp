@@ -101,7 +101,7 @@ void TForm_Modal_Satz::Satz_Zeigen() {
     for (const TFeld &f : std::as_const(m_felder))
         Vorgabe_Merken(f.editor, m_neu);
     setWindowTitle(m_art.Titel + ds_Satz->wert(m_art.TitelFeld).toString());
-    BarButton_Change->setEnabled(m_neu);
+    setAenderungen(m_neu);
     Speicherbutton_OnOff(m_neu ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }
 

@@ -31,6 +31,7 @@
 #include <QSqlRecord>
 #include <QToolBar>
 #include <QTreeView>
+#include <tuple>
 
 namespace {
 
@@ -151,42 +152,32 @@ void TForm_Auftrag_Modal::bauen() {
     auto *links = new QWidget;
     auto *linksLayout = new QHBoxLayout(links);
     linksLayout->setContentsMargins(0, 0, 0, 0);
+    linksLayout->addWidget(objektGruppe());
+    linksLayout->addWidget(finanzGruppe());
     wurzel->addWidget(links);
 
-    // Address, project, number and kind.
+    auto *positionen = new QGroupBox(QStringLiteral("Positionen"));
+    positionen->setObjectName(QStringLiteral("lg_Posi"));
+    gitterBauen(positionen);
+    wurzel->addWidget(positionen);
+    wurzel->setStretchFactor(1, 1);
+
+    felderBinden();
+    knoepfeBauen();
+}
+
+QWidget *TForm_Auftrag_Modal::objektGruppe() {
     auto *lg_Objekt = new QGroupBox;
     lg_Objekt->setObjectName(QStringLiteral("lg_Objekt"));
     lg_Objekt->setFixedWidth(320);
     auto *objekt = new QVBoxLayout(lg_Objekt);
-    auto *kunde = new QGroupBox(QStringLiteral("Kunde"));
-    kunde->setObjectName(QStringLiteral("lg_Kunde"));
-    auto *k = new QVBoxLayout(kunde);
-    auto *anrede = auswahl(QStringLiteral("Edit_Anrede"), QStringLiteral("Rep_MRV_Anrede"));
-    auto *vorname = textFeld(QStringLiteral("Edit_Vorname"), 100);
-    zeile(k, {new LayoutItem(QStringLiteral("li_Anrede"), QStringLiteral("Anrede"), anrede),
-              new LayoutItem(QStringLiteral("li_Vorname"), QStringLiteral("Vor."), vorname)});
-    auto *name = textFeld(QStringLiteral("Edit_Name"), 100);
-    eintrag(k, QStringLiteral("li_Name"), QStringLiteral("Name"), name);
-    auto *str = textFeld(QStringLiteral("Edit_Str"), 100);
-    eintrag(k, QStringLiteral("li_Str"), QStringLiteral("Str."), str);
-    auto *plz = textFeld(QStringLiteral("Edit_PLZ"), 10);
-    auto *ort = textFeld(QStringLiteral("Edit_Ort"), 100);
-    zeile(k, {new LayoutItem(QStringLiteral("li_PLZ"), QStringLiteral("PLZ"), plz),
-              new LayoutItem(QStringLiteral("li_Ort"), QStringLiteral("Ort"), ort)});
-    auto *land = auswahl(QStringLiteral("Edit_Land"), QStringLiteral("Rep_Land"));
-    eintrag(k, QStringLiteral("li_Land"), QStringLiteral("Land"), land);
-    auto *ust = textFeld(QStringLiteral("Edit_UstNr"), 11);
-    eintrag(k, QStringLiteral("li_UstNr"), QStringLiteral("UstIdNr."), ust);
-    auto *mail = textFeld(QStringLiteral("Edit_Mail"), 100);
-    eintrag(k, QStringLiteral("li_Mail"), QStringLiteral("Mail"), mail);
-    objekt->addWidget(kunde);
-    auto *projekt = memo(QStringLiteral("Memo_Bauvorhaben"), 200);
+    objekt->addWidget(kundeGruppe());
     // The project and the block below it share the height through a splitter.
     auto *teiler = new QSplitter(Qt::Vertical);
     teiler->setObjectName(QStringLiteral("Splitter_Projekt"));
     teiler->setChildrenCollapsible(false);
-    teiler->addWidget(
-        new LayoutItem(QStringLiteral("li_Projekt"), QStringLiteral("Projekt"), projekt));
+    teiler->addWidget(new LayoutItem(QStringLiteral("li_Projekt"), QStringLiteral("Projekt"),
+                                     memo(QStringLiteral("Memo_Bauvorhaben"), 200)));
     auto *lg_Unten = new QWidget;
     lg_Unten->setObjectName(QStringLiteral("lg_Objekt_Unten"));
     auto *unten = new QVBoxLayout(lg_Unten);
@@ -194,15 +185,16 @@ void TForm_Auftrag_Modal::bauen() {
     teiler->addWidget(lg_Unten);
     teiler->setStretchFactor(1, 1);
     objekt->addWidget(teiler, 1);
+
     auto *nummer = textFeld(QStringLiteral("Edit_Nummer"), 20);
     nummer->setReadOnly(true);
     eintrag(unten, QStringLiteral("li_Nummer"), QStringLiteral("Nummer"), nummer);
-    auto *art = auswahl(QStringLiteral("Edit_Art"), QStringLiteral("Rep_AT_Art"));
-    li_Art = eintrag(unten, QStringLiteral("li_Art"), QStringLiteral("Art"), art);
-    auto *status = auswahl(QStringLiteral("Edit_Status"), QStringLiteral("Rep_AT_Status"));
-    li_Status = eintrag(unten, QStringLiteral("li_Status"), QStringLiteral("Status"), status);
-    auto *zahlbed = auswahl(QStringLiteral("Edit_ZahlBed"), QStringLiteral("Rep_ZB"));
-    eintrag(unten, QStringLiteral("li_ZahlBed"), QStringLiteral("Zahlbed."), zahlbed);
+    li_Art = eintrag(unten, QStringLiteral("li_Art"), QStringLiteral("Art"),
+                     auswahl(QStringLiteral("Edit_Art"), QStringLiteral("Rep_AT_Art")));
+    li_Status = eintrag(unten, QStringLiteral("li_Status"), QStringLiteral("Status"),
+                        auswahl(QStringLiteral("Edit_Status"), QStringLiteral("Rep_AT_Status")));
+    eintrag(unten, QStringLiteral("li_ZahlBed"), QStringLiteral("Zahlbed."),
+            auswahl(QStringLiteral("Edit_ZahlBed"), QStringLiteral("Rep_ZB")));
     auto *belegName = new QComboBox;
     belegName->setObjectName(QStringLiteral("Edit_BelegName"));
     belegName->setEditable(true);
@@ -213,27 +205,53 @@ void TForm_Auftrag_Modal::bauen() {
     li_BelegName =
         eintrag(unten, QStringLiteral("li_BelegName"), QStringLiteral("Belegname"), belegName);
     unten->addWidget(LayoutTrenner());
-    auto *bemerkung = memo(QStringLiteral("Memo_Bemerkung"), 500);
-    li_Bemerkung = eintrag(unten, QStringLiteral("li_Bemerkung"),
-                           QStringLiteral("Bemerkung (nur intern)"), bemerkung);
-    linksLayout->addWidget(lg_Objekt);
+    li_Bemerkung =
+        eintrag(unten, QStringLiteral("li_Bemerkung"), QStringLiteral("Bemerkung (nur intern)"),
+                memo(QStringLiteral("Memo_Bemerkung"), 500));
+    return lg_Objekt;
+}
 
-    // Finance block.
+QWidget *TForm_Auftrag_Modal::kundeGruppe() {
+    auto *kunde = new QGroupBox(QStringLiteral("Kunde"));
+    kunde->setObjectName(QStringLiteral("lg_Kunde"));
+    auto *k = new QVBoxLayout(kunde);
+    const auto item = [](const char *name, const char *caption, QWidget *control) {
+        return new LayoutItem(QLatin1String(name), QString::fromUtf8(caption), control);
+    };
+    zeile(k, {item("li_Anrede", "Anrede",
+                   auswahl(QStringLiteral("Edit_Anrede"), QStringLiteral("Rep_MRV_Anrede"))),
+              item("li_Vorname", "Vor.", textFeld(QStringLiteral("Edit_Vorname"), 100))});
+    eintrag(k, QStringLiteral("li_Name"), QStringLiteral("Name"),
+            textFeld(QStringLiteral("Edit_Name"), 100));
+    eintrag(k, QStringLiteral("li_Str"), QStringLiteral("Str."),
+            textFeld(QStringLiteral("Edit_Str"), 100));
+    zeile(k, {item("li_PLZ", "PLZ", textFeld(QStringLiteral("Edit_PLZ"), 10)),
+              item("li_Ort", "Ort", textFeld(QStringLiteral("Edit_Ort"), 100))});
+    eintrag(k, QStringLiteral("li_Land"), QStringLiteral("Land"),
+            auswahl(QStringLiteral("Edit_Land"), QStringLiteral("Rep_Land")));
+    eintrag(k, QStringLiteral("li_UstNr"), QStringLiteral("UstIdNr."),
+            textFeld(QStringLiteral("Edit_UstNr"), 11));
+    eintrag(k, QStringLiteral("li_Mail"), QStringLiteral("Mail"),
+            textFeld(QStringLiteral("Edit_Mail"), 100));
+    return kunde;
+}
+
+QWidget *TForm_Auftrag_Modal::finanzGruppe() {
     auto *lg_Fina = new QGroupBox(QStringLiteral("Finanzdaten"));
     lg_Fina->setObjectName(QStringLiteral("lg_Fina"));
     lg_Fina->setFixedWidth(198);
     auto *fina = new QVBoxLayout(lg_Fina);
-    auto *summe = betrag(QStringLiteral("Edit_Summe"), true);
-    eintrag(fina, QStringLiteral("li_Summe"), QStringLiteral("Summe"), summe);
+    eintrag(fina, QStringLiteral("li_Summe"), QStringLiteral("Summe"),
+            betrag(QStringLiteral("Edit_Summe"), true));
     fina->addWidget(LayoutTrenner());
     Edit_Rabatt_Satz = satz(QStringLiteral("Edit_Rabatt_Satz"));
     eintrag(fina, QStringLiteral("li_Rabatt_Satz"), QStringLiteral("Rabatt (%)"), Edit_Rabatt_Satz);
-    auto *rabatt = betrag(QStringLiteral("Edit_Rabatt_Wert"), true);
-    eintrag(fina, QStringLiteral("li_Rabatt_Wert"), QStringLiteral("Rabatt (€)"), rabatt,
+    eintrag(fina, QStringLiteral("li_Rabatt_Wert"), QStringLiteral("Rabatt (€)"),
+            betrag(QStringLiteral("Edit_Rabatt_Wert"), true),
             QStringLiteral("Rabatt\r\n  10,0 €  --> Rabatt\r\n-10,0 €  --> Zuschlag"));
     fina->addWidget(LayoutTrenner());
-    auto *abschlag = betrag(QStringLiteral("Edit_Abschlag"), true);
-    eintrag(fina, QStringLiteral("li_Abschlag"), QStringLiteral("Abschlag"), abschlag);
+    eintrag(fina, QStringLiteral("li_Abschlag"), QStringLiteral("Abschlag"),
+            betrag(QStringLiteral("Edit_Abschlag"), true));
     auto *netto = betrag(QStringLiteral("Edit_Netto"), true);
     QFont gross = netto->font();
     gross.setPointSizeF(gross.pointSizeF() * 1.25);
@@ -247,64 +265,71 @@ void TForm_Auftrag_Modal::bauen() {
     Edit_MwSt_Satz = satz(QStringLiteral("Edit_MwSt_Satz"));
     eintrag(fina, QStringLiteral("li_MwSt_Satz"), QStringLiteral("MwSt. (%)"), Edit_MwSt_Satz,
             QStringLiteral("Prozentsatz für volle MwSt."));
-    auto *mwst = betrag(QStringLiteral("Edit_MwSt_Wert"), true);
-    eintrag(fina, QStringLiteral("li_MwSt_Wert"), QStringLiteral("MwSt. (€)"), mwst);
+    eintrag(fina, QStringLiteral("li_MwSt_Wert"), QStringLiteral("MwSt. (€)"),
+            betrag(QStringLiteral("Edit_MwSt_Wert"), true));
     fina->addWidget(LayoutTrenner());
     auto *brutto = betrag(QStringLiteral("Edit_Brutto"), true);
     QFont fett = brutto->font();
     fett.setBold(true);
     brutto->setFont(fett);
     eintrag(fina, QStringLiteral("li_Brutto"), QStringLiteral("Brutto"), brutto);
+    fina->addWidget(rechnungsDaten());
+    fina->addStretch(1);
+    return lg_Fina;
+}
+
+QWidget *TForm_Auftrag_Modal::rechnungsDaten() {
     lg_RE = new QWidget;
     lg_RE->setObjectName(QStringLiteral("lg_RE"));
     auto *re = new QVBoxLayout(lg_RE);
     re->setContentsMargins(0, 0, 0, 0);
     re->addWidget(LayoutTrenner());
-    auto *rDatum = new DatumEdit;
-    rDatum->setObjectName(QStringLiteral("Edit_R_Datum"));
-    eintrag(re, QStringLiteral("li_R_Datum"), QStringLiteral("R-Datum"), rDatum,
-            QStringLiteral("Rechnungsdatum"));
-    auto *lDatum = new DatumEdit;
-    lDatum->setObjectName(QStringLiteral("Edit_R_Leistungsdatum"));
-    eintrag(re, QStringLiteral("li_R_Leistungsdatum"), QStringLiteral("L-Datum"), lDatum,
-            QStringLiteral("Leistungsdatum"));
-    fina->addWidget(lg_RE);
-    fina->addStretch(1);
-    linksLayout->addWidget(lg_Fina);
+    for (const auto &[feld, caption, hinweis] :
+         {std::tuple{"R_Datum", "R-Datum", "Rechnungsdatum"},
+          std::tuple{"R_Leistungsdatum", "L-Datum", "Leistungsdatum"}}) {
+        auto *datum = new DatumEdit;
+        datum->setObjectName(QStringLiteral("Edit_") + QLatin1String(feld));
+        eintrag(re, QStringLiteral("li_") + QLatin1String(feld), QLatin1String(caption), datum,
+                QLatin1String(hinweis));
+    }
+    return lg_RE;
+}
 
-    // Positions.
-    auto *positionen = new QGroupBox(QStringLiteral("Positionen"));
-    positionen->setObjectName(QStringLiteral("lg_Posi"));
-    gitterBauen(positionen);
-    wurzel->addWidget(positionen);
-    wurzel->setStretchFactor(1, 1);
+void TForm_Auftrag_Modal::felderBinden() {
+    // Editor by object name, field of the document row.
+    static const QList<QPair<const char *, const char *>> felder{
+        {"Edit_Anrede", "Anrede"},
+        {"Edit_Vorname", "Vorname"},
+        {"Edit_Name", "Name"},
+        {"Edit_Str", "Str"},
+        {"Edit_PLZ", "PLZ"},
+        {"Edit_Ort", "Ort"},
+        {"Edit_Land", "Land"},
+        {"Edit_UstNr", "UstNr"},
+        {"Edit_Mail", "Mail"},
+        {"Memo_Bauvorhaben", "Bauvorhaben"},
+        {"Edit_Nummer", "Nummer"},
+        {"Edit_Art", "Art"},
+        {"Edit_Status", "Status"},
+        {"Edit_ZahlBed", "ZahlBed"},
+        {"Edit_BelegName", "BelegName"},
+        {"Memo_Bemerkung", "Bemerkung"},
+        {"Edit_Rabatt_Satz", "Rabatt_Satz"},
+        {"Edit_MwSt", "MwSt"},
+        {"Edit_MwSt_Satz", "MwSt_Satz"},
+        {"Edit_R_Datum", "R_Datum"},
+        {"Edit_R_Leistungsdatum", "R_Leistungsdatum"}};
+    for (const auto &[editor, feld] : felder)
+        ds_Auftrag->binde(findChild<QWidget *>(QLatin1String(editor)), QLatin1String(feld));
+    // Shown from the row, worked out by the server: never typed.
+    static const QList<QPair<const char *, const char *>> summen{
+        {"Edit_Summe", "Summe"}, {"Edit_Rabatt_Wert", "Rabatt_Wert"}, {"Edit_Abschlag", "Abschlag"},
+        {"Edit_Netto", "Netto"}, {"Edit_MwSt_Wert", "MwSt_Wert"},     {"Edit_Brutto", "Brutto"}};
+    for (const auto &[editor, feld] : summen)
+        m_summen.append({findChild<ZahlEdit *>(QLatin1String(editor)), QLatin1String(feld)});
+}
 
-    const QList<QPair<QWidget *, QString>> felder{{anrede, "Anrede"},
-                                                  {vorname, "Vorname"},
-                                                  {name, "Name"},
-                                                  {str, "Str"},
-                                                  {plz, "PLZ"},
-                                                  {ort, "Ort"},
-                                                  {land, "Land"},
-                                                  {ust, "UstNr"},
-                                                  {mail, "Mail"},
-                                                  {projekt, "Bauvorhaben"},
-                                                  {nummer, "Nummer"},
-                                                  {art, "Art"},
-                                                  {status, "Status"},
-                                                  {zahlbed, "ZahlBed"},
-                                                  {belegName, "BelegName"},
-                                                  {bemerkung, "Bemerkung"},
-                                                  {Edit_Rabatt_Satz, "Rabatt_Satz"},
-                                                  {Edit_MwSt, "MwSt"},
-                                                  {Edit_MwSt_Satz, "MwSt_Satz"},
-                                                  {rDatum, "R_Datum"},
-                                                  {lDatum, "R_Leistungsdatum"}};
-    for (const auto &[w, f] : felder)
-        ds_Auftrag->binde(w, f);
-    m_summen = {{summe, "Summe"}, {rabatt, "Rabatt_Wert"}, {abschlag, "Abschlag"},
-                {netto, "Netto"}, {mwst, "MwSt_Wert"},     {brutto, "Brutto"}};
-
+void TForm_Auftrag_Modal::knoepfeBauen() {
     Button_BelegErstellen =
         new QPushButton(TDM_Lookup::ImageList_Basis(23), QStringLiteral("Beleg Erstellen/Entwurf"));
     Button_BelegErstellen->setObjectName(QStringLiteral("Button_BelegErstellen"));
@@ -333,46 +358,7 @@ void TForm_Auftrag_Modal::gitterBauen(QWidget *eltern) {
     View_Posi_ = Grid_Posi->addView(new GridView);
     View_Posi_->setObjectName(QStringLiteral("View_Posi_"));
     View_Posi_->setTag(-2);
-    const auto mitte = Qt::AlignHCenter | Qt::AlignVCenter;
-    const auto spalte = [this](GridColumn c) { return View_Posi_->addColumn(c); };
-    spalte({.name = "View_Posi_PosNr",
-            .fieldName = "PosNr",
-            .caption = "Pos",
-            .art = GridSpaltenArt::Zahl,
-            .alignment = mitte,
-            .width = 40,
-            .editable = false});
-    const int menge = spalte({.name = "View_Posi_Menge",
-                              .fieldName = "Menge",
-                              .art = GridSpaltenArt::Zahl,
-                              .displayFormat = ",0.00;-,0.00",
-                              .alignment = mitte,
-                              .width = 70});
-    const int einheit = spalte({.name = "View_Posi_Einheit", .fieldName = "Einheit", .width = 70});
-    const int bezeichnung =
-        spalte({.name = "View_Posi_Bezeichnung", .fieldName = "Bezeichnung", .width = 250});
-    const int preis = spalte({.name = "View_Posi_Preis",
-                              .fieldName = "Preis",
-                              .art = GridSpaltenArt::Zahl,
-                              .displayFormat = Geld,
-                              .alignment = Qt::AlignRight | Qt::AlignVCenter,
-                              .width = 90,
-                              .headerHint = "Einzelpreis"});
-    spalte({.name = "View_Posi_Summe",
-            .caption = "Summe",
-            .expression = "Preis*Menge",
-            .art = GridSpaltenArt::Zahl,
-            .displayFormat = Geld,
-            .alignment = Qt::AlignRight | Qt::AlignVCenter,
-            .width = 100,
-            .editable = false,
-            .headerHint = "Positionspreis",
-            .footerSumme = GridSumme::Summe});
-    spalte({.name = "View_Posi_lfdnr",
-            .fieldName = "lfdnr",
-            .art = GridSpaltenArt::Zahl,
-            .visible = false,
-            .editable = false});
+    positionsSpalten();
     View_Posi_->setEditable(true);
     View_Posi_->setColumnSortingEnabled(false);
     View_Posi_->setHeaderFilterEnabled(false);
@@ -380,23 +366,89 @@ void TForm_Auftrag_Modal::gitterBauen(QWidget *eltern) {
     View_Posi_->setGroupRowStyle(
         TDM_Lookup::StyleRepository_Grid(QStringLiteral("stTableDetailsHeader")));
     View_Posi_->setSourceModel(Q_Posi);
-    QTreeView *baum = View_Posi_->treeView();
-    auto *mengeEditor = GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Zahl, 2, 2, 10);
-    mengeEditor->setPruefung(betraegePruefen(QStringLiteral("Menge"), QStringLiteral("Menge")));
-    baum->setItemDelegateForColumn(menge, mengeEditor);
-    m_einheit = GridZellEditor::MruText(View_Posi_, 10);
-    baum->setItemDelegateForColumn(einheit, m_einheit);
-    baum->setItemDelegateForColumn(bezeichnung, GridZellEditor::Memo(View_Posi_));
-    auto *preisEditor = GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Waehrung, 2, 4, 19);
-    preisEditor->setPruefung(betraegePruefen(QStringLiteral("Preis"), QStringLiteral("Preis")));
-    baum->setItemDelegateForColumn(preis, preisEditor);
+    zellEditorenSetzen();
     View_Posi_->setCustomDraw(
         [](const GridZelle &z, GridCanvas &c) { Zelle_EditierFarbe(z, c, false, QString()); });
     connect(View_Posi_, &GridView::cellClicked, this,
             [this](int, int, const QString &text) { View_Basis_CellClick(text); });
     connect(Grid_Posi, &Grid::entered, this, [this] { Grid_Basis_Enter(Grid_Posi); });
     obenLayout->addWidget(Grid_Posi, 1);
+    obenLayout->addWidget(navigatorBauen());
+    teiler->addWidget(oben);
 
+    Memo_Bezeichnung = new MemoEdit;
+    Memo_Bezeichnung->setObjectName(QStringLiteral("Memo_Bezeichnung"));
+    auto *li = new LayoutItem(QStringLiteral("li_Bezeichnung"), QStringLiteral("Bezeichnung"),
+                              Memo_Bezeichnung, nullptr, Qt::Vertical);
+    teiler->addWidget(li);
+    teiler->setStretchFactor(0, 3);
+    m_bezeichnung =
+        new ZeilenBindung(View_Posi_, Memo_Bezeichnung, QStringLiteral("Bezeichnung"), this);
+}
+
+void TForm_Auftrag_Modal::positionsSpalten() {
+    const auto mitte = Qt::AlignHCenter | Qt::AlignVCenter;
+    const auto rechts = Qt::AlignRight | Qt::AlignVCenter;
+    const QList<GridColumn> spalten{
+        {.name = "View_Posi_PosNr",
+         .fieldName = "PosNr",
+         .caption = "Pos",
+         .art = GridSpaltenArt::Zahl,
+         .alignment = mitte,
+         .width = 40,
+         .editable = false},
+        {.name = "View_Posi_Menge",
+         .fieldName = "Menge",
+         .art = GridSpaltenArt::Zahl,
+         .displayFormat = ",0.00;-,0.00",
+         .alignment = mitte,
+         .width = 70},
+        {.name = "View_Posi_Einheit", .fieldName = "Einheit", .width = 70},
+        {.name = "View_Posi_Bezeichnung", .fieldName = "Bezeichnung", .width = 250},
+        {.name = "View_Posi_Preis",
+         .fieldName = "Preis",
+         .art = GridSpaltenArt::Zahl,
+         .displayFormat = Geld,
+         .alignment = rechts,
+         .width = 90,
+         .headerHint = "Einzelpreis"},
+        {.name = "View_Posi_Summe",
+         .caption = "Summe",
+         .expression = "Preis*Menge",
+         .art = GridSpaltenArt::Zahl,
+         .displayFormat = Geld,
+         .alignment = rechts,
+         .width = 100,
+         .editable = false,
+         .headerHint = "Positionspreis",
+         .footerSumme = GridSumme::Summe},
+        {.name = "View_Posi_lfdnr",
+         .fieldName = "lfdnr",
+         .art = GridSpaltenArt::Zahl,
+         .visible = false,
+         .editable = false}};
+    for (const GridColumn &spalte : spalten)
+        View_Posi_->addColumn(spalte);
+}
+
+void TForm_Auftrag_Modal::zellEditorenSetzen() {
+    QTreeView *baum = View_Posi_->treeView();
+    const auto spalte = [this](const char *name) {
+        return View_Posi_->columnByName(QLatin1String(name));
+    };
+    auto *mengeEditor = GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Zahl, 2, 2, 10);
+    mengeEditor->setPruefung(betraegePruefen(QStringLiteral("Menge"), QStringLiteral("Menge")));
+    baum->setItemDelegateForColumn(spalte("View_Posi_Menge"), mengeEditor);
+    m_einheit = GridZellEditor::MruText(View_Posi_, 10);
+    baum->setItemDelegateForColumn(spalte("View_Posi_Einheit"), m_einheit);
+    baum->setItemDelegateForColumn(spalte("View_Posi_Bezeichnung"),
+                                   GridZellEditor::Memo(View_Posi_));
+    auto *preisEditor = GridZellEditor::Zahl(View_Posi_, ZahlEdit::Art::Waehrung, 2, 4, 19);
+    preisEditor->setPruefung(betraegePruefen(QStringLiteral("Preis"), QStringLiteral("Preis")));
+    baum->setItemDelegateForColumn(spalte("View_Posi_Preis"), preisEditor);
+}
+
+GridNavigator *TForm_Auftrag_Modal::navigatorBauen() {
     Navigator_Posi = new GridNavigator;
     Navigator_Posi->setObjectName(QStringLiteral("Navigator_Posi"));
     Navigator_Posi->knopfHinzufuegen(16, TDM_Lookup::ImageList_Basis(8), QString(),
@@ -411,17 +463,7 @@ void TForm_Auftrag_Modal::gitterBauen(QWidget *eltern) {
     Navigator_Posi->setView(View_Posi_);
     connect(Navigator_Posi, &GridNavigator::knopfGeklickt, this,
             &TForm_Auftrag_Modal::View_Posi_NavigatorButtonsButtonClick);
-    obenLayout->addWidget(Navigator_Posi);
-    teiler->addWidget(oben);
-
-    Memo_Bezeichnung = new MemoEdit;
-    Memo_Bezeichnung->setObjectName(QStringLiteral("Memo_Bezeichnung"));
-    auto *li = new LayoutItem(QStringLiteral("li_Bezeichnung"), QStringLiteral("Bezeichnung"),
-                              Memo_Bezeichnung, nullptr, Qt::Vertical);
-    teiler->addWidget(li);
-    teiler->setStretchFactor(0, 3);
-    m_bezeichnung =
-        new ZeilenBindung(View_Posi_, Memo_Bezeichnung, QStringLiteral("Bezeichnung"), this);
+    return Navigator_Posi;
 }
 
 // ---- loading

@@ -65,8 +65,19 @@ protected:
 
 private:
     bool istRechnung() const { return FormRecord_Modal.DetailTyp == tDetailTyp::tdt_Rechnung; }
+    // The window's parts: the address and document block, the finance block with
+    // the invoice dates, the bindings of both, the positions grid and the extra buttons.
     void bauen();
+    QWidget *objektGruppe();
+    QWidget *kundeGruppe();
+    QWidget *finanzGruppe();
+    QWidget *rechnungsDaten();
+    void felderBinden();
+    void knoepfeBauen();
     void gitterBauen(QWidget *eltern);
+    void positionsSpalten();
+    void zellEditorenSetzen();
+    GridNavigator *navigatorBauen();
     void laden();
     void summenZeigen();
     QVariant feld(const QString &name) const;

@@ -195,7 +195,7 @@ void TForm_Einstellungen::FormCloseQuery() {
             throw MerovinFehler(SQL_Fehlermeldung(Q_Param->lastError()));
         ds_Param->lesen();
         Logo_Zeigen();
-        BarButton_Change->setEnabled(false);
+        setAenderungen(false);
         throw StillerAbbruch();
     }
     if (speichern)

@@ -243,7 +243,7 @@ void TForm_Zahlunsbedingung::showEvent(QShowEvent *event) {
 
 void TForm_Zahlunsbedingung::Speicherbutton_OnOff(const QString &aTask) {
     TForm_Modal_Basis::Speicherbutton_OnOff(aTask);
-    li_Edit_ButSave->setEnabled(BarButton_Change->isEnabled());
+    li_Edit_ButSave->setEnabled(Aenderungen());
 }
 
 void TForm_Zahlunsbedingung::Bearbeitungsmodus(bool an) {

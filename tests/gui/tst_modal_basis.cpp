@@ -251,7 +251,7 @@ private slots:
         TestEditor e;
         e.li_Button_Uebernehmen->show();
         e.li_But_Save->setVisible(!speichernVerborgen);
-        e.BarButton_Change->setEnabled(geaendert);
+        e.setAenderungen(geaendert);
         e.Speicherbutton_OnOff(task);
         QCOMPARE(e.BarButton_Change->isEnabled(), erwAenderung);
         QCOMPARE(e.Button_OK->isEnabled(), erwSpeichern);
@@ -273,6 +273,49 @@ private slots:
         e.Button_OK->click();
         QVERIFY(!e.BarButton_Change->isEnabled());
         QVERIFY(e.Button_OK->isEnabled());
+    }
+
+    // The unsaved-changes flag: each change is signalled once, the indicator
+    // follows it, the save items and the cancel caption follow through the
+    // switch routine, and both "OFF" and a save with OK clear it.
+    void aenderungsFlagge() {
+        TestEditor e;
+        e.li_Button_Uebernehmen->show();
+        zeigen(e, e.nachAnzeige);
+        QSignalSpy spy(&e, &TForm_Modal_Basis::aenderungenGeaendert);
+        const auto folgt = [&e](bool an) {
+            QCOMPARE(e.Aenderungen(), an);
+            QCOMPARE(e.BarButton_Change->isEnabled(), an);
+            QCOMPARE(e.Button_OK->isEnabled(), an);
+            QCOMPARE(e.Button_Uebernehmen->isEnabled(), an);
+            QCOMPARE(e.Button_Cancel->text(), an ? QString("Abbrechen") : QString("Schließen"));
+        };
+        e.Speicherbutton_OnOff("OFF");
+        folgt(false);
+        QCOMPARE(spy.count(), 0); // already clean: no change to signal
+
+        const auto bearbeiten = [&e] {
+            QTest::keyClicks(e.Edit_Ort, "X");
+            e.Q_AfterEdit_Basis();
+        };
+        bearbeiten();
+        folgt(true);
+        bearbeiten();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), true);
+
+        e.Speicherbutton_OnOff("OFF");
+        folgt(false);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.at(1).at(0).toBool(), false);
+
+        bearbeiten();
+        QTest::keyClick(e.Button_OK, Qt::Key_Space);
+        QVERIFY(!e.isVisible());
+        QVERIFY(!e.Aenderungen());
+        QVERIFY(!e.BarButton_Change->isEnabled());
+        QCOMPARE(spy.count(), 4);
+        QCOMPARE(spy.at(3).at(0).toBool(), false);
     }
 
     // The yellow handlers bound as a descendant binds them: typing into a
