@@ -40,7 +40,6 @@
 
 namespace {
 
-const char *const BildNummer = "ImageIndex";
 const QString CrLf = QStringLiteral("\r\n");
 
 // Locks the grids for one filter run with the busy picture shown at once, and
@@ -120,16 +119,6 @@ QColor fensterFarbe() {
     return QApplication::palette().color(QPalette::Base);
 }
 
-QLineEdit *buttonEdit(const QString &name, QWidget *eltern) {
-    auto *edit = new QLineEdit(eltern);
-    edit->setObjectName(name);
-    edit->setText(name);
-    QAction *knopf = edit->addAction(TDM_Lookup::ImageList_Basis(4), QLineEdit::TrailingPosition);
-    knopf->setProperty(BildNummer, 4);
-    knopf->setToolTip(QStringLiteral("Filter löschen"));
-    return edit;
-}
-
 // A button with a caption shows it beside its picture; one without shows the
 // picture alone and is known by its hint, as tooltip and accessible name.
 QAction *barKnopf(QToolBar *leiste, const QString &name, const QString &caption,
@@ -199,50 +188,96 @@ struct TForm_Basis_MDI_Grid::Lauf {
 
 TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidget *parent)
     : TForm_Basis_MDI(komponentenName, parent) {
-    StatusPanel[1]->setText(QStringLiteral("Selektiert:"));
+    Leiste_Bauen();
+    Gitter_Bauen();
+    Gitter_Verbinden();
+    Filter_Bauen();
+    Zeitgeber_Bauen();
+    // The status bar and the navigator show the empty list until the first run.
+    View_Basis_SelectionChanged();
+    navigatorZeigen();
+}
 
-    // Grid bar, on its own row at the top.
+TForm_Basis_MDI_Grid::~TForm_Basis_MDI_Grid() = default;
+
+// ---- the window's parts
+
+void TForm_Basis_MDI_Grid::Leiste_Bauen() {
+    struct Knopf {
+        QAction *TForm_Basis_MDI_Grid::*feld;
+        QString name, caption, hinweis;
+        int bild;
+        bool trennerDavor;
+    };
+    const Knopf knoepfe[] = {
+        {&TForm_Basis_MDI_Grid::BarButton_Neu, QStringLiteral("BarButton_Neu"),
+         QStringLiteral("Neu"), QStringLiteral("Neu"), 24, false},
+        {&TForm_Basis_MDI_Grid::BarButton_Delete, QStringLiteral("BarButton_Delete"),
+         QStringLiteral("Löschen"), QStringLiteral("Objekt löschen"), 26, false},
+        {&TForm_Basis_MDI_Grid::BarButton_Refresh, QStringLiteral("BarButton_Refresh"),
+         QStringLiteral("Aktualisieren"), QStringLiteral("Daten aktualisieren (F5)"), 3, true},
+        {&TForm_Basis_MDI_Grid::BarButton_Excel,
+         QStringLiteral("BarButton_Excel"),
+         {},
+         QStringLiteral("Tabelle nach EXCEL exportieren"),
+         5,
+         false},
+        {&TForm_Basis_MDI_Grid::BarButton_Grid_AutoHigh,
+         QStringLiteral("BarButton_Grid_AutoHigh"),
+         {},
+         QStringLiteral("Zeilenhöhe in der Tabelle automatisch anpassen"),
+         15,
+         false},
+        {&TForm_Basis_MDI_Grid::BarButton_Grid_Expand,
+         QStringLiteral("BarButton_Grid_Expand"),
+         {},
+         QStringLiteral("Tablle aufklappen"),
+         71,
+         false},
+        {&TForm_Basis_MDI_Grid::BarButton_Grid_Collapse,
+         QStringLiteral("BarButton_Grid_Collapse"),
+         {},
+         QStringLiteral("Tablle zuklappen"),
+         80,
+         false},
+        {&TForm_Basis_MDI_Grid::BarButton_Grid_FindPanel,
+         QStringLiteral("BarButton_Grid_FindPanel"),
+         {},
+         QStringLiteral("Suchfenster für Hauptgitter"),
+         46,
+         false},
+    };
+
+    // On its own row at the top.
     Basis_Bar_Grid = new QToolBar(DockSite);
     Basis_Bar_Grid->setObjectName(QStringLiteral("Basis_Bar_Grid"));
     Basis_Bar_Grid->setAllowedAreas(Qt::TopToolBarArea);
     Basis_Bar_Grid->setFloatable(false);
     DockSite->addToolBarBreak(Qt::TopToolBarArea);
     DockSite->addToolBar(Qt::TopToolBarArea, Basis_Bar_Grid);
-    BarButton_Neu = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Neu"), QStringLiteral("Neu"),
-                             QStringLiteral("Neu"), 24);
-    BarButton_Delete = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Delete"),
-                                QStringLiteral("Löschen"), QStringLiteral("Objekt löschen"), 26);
+    for (const Knopf &k : knoepfe) {
+        if (k.trennerDavor)
+            Basis_Bar_Grid->addSeparator();
+        this->*k.feld = barKnopf(Basis_Bar_Grid, k.name, k.caption, k.hinweis, k.bild);
+    }
+    // New and delete are the list's own: it shows them when it has them.
     BarButton_Neu->setVisible(false);
     BarButton_Delete->setVisible(false);
-    Basis_Bar_Grid->addSeparator();
-    BarButton_Refresh =
-        barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Refresh"),
-                 QStringLiteral("Aktualisieren"), QStringLiteral("Daten aktualisieren (F5)"), 3);
-    // F5 anywhere in the window, before its controls see the key.
-    BarButton_Refresh->setShortcut(Qt::Key_F5);
-    BarButton_Refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(BarButton_Refresh);
-    BarButton_Excel = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Excel"), {},
-                               QStringLiteral("Tabelle nach EXCEL exportieren"), 5);
-    BarButton_Grid_AutoHigh =
-        barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_AutoHigh"), {},
-                 QStringLiteral("Zeilenhöhe in der Tabelle automatisch anpassen"), 15);
-    BarButton_Grid_Expand = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_Expand"), {},
-                                     QStringLiteral("Tablle aufklappen"), 71);
-    BarButton_Grid_Collapse = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_Collapse"),
-                                       {}, QStringLiteral("Tablle zuklappen"), 80);
-    BarButton_Grid_FindPanel = barKnopf(Basis_Bar_Grid, QStringLiteral("BarButton_Grid_FindPanel"),
-                                        {}, QStringLiteral("Suchfenster für Hauptgitter"), 46);
     for (QAction *knopf :
          {BarButton_Refresh, BarButton_Excel, BarButton_Grid_AutoHigh, BarButton_Grid_Expand,
           BarButton_Grid_Collapse, BarButton_Grid_FindPanel})
         connect(knopf, &QAction::triggered, this, [this, knopf] { gridBarKnopf(knopf); });
+    // F5 anywhere in the window, before its controls see the key.
+    BarButton_Refresh->setShortcut(Qt::Key_F5);
+    BarButton_Refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(BarButton_Refresh);
     Basis_Bar_Grid->addSeparator();
     BarEditItem_CellAuswahl = Zellen_Textfeld(Basis_Bar_Grid, 208);
     Basis_Bar_Grid->addWidget(BarEditItem_CellAuswahl)
         ->setObjectName(QStringLiteral("BarEditItem_CellAuswahl_Item"));
+}
 
-    // Main grid.
+void TForm_Basis_MDI_Grid::Gitter_Bauen() {
     auto *flaeche = new QVBoxLayout(lc_BasisForm);
     flaeche->setContentsMargins(0, 0, 0, 0);
     flaeche->setSpacing(0);
@@ -268,6 +303,9 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     flaeche->addWidget(Navigator_Info);
     PopupMenu_BasisGrid = new QMenu(this);
     PopupMenu_BasisGrid->setObjectName(QStringLiteral("PopupMenu_BasisGrid"));
+}
+
+void TForm_Basis_MDI_Grid::Gitter_Verbinden() {
     QTreeView *tabelle = View_Basis_->treeView();
     tabelle->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabelle, &QWidget::customContextMenuRequested, this, [this, tabelle](const QPoint &p) {
@@ -285,13 +323,23 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
             &TForm_Basis_MDI_Grid::navigatorZeigen);
     connect(View_Basis_->proxy(), &QAbstractItemModel::modelReset, this,
             &TForm_Basis_MDI_Grid::navigatorZeigen);
+}
 
-    // Filter panel.
+QLineEdit *TForm_Basis_MDI_Grid::Filterfeld(const QString &name) {
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setText(name);
+    QAction *knopf = edit->addAction(TDM_Lookup::ImageList_Basis(4), QLineEdit::TrailingPosition);
+    knopf->setToolTip(QStringLiteral("Filter löschen"));
+    m_leerenKnoepfe.insert(edit, knopf);
+    return edit;
+}
+
+void TForm_Basis_MDI_Grid::Filter_Bauen() {
     DockSite->resizeDocks({DockPanel_Basis_Left_1}, {201}, Qt::Horizontal);
     lc_BasisFilter = new QWidget(DockPanel_Basis_Left_1);
     lc_BasisFilter->setObjectName(QStringLiteral("lc_BasisFilter"));
     DockPanel_Basis_Left_1->setWidget(lc_BasisFilter);
-    auto *filter = new QVBoxLayout(lc_BasisFilter);
     VorFilter_1 = new ZentrierteAuswahl;
     VorFilter_1->setObjectName(QStringLiteral("VorFilter_1"));
     VorFilter_1->setEditable(false);
@@ -300,9 +348,9 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     VorFilter_1->setAccessibleName(QStringLiteral("Vorfilter"));
     li_VorFilter_1 =
         new LayoutItem(QStringLiteral("li_VorFilter_1"), {}, VorFilter_1, lc_BasisFilter);
-    FilterText_1 = buttonEdit(QStringLiteral("FilterText_1"), nullptr);
-    FilterText_2 = buttonEdit(QStringLiteral("FilterText_2"), nullptr);
-    FilterText_3 = buttonEdit(QStringLiteral("FilterText_3"), nullptr);
+    FilterText_1 = Filterfeld(QStringLiteral("FilterText_1"));
+    FilterText_2 = Filterfeld(QStringLiteral("FilterText_2"));
+    FilterText_3 = Filterfeld(QStringLiteral("FilterText_3"));
     li_FilterText_1_Basis = new LayoutItem(QStringLiteral("li_FilterText_1_Basis"),
                                            QStringLiteral("Filter1"), FilterText_1, lc_BasisFilter);
     li_Filtertext_2 = new LayoutItem(QStringLiteral("li_Filtertext_2"), QStringLiteral("Filter2"),
@@ -321,6 +369,8 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     for (int spalte : {FB_Typ, FB_ID, FB_SQL_on, FB_SQL_off})
         TreeList_FilterBaum->setColumnHidden(spalte, true);
     baumFlaeche->addWidget(TreeList_FilterBaum);
+    // Every item stays hidden until the list registers it.
+    auto *filter = new QVBoxLayout(lc_BasisFilter);
     for (QWidget *item :
          std::initializer_list<QWidget *>{li_VorFilter_1, li_FilterText_1_Basis, li_Filtertext_2,
                                           li_FilterText_3, lg_TreeList}) {
@@ -328,7 +378,9 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
         item->hide();
     }
     filter->addStretch(1);
+}
 
+void TForm_Basis_MDI_Grid::Zeitgeber_Bauen() {
     Timer_FirstStart = new QTimer(this);
     Timer_FirstStart->setObjectName(QStringLiteral("Timer_FirstStart"));
     Timer_FirstStart->setInterval(500);
@@ -343,11 +395,7 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
         if (Komponente_Tag(TreeList_FilterBaum) != -1)
             Timer_FilterBaum->start();
     });
-    View_Basis_SelectionChanged();
-    navigatorZeigen();
 }
-
-TForm_Basis_MDI_Grid::~TForm_Basis_MDI_Grid() = default;
 
 void TForm_Basis_MDI_Grid::FormCreate() {
     TForm_Basis_MDI::FormCreate();
@@ -383,20 +431,22 @@ void TForm_Basis_MDI_Grid::SetzteVorFilter(QComboBox *aVF, const QString &aName,
     VorFilter_Add(aVF, aName, aSQL);
 }
 
+QAction *TForm_Basis_MDI_Grid::Filter_LeerenKnopf(const QLineEdit *edit) const {
+    return m_leerenKnoepfe.value(edit);
+}
+
 void TForm_Basis_MDI_Grid::SetzteSchnellFilter(QObject *aObject, const QString &aSQL,
                                                const QString &aFieldName, QChar aArt,
                                                int aComboBoyItemIndex) {
     const int index = int(FilterObjectList.size());
     if (auto *edit = qobject_cast<QLineEdit *>(aObject)) {
         edit->clear();
-        for (QAction *knopf : edit->actions())
-            if (knopf->property(BildNummer).toInt() == 4) {
-                knopf->setToolTip(QStringLiteral("Leeren"));
-                knopf->setVisible(true);
-                connect(knopf, &QAction::triggered, this, [this, edit, knopf] {
-                    Filter_Schnell_Properties_ButtonClick(edit, knopf);
-                });
-            }
+        if (QAction *knopf = Filter_LeerenKnopf(edit)) {
+            knopf->setToolTip(QStringLiteral("Leeren"));
+            knopf->setVisible(true);
+            connect(knopf, &QAction::triggered, this,
+                    [this, edit] { Filter_Schnell_Properties_ButtonClick(edit); });
+        }
         if (aArt == u'D' || aArt == u'N') {
             const QString muster = aArt == u'N'
                                        ? QStringLiteral("\\d+")
@@ -712,8 +762,8 @@ void TForm_Basis_MDI_Grid::navigatorZeigen() {
     Navigator_Info->setText(GridNavigator::infoText(*View_Basis_));
 }
 
-void TForm_Basis_MDI_Grid::Filter_Schnell_Properties_ButtonClick(QLineEdit *edit, QAction *knopf) {
-    if (knopf->property(BildNummer).toInt() == 4 && !edit->text().isEmpty())
+void TForm_Basis_MDI_Grid::Filter_Schnell_Properties_ButtonClick(QLineEdit *edit) {
+    if (!edit->text().isEmpty())
         edit->clear();
     Filtern();
 }

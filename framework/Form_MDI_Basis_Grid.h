@@ -85,6 +85,10 @@ public:
     void SetzteSchnellFilter(QObject *aObject, const QString &aSQL, const QString &aFieldName,
                              QChar aArt, int aComboBoyItemIndex);
 
+    // The button that empties one of the base's quick-filter edits; none for
+    // any other edit.
+    QAction *Filter_LeerenKnopf(const QLineEdit *edit) const;
+
     // Shows a filter item with its caption (also the control's accessible name),
     // picture (none below 0) and hint; `links` puts the caption left of the edit.
     void Filter_Beschriften(LayoutItem *item, const QString &caption, int bild,
@@ -141,13 +145,21 @@ protected:
 
 private:
     struct Lauf; // the texts and values one filter run collects
+    // The window's parts, in the order the constructor builds them.
+    void Leiste_Bauen();
+    void Gitter_Bauen();
+    void Gitter_Verbinden();
+    void Filter_Bauen();
+    void Zeitgeber_Bauen();
+    QLineEdit *Filterfeld(const QString &name);
+
     void Filtern_Objekt(const TFilterRecord &rec, Lauf &lauf);
     void gridBarKnopf(QAction *knopf);
     void Grid_Basis_Enter(QObject *objekt);
     void View_Basis_SelectionChanged();
     void navigatorZeigen();
     bool eventFilter(QObject *obj, QEvent *e) override;
-    void Filter_Schnell_Properties_ButtonClick(QLineEdit *edit, QAction *knopf);
+    void Filter_Schnell_Properties_ButtonClick(QLineEdit *edit);
     void VorFilter_Properties_EditValueChanged(QComboBox *combo);
 
     void Q_Form_Oeffnen();
@@ -157,6 +169,7 @@ private:
     QList<int> markierteSchluessel() const;
     void markieren(const QList<int> &schluessel, bool mitSelection);
 
+    QHash<const QLineEdit *, QAction *> m_leerenKnoepfe;
     QSqlQuery Q_Form;
     QString m_sql; // the last statement with its bound values
     QList<QPair<QString, QString>> m_parameter;

@@ -74,6 +74,27 @@ GridView::GridView(QWidget *parent)
       m_header(new GridHeader(m_tree)), m_suchLeiste(new QWidget(this)),
       m_suchFeld(new QLineEdit(m_suchLeiste)), m_suchTimer(new QTimer(this)),
       m_filterTimer(new QTimer(this)) {
+    tabelleBauen();
+    suchLeisteBauen();
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+    m_filterBox = new GridFilterBox(this);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(m_suchLeiste);
+    lay->addWidget(m_tree, 1);
+    lay->addWidget(m_footer);
+    lay->addWidget(m_filterBox);
+
+    tabelleVerbinden();
+    kopfVerbinden();
+}
+
+// ---- the view's parts
+
+void GridView::tabelleBauen() {
     m_tree->setHeader(m_header);
     m_tree->setModel(m_proxy);
     m_delegate = new GridDelegate(this);
@@ -89,11 +110,9 @@ GridView::GridView(QWidget *parent)
     m_header->setStretchLastSection(false);
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this); // group rows get their own menu
+}
 
-    m_footer = new GridFooter(this);
-    m_footer->hide();
-    m_filterBox = new GridFilterBox(this);
-
+void GridView::suchLeisteBauen() {
     auto *suchLayout = new QHBoxLayout(m_suchLeiste);
     suchLayout->setContentsMargins(2, 2, 2, 2);
     m_suchFeld->setPlaceholderText(QStringLiteral("Suchen..."));
@@ -107,16 +126,6 @@ GridView::GridView(QWidget *parent)
     m_suchLeiste->hide();
     m_suchTimer->setSingleShot(true);
     m_suchTimer->setInterval(1000);
-    m_filterTimer->setSingleShot(true);
-    m_filterTimer->setInterval(700);
-
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(m_suchLeiste);
-    lay->addWidget(m_tree, 1);
-    lay->addWidget(m_footer);
-    lay->addWidget(m_filterBox);
 
     const auto sucheAnwenden = [this] {
         m_suchTimer->stop();
@@ -127,8 +136,9 @@ GridView::GridView(QWidget *parent)
     connect(m_suchTimer, &QTimer::timeout, this, sucheAnwenden);
     connect(suchen, &QPushButton::clicked, this, sucheAnwenden);
     connect(leeren, &QPushButton::clicked, this, [this] { setFindText({}); });
-    connect(m_filterTimer, &QTimer::timeout, this, &GridView::filterZeileAnwenden);
+}
 
+void GridView::tabelleVerbinden() {
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this,
             [this] { m_aktuellVorher = m_aktuell; });
     connect(m_proxy, &GridProxy::rebuilt, this, &GridView::neuAufgebaut);
@@ -155,24 +165,32 @@ GridView::GridView(QWidget *parent)
                     emit currentRecordChanged(zeile);
                 }
             });
+}
+
+void GridView::kopfVerbinden() {
+    m_filterTimer->setSingleShot(true);
+    m_filterTimer->setInterval(700);
+    connect(m_filterTimer, &QTimer::timeout, this, &GridView::filterZeileAnwenden);
     connect(m_header, &QWidget::customContextMenuRequested, this, &GridView::kopfMenue);
     connect(m_header, &GridHeader::filterButtonClicked, this,
             [this](int spalte) { showHeaderFilterPopup(spalte); });
     connect(m_header, &GridHeader::filterEdited, m_filterTimer, qOverload<>(&QTimer::start));
-    connect(m_header, &GridHeader::operatorRequested, this, [this](int spalte) {
-        auto *menue = new QMenu(this);
-        menue->setAttribute(Qt::WA_DeleteOnClose);
-        for (const auto &o : Operatoren) {
-            QAction *a = menue->addAction(QString::fromUtf16(o.name));
-            a->setCheckable(true);
-            a->setChecked(m_filterOp.value(spalte) == o.op);
-            connect(a, &QAction::triggered, this,
-                    [this, spalte, op = o.op] { setFilterRowOperator(spalte, op); });
-        }
-        menue->popup(QCursor::pos());
-    });
+    connect(m_header, &GridHeader::operatorRequested, this, &GridView::operatorMenue);
     connect(m_tree->horizontalScrollBar(), &QScrollBar::valueChanged, m_header,
             &GridHeader::layoutEditors);
+}
+
+void GridView::operatorMenue(int spalte) {
+    auto *menue = new QMenu(this);
+    menue->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto &o : Operatoren) {
+        QAction *a = menue->addAction(QString::fromUtf16(o.name));
+        a->setCheckable(true);
+        a->setChecked(m_filterOp.value(spalte) == o.op);
+        connect(a, &QAction::triggered, this,
+                [this, spalte, op = o.op] { setFilterRowOperator(spalte, op); });
+    }
+    menue->popup(QCursor::pos());
 }
 
 int GridView::addColumn(const GridColumn &spalte) {

@@ -158,6 +158,13 @@ protected:
     bool eventFilter(QObject *obj, QEvent *event) override;
 
 private:
+    // The view's parts, in the order the constructor builds them.
+    void tabelleBauen();
+    void suchLeisteBauen();
+    void tabelleVerbinden();
+    void kopfVerbinden();
+    void operatorMenue(int spalte);
+
     void neuAufgebaut();
     void filterZeileAnwenden();
     void spaltenBreiteGeaendert();

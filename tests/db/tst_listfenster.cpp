@@ -62,12 +62,6 @@ public:
             n << ds_Form->value(r, ds_Form->fieldIndex("name")).toString();
         return n;
     }
-    QAction *leeren(QLineEdit *edit) const {
-        for (QAction *a : edit->actions())
-            if (a->property("ImageIndex").toInt() == 4)
-                return a;
-        return nullptr;
-    }
 
     int laeufe = 0;
     int ort;
@@ -258,11 +252,11 @@ private slots:
         QCOMPARE(w.FilterText_2->palette().color(QPalette::Base), fenster);
         QCOMPARE(w.namen(), QStringList{"Meier"});
 
-        w.leeren(w.FilterText_2)->trigger();
+        w.Filter_LeerenKnopf(w.FilterText_2)->trigger();
         QCOMPARE(w.FilterText_2->text(), QString());
         QCOMPARE(w.laeufe, 3);
         QCOMPARE(w.namen().size(), 7);
-        w.leeren(w.FilterText_2)->trigger();
+        w.Filter_LeerenKnopf(w.FilterText_2)->trigger();
         QCOMPARE(w.laeufe, 4);
     }
 

@@ -125,7 +125,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const auto fehlerBild = [&w]() -> QAction * {
             for (QAction *a : w.FilterText_1->actions())
-                if (!a->property("ImageIndex").isValid())
+                if (a != w.Filter_LeerenKnopf(w.FilterText_1))
                     return a;
             return nullptr;
         };
