@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QToolButton>
 
