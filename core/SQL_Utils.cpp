@@ -140,6 +140,21 @@ QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte) {
     return query;
 }
 
+void Tabelle_Sperren(const QString &tabelle, const QString &modus) {
+    SQL_Abfrage(QStringLiteral("LOCK TABLE %1 IN %2 MODE")
+                    .arg(RGlobal.SQL_Server.driver()->escapeIdentifier(tabelle.toLower(),
+                                                                       QSqlDriver::TableName),
+                         modus));
+}
+
+int Letzter_Schluessel(const QString &tabelle, const QString &spalte) {
+    QSqlQuery query = SQL_Abfrage(QStringLiteral("SELECT currval(pg_get_serial_sequence(:tabelle, "
+                                                 ":spalte))"),
+                                  {{QStringLiteral("tabelle"), tabelle.toLower()},
+                                   {QStringLiteral("spalte"), spalte.toLower()}});
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
 QString Server_Meldung(const QSqlError &fehler, Verbindungsstand stand) {
     QString text = fehler.databaseText().trimmed();
     if (text.isEmpty())

@@ -96,6 +96,13 @@ private:
 // it throws (the exception goes on).
 void SQL_Transaktion(const std::function<void()> &arbeit);
 
+// Inside a Transaktion: locks `tabelle` in `modus` (a LOCK TABLE mode) until it
+// ends; the wait is bounded as every statement's. Throws MerovinFehler.
+void Tabelle_Sperren(const QString &tabelle, const QString &modus);
+// The value that this connection's last insert into `tabelle` drew for its
+// serial column `spalte`. Throws MerovinFehler.
+int Letzter_Schluessel(const QString &tabelle, const QString &spalte);
+
 // The fragments are pasted as given; what comes from outside goes into `werte`
 // and is named in the fragments by its placeholder.
 [[nodiscard]] QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle,

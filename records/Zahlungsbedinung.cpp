@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QToolButton>
 
@@ -86,16 +85,7 @@ const GridColumn Spalten[] = {
 };
 
 const QString SQL_Liste = QStringLiteral("select * from Zahlungsbedingung order by lfdnr");
-// Taken before the defaults change: it waits for every other writer of the
-// table and keeps them out until commit, so two workstations that set a
-// default at the same time take turns (row locks would meet in opposite order).
-const QString SQL_Sperren =
-    QStringLiteral("LOCK TABLE zahlungsbedingung IN SHARE ROW EXCLUSIVE MODE");
-const QString SQL_Standard_Aus =
-    QStringLiteral("UPDATE zahlungsbedingung SET standard = 0 WHERE lfdnr <> :lfdnr");
-// The key this connection's insert drew: the dataset forgets its new row on submit.
-const QString SQL_Neuer_Schluessel =
-    QStringLiteral("SELECT currval(pg_get_serial_sequence('zahlungsbedingung', 'lfdnr'))");
+const QString Tabelle = QStringLiteral("zahlungsbedingung");
 
 QSpinBox *tageFeld(const QString &name, int bis) {
     auto *feld = new QSpinBox;
@@ -112,11 +102,33 @@ QPushButton *knopf(const QString &name, const QString &text, int bild) {
     return b;
 }
 
-Dezimal dezimalOderNull(const QVariant &wert) {
-    return Dezimal::aus(wert).value_or(Dezimal());
+// Every handler that Qt calls ends here: an exception leaving a slot is
+// undefined, so its error is shown in its box instead.
+template <typename Arbeit> void gemeldet(Arbeit arbeit) {
+    try {
+        arbeit();
+    } catch (const StillerAbbruch &) {
+    } catch (const std::exception &fehler) {
+        Meldung_Fehler(Fehler_Text(fehler));
+    }
 }
 
 } // namespace
+
+QString ZB_Pruefung(const ZB_Werte &werte) {
+    const Dezimal null;
+    if (werte.anzeigename.trimmed().isEmpty())
+        return QStringLiteral("Anzeigename fehlt!");
+    if (werte.tageNetto <= 0)
+        return QStringLiteral("Tage (Netto) fehlt!");
+    if (werte.tageSkonto <= 0 && werte.skonto > null)
+        return QStringLiteral("Tage (Skonto) fehlt!");
+    if (werte.tageSkonto > 0 && werte.skonto <= null)
+        return QStringLiteral("Skonto (Satz) fehlt!");
+    if (werte.tageSkonto > 0 && werte.tageSkonto >= werte.tageNetto)
+        return QStringLiteral("Skonto (Tage) >= Tage (Netto)!");
+    return {};
+}
 
 TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Basis(parent) {
     setObjectName(QStringLiteral("Form_Zahlunsbedingung"));
@@ -125,8 +137,19 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     FormRecord_Modal.DetailTyp = tDetailTyp::tdt_Ohne;
     lg_Main_Basis->setFlat(true);
     auto *haupt = static_cast<QBoxLayout *>(lg_Main_Basis->layout());
+    Q_BasisModal = new TDatenmenge(Tabelle, QStringLiteral("lfdnr"), this);
+    DSZahlbed = new DatensatzBindung(this);
+    Gitter_Bauen(haupt);
+    haupt->addWidget(LayoutTrenner());
+    Edit_Bauen(haupt);
+    DSZahlbed->setModel(Q_BasisModal);
+    connect(DSZahlbed, &DatensatzBindung::nachBearbeiten, this, [this] { Q_AfterEdit_Basis(); });
 
-    // The grid with its navigator.
+    FormCreate();
+    FormRecord_Modal.CloseAction = TCloseAction::caFree;
+}
+
+void TForm_Zahlunsbedingung::Gitter_Bauen(QBoxLayout *haupt) {
     DS_ZB = new GridRowsModel(this);
     Grid_ZB = new Grid;
     Grid_ZB->setObjectName(QStringLiteral("Grid_ZB"));
@@ -143,21 +166,10 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     });
     connect(View_ZB_, &GridView::cellClicked, this,
             [this](int, int, const QString &text) { View_Basis_CellClick(text); });
-    connect(View_ZB_, &GridView::currentRecordChanged, this, [this] { Zeile_Laden(); });
+    connect(View_ZB_, &GridView::currentRecordChanged, this,
+            [this] { gemeldet([this] { Zeile_Laden(); }); });
     connect(Grid_ZB, &Grid::entered, this, [this] { Grid_Basis_Enter(Grid_ZB); });
-    Navigator_ZB = new GridNavigator;
-    Navigator_ZB->setObjectName(QStringLiteral("Navigator_ZB"));
-    Navigator_ZB->knopfHinzufuegen(Nav_Bearbeiten, TDM_Lookup::ImageList_Basis(6), QString(),
-                                   QStringLiteral("Bearbeiten"));
-    Leerknopf(Nav_Bearbeiten + 1);
-    Navigator_ZB->knopfHinzufuegen(Nav_Neu, TDM_Lookup::ImageList_Basis(8), QString(),
-                                   QStringLiteral("Neu"));
-    Leerknopf(Nav_Neu + 1);
-    Navigator_ZB->knopfHinzufuegen(Nav_Standard, TDM_Lookup::ImageList_Basis(0), QString(),
-                                   QStringLiteral("Als Standard setzen"));
-    Navigator_ZB->setView(View_ZB_);
-    connect(Navigator_ZB, &GridNavigator::knopfGeklickt, this,
-            [this](int index) { View_ZB_Nav_ButtonClick(index); });
+    Navigator_ZB = Navigator_Bauen();
     auto *gitterBereich = new QWidget;
     auto *gitterLayout = new QVBoxLayout(gitterBereich);
     gitterLayout->setContentsMargins(0, 0, 0, 0);
@@ -165,9 +177,35 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     gitterLayout->addWidget(Navigator_ZB);
     li_Grid_ZB = new LayoutItem(QStringLiteral("li_Grid_ZB"), QString(), gitterBereich);
     haupt->addWidget(li_Grid_ZB, 1);
-    haupt->addWidget(LayoutTrenner());
+}
 
-    // The edit area.
+GridNavigator *TForm_Zahlunsbedingung::Navigator_Bauen() {
+    auto *navigator = new GridNavigator;
+    navigator->setObjectName(QStringLiteral("Navigator_ZB"));
+    const struct {
+        int nummer;
+        int bild;
+        QString hinweis;
+    } knoepfe[] = {{Nav_Bearbeiten, 6, QStringLiteral("Bearbeiten")},
+                   {Nav_Neu, 8, QStringLiteral("Neu")},
+                   {Nav_Standard, 0, QStringLiteral("Als Standard setzen")}};
+    for (const auto &k : knoepfe) {
+        // A disabled button without a picture keeps two buttons apart; its bar
+        // shows that no button stands there, which a blank one would not.
+        if (k.nummer != Nav_Bearbeiten)
+            navigator
+                ->knopfHinzufuegen(k.nummer - 1, {}, QStringLiteral("|"), QStringLiteral("empty"))
+                ->setEnabled(false);
+        navigator->knopfHinzufuegen(k.nummer, TDM_Lookup::ImageList_Basis(k.bild), QString(),
+                                    k.hinweis);
+    }
+    navigator->setView(View_ZB_);
+    connect(navigator, &GridNavigator::knopfGeklickt, this,
+            [this](int index) { gemeldet([this, index] { View_ZB_Nav_ButtonClick(index); }); });
+    return navigator;
+}
+
+void TForm_Zahlunsbedingung::Edit_Bauen(QBoxLayout *haupt) {
     lg_Edit = new QWidget;
     lg_Edit->setObjectName(QStringLiteral("lg_Edit"));
     auto *edit = new QGridLayout(lg_Edit);
@@ -183,21 +221,29 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     // A rate from 0 to 100 with two places, as the edit offers it.
     Edit_Skonto->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^(100(,0{0,2})?|\\d{0,2}(,\\d{0,2})?)$")), Edit_Skonto));
-    edit->addWidget(new LayoutItem(QStringLiteral("li_Anzeigename"), QStringLiteral("Anzeigename"),
-                                   Edit_Anzeigename),
-                    0, 0);
-    edit->addWidget(
-        new LayoutItem(QStringLiteral("li_cb_aktiv"), QStringLiteral("Aktiv"), CheckBox_Aktiv), 0,
-        1);
-    edit->addWidget(new LayoutItem(QStringLiteral("li_TageNetto"), QStringLiteral("Netto - Tage"),
-                                   Edit_TageNetto),
-                    1, 0);
-    edit->addWidget(new LayoutItem(QStringLiteral("li_TageSkonto"), QStringLiteral("Skonto - Tage"),
-                                   Edit_TageSkonto),
-                    2, 0);
-    edit->addWidget(
-        new LayoutItem(QStringLiteral("li_Skonto"), QStringLiteral("Skonto - Satz"), Edit_Skonto),
-        2, 1);
+    const struct {
+        QWidget *feld;
+        QString item;
+        QString caption;
+        QString datenfeld;
+        int zeile;
+        int spalte;
+    } felder[] = {
+        {Edit_Anzeigename, QStringLiteral("li_Anzeigename"), QStringLiteral("Anzeigename"),
+         QStringLiteral("Anzeigename"), 0, 0},
+        {CheckBox_Aktiv, QStringLiteral("li_cb_aktiv"), QStringLiteral("Aktiv"),
+         QStringLiteral("aktiv"), 0, 1},
+        {Edit_TageNetto, QStringLiteral("li_TageNetto"), QStringLiteral("Netto - Tage"),
+         QStringLiteral("TageNetto"), 1, 0},
+        {Edit_TageSkonto, QStringLiteral("li_TageSkonto"), QStringLiteral("Skonto - Tage"),
+         QStringLiteral("TageSkonto"), 2, 0},
+        {Edit_Skonto, QStringLiteral("li_Skonto"), QStringLiteral("Skonto - Satz"),
+         QStringLiteral("Skonto"), 2, 1},
+    };
+    for (const auto &f : felder) {
+        edit->addWidget(new LayoutItem(f.item, f.caption, f.feld), f.zeile, f.spalte);
+        DSZahlbed->binde(f.feld, f.datenfeld);
+    }
     Button_Edit_Save = knopf(QStringLiteral("Button_Edit_Save"), QStringLiteral("Übernehmen"), 40);
     Button_Edit_Canel = knopf(QStringLiteral("Button_Edit_Canel"), QStringLiteral("Verwerfen"), 1);
     li_Edit_ButSave =
@@ -208,29 +254,9 @@ TForm_Zahlunsbedingung::TForm_Zahlunsbedingung(QWidget *parent) : TForm_Modal_Ba
     knoepfe->addWidget(Button_Edit_Canel);
     edit->addLayout(knoepfe, 3, 0, 1, 2);
     for (QPushButton *b : {Button_Edit_Save, Button_Edit_Canel})
-        connect(b, &QPushButton::clicked, this, [this, b] { Button_ZB_Click(b); });
+        connect(b, &QPushButton::clicked, this,
+                [this, b] { gemeldet([this, b] { Button_ZB_Click(b); }); });
     haupt->addWidget(lg_Edit);
-
-    Q_BasisModal =
-        new TDatenmenge(QStringLiteral("zahlungsbedingung"), QStringLiteral("lfdnr"), this);
-    DSZahlbed = new DatensatzBindung(this);
-    DSZahlbed->binde(Edit_Anzeigename, QStringLiteral("Anzeigename"));
-    DSZahlbed->binde(CheckBox_Aktiv, QStringLiteral("aktiv"));
-    DSZahlbed->binde(Edit_TageNetto, QStringLiteral("TageNetto"));
-    DSZahlbed->binde(Edit_TageSkonto, QStringLiteral("TageSkonto"));
-    DSZahlbed->binde(Edit_Skonto, QStringLiteral("Skonto"));
-    DSZahlbed->setModel(Q_BasisModal);
-    connect(DSZahlbed, &DatensatzBindung::nachBearbeiten, this, [this] { Q_AfterEdit_Basis(); });
-
-    FormCreate();
-    FormRecord_Modal.CloseAction = TCloseAction::caFree;
-}
-
-void TForm_Zahlunsbedingung::Leerknopf(int nummer) {
-    // A disabled button without a picture that only keeps the buttons apart; its
-    // bar shows that no button stands there, which a blank one would not.
-    Navigator_ZB->knopfHinzufuegen(nummer, {}, QStringLiteral("|"), QStringLiteral("empty"))
-        ->setEnabled(false);
 }
 
 void TForm_Zahlunsbedingung::showEvent(QShowEvent *event) {
@@ -238,7 +264,7 @@ void TForm_Zahlunsbedingung::showEvent(QShowEvent *event) {
     li_But_Save->hide();
     Speicherbutton_OnOff(QStringLiteral("OFF"));
     Bearbeitungsmodus(false);
-    datenlesen(0);
+    gemeldet([this] { datenlesen(0); });
 }
 
 void TForm_Zahlunsbedingung::Speicherbutton_OnOff(const QString &aTask) {
@@ -247,6 +273,7 @@ void TForm_Zahlunsbedingung::Speicherbutton_OnOff(const QString &aTask) {
 }
 
 void TForm_Zahlunsbedingung::Bearbeitungsmodus(bool an) {
+    m_bearbeiten = an;
     li_Grid_ZB->setEnabled(!an);
     lg_Edit->setEnabled(an);
 }
@@ -264,19 +291,21 @@ void TForm_Zahlunsbedingung::datenlesen(int lfdnr) {
     Zeile_Laden();
 }
 
-QVariant TForm_Zahlunsbedingung::Aktuell(const QString &feld) const {
+TForm_Zahlunsbedingung::Zeile TForm_Zahlunsbedingung::Aktuelle_Zeile() const {
     const int zeile = View_ZB_->currentRecord();
-    const int spalte = DS_ZB->fieldIndex(feld);
-    if (zeile < 0 || zeile >= DS_ZB->rowCount() || spalte < 0)
+    if (zeile < 0 || zeile >= DS_ZB->rowCount())
         return {};
-    return DS_ZB->value(zeile, spalte);
+    const auto wert = [&](const char *feld) {
+        return DS_ZB->value(zeile, DS_ZB->fieldIndex(QLatin1String(feld))).toInt();
+    };
+    return {.lfdnr = wert("lfdnr"), .standard = wert("Standard") == 1, .aktiv = wert("aktiv") == 1};
 }
 
 void TForm_Zahlunsbedingung::Zeile_Laden() {
-    if (lg_Edit->isEnabled())
+    if (m_bearbeiten)
         return; // the term being edited stays
-    const QVariant lfdnr = Aktuell(QStringLiteral("lfdnr"));
-    if (!Q_BasisModal->Oeffnen(lfdnr.isNull() ? -1 : lfdnr.toInt()))
+    const int lfdnr = Aktuelle_Zeile().lfdnr;
+    if (!Q_BasisModal->Oeffnen(lfdnr > 0 ? lfdnr : -1))
         throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
     DSZahlbed->lesen();
     Vorgabe_Merken(Edit_Anzeigename, false);
@@ -317,15 +346,15 @@ void TForm_Zahlunsbedingung::View_ZB_Nav_ButtonClick(int index) {
     case Nav_Neu:
         Neue_Zeile(true);
         return;
-    case Nav_Standard:
-        if (Aktuell(QStringLiteral("lfdnr")).toInt() <= 0 ||
-            Aktuell(QStringLiteral("Standard")).toInt() == 1 ||
-            Aktuell(QStringLiteral("aktiv")).toInt() != 1)
+    case Nav_Standard: {
+        const Zeile zeile = Aktuelle_Zeile();
+        if (zeile.lfdnr <= 0 || zeile.standard || !zeile.aktiv)
             return;
         Bearbeitungsmodus(true);
         DSZahlbed->setWert(QStringLiteral("Standard"), 1);
         CheckBox_Aktiv->setEnabled(false); // the default term stays active
         return;
+    }
     default:
         return;
     }
@@ -340,41 +369,49 @@ void TForm_Zahlunsbedingung::Button_ZB_Click(QObject *sender) {
         F_DataSet_Post_Cancel(*Q_BasisModal, true);
         DSZahlbed->abbrechen();
         Speicherbutton_OnOff(QStringLiteral("OFF"));
-        lfdnr = Aktuell(QStringLiteral("lfdnr")).toInt();
+        lfdnr = Aktuelle_Zeile().lfdnr;
     }
     Bearbeitungsmodus(false);
     datenlesen(lfdnr);
 }
 
 bool TForm_Zahlunsbedingung::ZB_Speichern(int &lfdnr) {
-    const int tageNetto = VarToIntDef(DSZahlbed->wert(QStringLiteral("TageNetto")), 0);
-    const int tageSkonto = VarToIntDef(DSZahlbed->wert(QStringLiteral("TageSkonto")), 0);
-    const Dezimal skonto = dezimalOderNull(DSZahlbed->wert(QStringLiteral("Skonto")));
-    const Dezimal null;
-    QString fehler;
-    if (Edit_Anzeigename->text().trimmed().isEmpty())
-        fehler = QStringLiteral("Anzeigename fehlt!");
-    else if (tageNetto <= 0)
-        fehler = QStringLiteral("Tage (Netto) fehlt!");
-    else if (tageSkonto <= 0 && skonto > null)
-        fehler = QStringLiteral("Tage (Skonto) fehlt!");
-    else if (tageSkonto > 0 && skonto <= null)
-        fehler = QStringLiteral("Skonto (Satz) fehlt!");
-    else if (tageSkonto > 0 && tageSkonto >= tageNetto)
-        fehler = QStringLiteral("Skonto (Tage) >= Tage (Netto)!");
+    const QString fehler = ZB_Pruefung(
+        {.anzeigename = Edit_Anzeigename->text(),
+         .tageNetto = VarToIntDef(DSZahlbed->wert(QStringLiteral("TageNetto")), 0),
+         .tageSkonto = VarToIntDef(DSZahlbed->wert(QStringLiteral("TageSkonto")), 0),
+         .skonto = Dezimal::aus(DSZahlbed->wert(QStringLiteral("Skonto"))).value_or(Dezimal())});
     if (!fehler.isEmpty()) {
         Meldung_Warnung(fehler);
         return false;
     }
     try {
-        lfdnr = Speichern_Transaktion(DSZahlbed->wert(QStringLiteral("Standard")).toInt() == 1,
-                                      DSZahlbed->wert(QStringLiteral("lfdnr")).toInt());
+        Transaktion transaktion;
+        // The other defaults go first: the term's own write comes last, so a
+        // refused write leaves its edits in the dataset for another try. The
+        // lock waits for every other writer of the table and keeps them out
+        // until commit, so two workstations that set a default at the same time
+        // take turns (row locks would meet in opposite order).
+        if (DSZahlbed->wert(QStringLiteral("Standard")).toInt() == 1 && lfdnr > 0) {
+            Tabelle_Sperren(Tabelle, QStringLiteral("SHARE ROW EXCLUSIVE"));
+            if (!F_Query_Update(Tabelle, QStringLiteral("standard = 0"),
+                                QStringLiteral("lfdnr <> :lfdnr"),
+                                {{QStringLiteral("lfdnr"), lfdnr}}))
+                throw StillerAbbruch(); // its box is shown; rolled back, the input stays
+        }
+        F_DataSet_Post_Cancel(*Q_BasisModal, false);
+        // The dataset forgets its new row on submit: the key is this connection's last draw.
+        if (lfdnr <= 0)
+            lfdnr = Letzter_Schluessel(Tabelle, QStringLiteral("lfdnr"));
+        transaktion.commit();
     } catch (const SatzGeaendert &e) {
         // Rolled back, and the input is dropped: the caller shows the term as stored.
         Meldung_Warnung(e.meldung());
         DSZahlbed->abbrechen();
         Speicherbutton_OnOff(QStringLiteral("OFF"));
         return true;
+    } catch (const StillerAbbruch &) {
+        return false;
     } catch (const MerovinFehler &e) {
         Meldung_Fehler(e.meldung());
         return false; // rolled back: the input stays for another try
@@ -384,31 +421,6 @@ bool TForm_Zahlunsbedingung::ZB_Speichern(int &lfdnr) {
     if (DM_Lookup)
         DM_Lookup->Neu_Lesen(QStringLiteral("Rep_ZB"));
     return true;
-}
-
-int TForm_Zahlunsbedingung::Speichern_Transaktion(bool standard, int lfdnr) {
-    QSqlDatabase db = RGlobal.SQL_Server;
-    if (!db.transaction())
-        throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
-    try {
-        // The other defaults go first: the term's own write comes last, so a
-        // refused write leaves its edits in the dataset for another try.
-        if (standard && lfdnr > 0) {
-            SQL_Abfrage(SQL_Sperren);
-            SQL_Abfrage(SQL_Standard_Aus, {{QStringLiteral("lfdnr"), lfdnr}});
-        }
-        F_DataSet_Post_Cancel(*Q_BasisModal, false);
-        if (lfdnr <= 0) {
-            QSqlQuery neu = SQL_Abfrage(SQL_Neuer_Schluessel);
-            lfdnr = neu.next() ? neu.value(0).toInt() : 0;
-        }
-        if (!db.commit())
-            throw MerovinFehler(SQL_Fehlermeldung(db.lastError()));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    return lfdnr;
 }
 
 void TForm_Zahlunsbedingung::FormCloseQuery() {

@@ -3,8 +3,10 @@
 // below it. "Übernehmen" writes the term at once (the dialog's own save button
 // is hidden, closing never saves); exactly one term is the default.
 
+#include "core/Dezimal.h"
 #include "framework/Modal_Form_Basis.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QSpinBox;
 class DatensatzBindung;
@@ -13,6 +15,16 @@ class GridRowsModel;
 class GridView;
 class TDatenmenge;
 class ZahlEdit;
+
+// What the check of a term reads.
+struct ZB_Werte {
+    QString anzeigename;
+    int tageNetto = 0;
+    int tageSkonto = 0;
+    Dezimal skonto;
+};
+// The first refusal of a term, in the order a person is told; empty when it may be saved.
+QString ZB_Pruefung(const ZB_Werte &werte);
 
 class TForm_Zahlunsbedingung : public TForm_Modal_Basis {
     Q_OBJECT
@@ -48,19 +60,28 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Checks and writes the term; true when the edit is over (written, or refused
-    // because the term changed elsewhere, which drops the input). Then `lfdnr` is
-    // the term's key, also of a new one.
+    // The grid's current row as the commands need it; lfdnr 0 without one.
+    struct Zeile {
+        int lfdnr = 0;
+        bool standard = false;
+        bool aktiv = false;
+    };
+
+    void Gitter_Bauen(QBoxLayout *haupt);
+    GridNavigator *Navigator_Bauen();
+    void Edit_Bauen(QBoxLayout *haupt);
+    // Checks and writes the term, for the default clearing every other default,
+    // in one transaction under the table's lock; true when the edit is over
+    // (written, or refused because the term changed elsewhere, which drops the
+    // input). Then `lfdnr` is the term's key, also of a new one.
     bool ZB_Speichern(int &lfdnr);
-    // Writes the term and, for the default, clears every other default, in one
-    // transaction; answers the term's key.
-    int Speichern_Transaktion(bool standard, int lfdnr);
-    void Leerknopf(int nummer);
     void Bearbeitungsmodus(bool an);
     void Neue_Zeile(bool mitVorgaben);
     // Reads the grid's rows again and puts the cursor on the term `lfdnr` when it is there.
     void datenlesen(int lfdnr);
     // Loads the grid's current term into the edit items.
     void Zeile_Laden();
-    QVariant Aktuell(const QString &feld) const;
+    Zeile Aktuelle_Zeile() const;
+
+    bool m_bearbeiten = false;
 };

@@ -9,6 +9,7 @@
 
 #include "core/Data_Lookup.h"
 #include "core/Datenmenge.h"
+#include "core/Dezimal.h"
 #include "core/Global.h"
 #include "core/Haupt.h"
 #include "platform/DatensatzBindung.h"
@@ -88,6 +89,14 @@ class TestZahlungsbedingung : public QObject {
         tippen(d.Edit_TageNetto, 30);
         d.Button_Edit_Save->click();
     }
+    // A term's values and the refusal they meet, empty for none.
+    static void terminSpalten() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("netto");
+        QTest::addColumn<int>("skontoTage");
+        QTest::addColumn<QString>("satz");
+        QTest::addColumn<QString>("meldung");
+    }
     static void waehlen(TForm_Zahlunsbedingung &d, int zeile) {
         QVERIFY(d.View_ZB_->setCurrentRecord(zeile));
     }
@@ -102,6 +111,11 @@ private slots:
     void cleanupTestCase() {
         if (TestDatabase::available())
             TestDatabase::drop(kDb);
+    }
+    // What single tests break in the table is mended before the next.
+    void cleanup() {
+        dbtest::run(m_db, "ALTER TABLE IF EXISTS zb_weg RENAME TO zahlungsbedingung");
+        dbtest::run(m_db, "ALTER TABLE zahlungsbedingung DROP CONSTRAINT IF EXISTS zb_stoerung");
     }
     // 1 the default, 2 without a default flag, 3 not default, 4 inactive.
     void init() {
@@ -184,12 +198,58 @@ private slots:
         }
     }
 
+    // The check alone, on the edges the dialog cannot reach by typing too.
+    void pruefung_data() {
+        terminSpalten();
+        QTest::newRow("ohne Skonto") << "14 netto" << 14 << 0 << "0"
+                                     << "";
+        QTest::newRow("ein Tag unter Netto") << "30/29" << 30 << 29 << "2"
+                                             << "";
+        QTest::newRow("kleinster Satz") << "30/10" << 30 << 10 << "0.01"
+                                        << "";
+        QTest::newRow("voller Satz") << "30/10" << 30 << 10 << "100"
+                                     << "";
+        QTest::newRow("Name leer") << "" << 30 << 0 << "0"
+                                   << "Anzeigename fehlt!";
+        QTest::newRow("Name nur Leerraum") << " \t\n " << 30 << 0 << "0"
+                                           << "Anzeigename fehlt!";
+        // The first refusal wins: a person fixes the name first.
+        QTest::newRow("Name vor Tagen") << "" << 0 << 40 << "-1"
+                                        << "Anzeigename fehlt!";
+        QTest::newRow("Netto null") << "x" << 0 << 0 << "0"
+                                    << "Tage (Netto) fehlt!";
+        QTest::newRow("Netto negativ") << "x" << -5 << 0 << "0"
+                                       << "Tage (Netto) fehlt!";
+        QTest::newRow("Satz ohne Tage") << "x" << 30 << 0 << "0.01"
+                                        << "Tage (Skonto) fehlt!";
+        QTest::newRow("Satz mit negativen Tagen") << "x" << 30 << -1 << "2"
+                                                  << "Tage (Skonto) fehlt!";
+        QTest::newRow("Tage ohne Satz") << "x" << 30 << 10 << "0"
+                                        << "Skonto (Satz) fehlt!";
+        QTest::newRow("Tage mit negativem Satz") << "x" << 30 << 10 << "-2"
+                                                 << "Skonto (Satz) fehlt!";
+        QTest::newRow("Skontotage gleich Netto") << "x" << 30 << 30 << "2"
+                                                 << "Skonto (Tage) >= Tage (Netto)!";
+        QTest::newRow("Skontotage über Netto") << "x" << 1 << 30 << "2"
+                                               << "Skonto (Tage) >= Tage (Netto)!";
+    }
+    void pruefung() {
+        QFETCH(QString, name);
+        QFETCH(int, netto);
+        QFETCH(int, skontoTage);
+        QFETCH(QString, satz);
+        QFETCH(QString, meldung);
+        const std::optional<Dezimal> skonto = Dezimal::ausText(satz);
+        QVERIFY(skonto);
+        QCOMPARE(ZB_Pruefung({.anzeigename = name,
+                              .tageNetto = netto,
+                              .tageSkonto = skontoTage,
+                              .skonto = *skonto}),
+                 meldung);
+    }
+
     void pruefungen_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("netto");
-        QTest::addColumn<int>("skontoTage");
-        QTest::addColumn<QString>("satz");
-        QTest::addColumn<QString>("meldung");
+        terminSpalten();
         QTest::newRow("Skontotage gleich Nettotage") << "30/30" << 30 << 30 << "2"
                                                      << "Skonto (Tage) >= Tage (Netto)!";
         QTest::newRow("Skontotage unter Nettotage") << "30/10" << 30 << 10 << "2"
@@ -392,17 +452,31 @@ private slots:
         QCOMPARE(q.value(0).toString(), QString("14 Tage netto"));
     }
 
-    // A refused write rolls the cleared defaults back and keeps the input.
+    // A refused write rolls the cleared defaults back and keeps the input; once
+    // the cause is gone, the same input is applied.
     void fehlerRolltZurueck_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("loeschen");
+        QTest::addColumn<QString>("stoerung");
+        QTest::addColumn<QString>("behoben"); // empty: the term is gone, no retry
         QTest::addColumn<QString>("meldung");
-        QTest::newRow("Name zu lang") << QString(101, u'x') << false << "value too long";
-        QTest::newRow("inzwischen gelöscht") << "Neu" << true << TDatenmenge::FehlerKeinSatz();
+        QTest::newRow("Name zu lang") << QString(101, u'x') << ""
+                                      << "SELECT 1"
+                                      << "value too long";
+        QTest::newRow("inzwischen gelöscht") << "Neu"
+                                             << "DELETE FROM zahlungsbedingung WHERE lfdnr = 2"
+                                             << "" << TDatenmenge::FehlerKeinSatz();
+        // Term 3 can no longer lose its flag: clearing the other defaults fails.
+        QTest::newRow("andere Standards gesperrt")
+            << "30 Tage"
+            << "ALTER TABLE zahlungsbedingung ADD CONSTRAINT zb_stoerung "
+               "CHECK (lfdnr <> 3 OR standard IS DISTINCT FROM 0) NOT VALID"
+            << "ALTER TABLE zahlungsbedingung DROP CONSTRAINT zb_stoerung"
+            << "F_Query_Update";
     }
     void fehlerRolltZurueck() {
         QFETCH(QString, name);
-        QFETCH(bool, loeschen);
+        QFETCH(QString, stoerung);
+        QFETCH(QString, behoben);
         QFETCH(QString, meldung);
         MessageRecorder rec;
         TForm_Zahlunsbedingung d;
@@ -410,8 +484,8 @@ private slots:
         waehlen(d, 1);
         knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
         tippen(d.Edit_Anzeigename, name);
-        if (loeschen)
-            dbtest::run(m_db, "DELETE FROM zahlungsbedingung WHERE lfdnr = 2");
+        if (!stoerung.isEmpty())
+            dbtest::run(m_db, stoerung);
         d.Button_Edit_Save->click();
         QCOMPARE(rec.messages.size(), 1);
         QCOMPARE(rec.messages[0].art, MeldungsArt::Fehler);
@@ -419,12 +493,44 @@ private slots:
         QVERIFY(imEdit(d));
         QCOMPARE(d.Edit_Anzeigename->text(), name);
         QCOMPARE(standards().first(), QString("1:1"));
-        if (loeschen)
+        if (behoben.isEmpty())
             return;
+        dbtest::run(m_db, behoben);
         tippen(d.Edit_Anzeigename, "30 Tage");
         d.Button_Edit_Save->click();
         QCOMPARE(rec.messages.size(), 1);
+        QVERIFY(!imEdit(d));
         QCOMPARE(standards(), QStringList({"1:0", "2:1", "3:0", "4:0"}));
+    }
+
+    // A table that cannot be read while a person moves through the grid or
+    // starts a new term: the error is shown in its box, the dialog stays browsing.
+    void leseFehlerImGitter_data() {
+        QTest::addColumn<bool>("neu");
+        QTest::newRow("Zeile gewechselt") << false;
+        QTest::newRow("Neu") << true;
+    }
+    void leseFehlerImGitter() {
+        QFETCH(bool, neu);
+        MessageRecorder rec;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        dbtest::run(m_db, "ALTER TABLE zahlungsbedingung RENAME TO zb_weg");
+        if (neu) {
+            knopf(d, TForm_Zahlunsbedingung::Nav_Neu);
+        } else {
+            d.View_ZB_->treeView()->setFocus();
+            QTest::keyClick(d.View_ZB_->treeView(), Qt::Key_Down);
+            QCOMPARE(d.View_ZB_->currentRecord(), 1);
+        }
+        QCOMPARE(rec.messages.size(), 1);
+        QCOMPARE(rec.messages[0].art, MeldungsArt::Fehler);
+        QVERIFY2(rec.messages[0].text.contains("zahlungsbedingung"),
+                 qPrintable(rec.messages[0].text));
+        QVERIFY(d.isVisible());
+        QVERIFY(!imEdit(d));
+        QVERIFY(!d.BarButton_Change->isEnabled());
     }
 
     // Another workstation saves the term while this one edits it: where both
