@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+// The format of every document amount, in the lists and in the editor.
 inline const QString Euro_Format = QStringLiteral(",0.00 €;-,0.00 €");
 
 // A column both document lists have, by its field: JM, Bauvorhaben, Kundenname, Summe,
