@@ -110,10 +110,6 @@ bool TForm_Auftrag::Beleg_Neu() {
     return f_Auftrag_Neu();
 }
 
-void TForm_Auftrag::Liste_Neu_Lesen() {
-    MyRefreshForm(false);
-}
-
 void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
     const int key = Q_Form_Schluessel();
     if (key <= 0)
@@ -129,12 +125,6 @@ void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
                                                           : RechnungsArt::Rechnung)))
             Liste_Neu_Lesen();
     }
-}
-
-void TForm_Auftrag::View_Basis_CellDblClick() {
-    const int key = Q_Form_Schluessel();
-    if (key > 0)
-        Detail_Bearbeiten(key, tDetailTyp::tdt_Auftrag);
 }
 
 void TForm_Auftrag::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {

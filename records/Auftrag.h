@@ -19,8 +19,6 @@ public:
 
 protected:
     bool Beleg_Neu() override;
-    void Liste_Neu_Lesen() override;
-    void View_Basis_CellDblClick() override;
     void View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) override;
 
 private:

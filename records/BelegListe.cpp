@@ -167,6 +167,16 @@ void TForm_Beleg_Liste::Liste_Lesen(const QList<QPair<QString, QString>> &vorFil
     Timer_FirstStart->start();
 }
 
+void TForm_Beleg_Liste::Liste_Neu_Lesen() {
+    MyRefreshForm(false);
+}
+
+void TForm_Beleg_Liste::View_Basis_CellDblClick() {
+    const int key = Q_Form_Schluessel();
+    if (key > 0)
+        Detail_Bearbeiten(key, m_art.DetailTyp);
+}
+
 void TForm_Beleg_Liste::Beleg_Loeschen() {
     const int key = Q_Form_Schluessel();
     if (key > 0 &&

@@ -56,9 +56,11 @@ protected:
 
     // Creates a document; true when one was stored.
     virtual bool Beleg_Neu() = 0;
-    // Reads the list again after a command changed it.
-    virtual void Liste_Neu_Lesen() = 0;
-    virtual void View_Basis_CellDblClick() = 0;
+    // Reads the list again after a command changed it: by default the filter run
+    // again, the highlighted records kept.
+    virtual void Liste_Neu_Lesen();
+    // Opens the current document's editor.
+    virtual void View_Basis_CellDblClick();
     virtual void View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) = 0;
 
 private:

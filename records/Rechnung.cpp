@@ -165,11 +165,10 @@ void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
 }
 
 void TForm_Rechnung::View_Basis_CellDblClick() {
-    const int key = Q_Form_Schluessel();
     const auto zustand = BelegZustand::aus(Code(BelegArt::Rechnung),
                                            [this](const QString &f) { return Q_Form_Feld(f); });
-    if (key > 0 && Beleg_Erlaubt(zustand, BelegBefehl::Bearbeiten))
-        Detail_Bearbeiten(key, tDetailTyp::tdt_Rechnung);
+    if (Beleg_Erlaubt(zustand, BelegBefehl::Bearbeiten))
+        TForm_Beleg_Liste::View_Basis_CellDblClick();
 }
 
 void TForm_Rechnung::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {
