@@ -149,6 +149,111 @@ void dateiSchreibenStill(const IniDatei &ini) {
     }
 }
 
+// One pass over a form's components, writing them to the file or reading them back;
+// the dock manager and the panel names are collected for the arrangement after it.
+struct Durchlauf {
+    IniDatei &ini;
+    bool speichern;
+    QMainWindow *manager = nullptr;
+    QString panelNamen{};
+};
+
+void groessenAbgleichen(Durchlauf &lauf, QWidget *w) {
+    if (lauf.speichern)
+        groessenSchreiben(lauf.ini, w);
+    else
+        groessenLesen(lauf.ini, w);
+}
+
+void gruppeAbgleichen(Durchlauf &lauf, QWidget *w) {
+    groessenAbgleichen(lauf, w);
+    auto *gruppe = qobject_cast<QGroupBox *>(w);
+    if (!gruppe || !gruppe->isCheckable())
+        return;
+    const QString abschnitt = gruppe->objectName(), schluessel = QStringLiteral("Expanded");
+    if (lauf.speichern)
+        lauf.ini.writeBool(abschnitt, schluessel, gruppe->isChecked());
+    else
+        gruppe->setChecked(lauf.ini.readBool(abschnitt, schluessel, true));
+}
+
+void gitterAbgleichen(Durchlauf &lauf, QObject *objekt) {
+    auto *grid = qobject_cast<Grid *>(objekt);
+    if (!grid)
+        return;
+    for (GridView *view : grid->views()) {
+        if (!lauf.speichern) {
+            View_LadeEinstellungen(view, lauf.ini);
+            continue;
+        }
+        lauf.ini.writeString(QStringLiteral("Views"), view->objectName(), view->objectName());
+        View_SpeichereEinstellungen(view, lauf.ini, true, true);
+    }
+}
+
+void dockPanelAbgleichen(Durchlauf &lauf, QWidget *panel) {
+    IniDatei &ini = lauf.ini;
+    const QString name = panel->objectName();
+    lauf.panelNamen += name;
+    if (lauf.speichern) {
+        ini.writeInteger(name, Width, panel->width());
+        ini.writeInteger(name, Height, panel->height());
+        return;
+    }
+    const int breite = ini.readInteger(name, Width, panel->width());
+    const int hoehe = ini.readInteger(name, Height, panel->height());
+    auto *dock = qobject_cast<QDockWidget *>(panel);
+    auto *fenster = dock ? qobject_cast<QMainWindow *>(dock->parentWidget()) : nullptr;
+    if (fenster && groesseErlaubt(breite, Qt::Horizontal))
+        fenster->resizeDocks({dock}, {breite}, Qt::Horizontal);
+    if (fenster && groesseErlaubt(hoehe, Qt::Vertical))
+        fenster->resizeDocks({dock}, {hoehe}, Qt::Vertical);
+    if (!fenster)
+        groesseSetzen(panel, groesseErlaubt(breite, Qt::Horizontal) ? breite : 0,
+                      groesseErlaubt(hoehe, Qt::Vertical) ? hoehe : 0);
+}
+
+void komponenteAbgleichen(Durchlauf &lauf, const FormKomponente &k) {
+    auto *w = qobject_cast<QWidget *>(k.objekt);
+    switch (k.art) {
+    case FormKomponentenArt::LayoutItem:
+        groessenAbgleichen(lauf, w);
+        break;
+    case FormKomponentenArt::LayoutControl:
+        // Reading resizes the container's children one by one: paint once, after all of them.
+        if (!lauf.speichern)
+            w->setUpdatesEnabled(false);
+        groessenAbgleichen(lauf, w);
+        if (!lauf.speichern)
+            w->setUpdatesEnabled(true);
+        break;
+    case FormKomponentenArt::LayoutGruppe:
+        gruppeAbgleichen(lauf, w);
+        break;
+    case FormKomponentenArt::Leiste:
+        // A QMainWindow places its tool bars itself; on reading, their positions come back
+        // with the dock arrangement.
+        if (lauf.speichern)
+            lauf.ini.writeInteger(k.objekt->objectName(), QStringLiteral("DockedLeft"), w->x());
+        break;
+    case FormKomponentenArt::Gitter:
+        gitterAbgleichen(lauf, k.objekt);
+        break;
+    case FormKomponentenArt::DockingManager:
+        lauf.manager = qobject_cast<QMainWindow *>(k.objekt);
+        break;
+    case FormKomponentenArt::DockPanel:
+        dockPanelAbgleichen(lauf, w);
+        break;
+    }
+}
+
+void komponentenAbgleichen(Durchlauf &lauf, const FormKomponenten &komponenten) {
+    for (const FormKomponente &k : komponenten)
+        if (nimmtTeil(k))
+            komponenteAbgleichen(lauf, k);
+}
+
 } // namespace
 
 int Komponente_Tag(const QObject *objekt) {
@@ -165,116 +270,27 @@ void Form_SpeichereGroesse(QWidget *form, IniDatei &ini) {
 void Form_SpeichereEinstellungen(QWidget *form, const FormKomponenten &komponenten,
                                  IniDatei *gegeben) {
     IniWahl wahl(form, gegeben);
-    IniDatei &ini = *wahl.datei;
-    ini.writeInteger(form->objectName(), QStringLiteral("FormTag"), Komponente_Tag(form));
+    Durchlauf lauf{.ini = *wahl.datei, .speichern = true};
+    lauf.ini.writeInteger(form->objectName(), QStringLiteral("FormTag"), Komponente_Tag(form));
     if (!istMdiKindImTabManager(form))
-        Form_SpeichereGroesse(form, ini);
-
-    QMainWindow *manager = nullptr;
-    QString panelNamen;
-    for (const FormKomponente &k : komponenten) {
-        if (!nimmtTeil(k))
-            continue;
-        switch (k.art) {
-        case FormKomponentenArt::LayoutItem:
-        case FormKomponentenArt::LayoutControl:
-            groessenSchreiben(ini, static_cast<QWidget *>(k.objekt));
-            break;
-        case FormKomponentenArt::LayoutGruppe:
-            groessenSchreiben(ini, static_cast<QWidget *>(k.objekt));
-            if (auto *gruppe = qobject_cast<QGroupBox *>(k.objekt); gruppe && gruppe->isCheckable())
-                ini.writeBool(gruppe->objectName(), QStringLiteral("Expanded"),
-                              gruppe->isChecked());
-            break;
-        case FormKomponentenArt::Leiste:
-            ini.writeInteger(k.objekt->objectName(), QStringLiteral("DockedLeft"),
-                             static_cast<QWidget *>(k.objekt)->x());
-            break;
-        case FormKomponentenArt::Gitter:
-            if (auto *grid = qobject_cast<Grid *>(k.objekt))
-                for (GridView *view : grid->views()) {
-                    ini.writeString(QStringLiteral("Views"), view->objectName(),
-                                    view->objectName());
-                    View_SpeichereEinstellungen(view, ini, true, true);
-                }
-            break;
-        case FormKomponentenArt::DockingManager:
-            manager = qobject_cast<QMainWindow *>(k.objekt);
-            break;
-        case FormKomponentenArt::DockPanel:
-            panelNamen += k.objekt->objectName();
-            ini.writeInteger(k.objekt->objectName(), Width,
-                             static_cast<QWidget *>(k.objekt)->width());
-            ini.writeInteger(k.objekt->objectName(), Height,
-                             static_cast<QWidget *>(k.objekt)->height());
-            break;
-        }
+        Form_SpeichereGroesse(form, lauf.ini);
+    komponentenAbgleichen(lauf, komponenten);
+    if (lauf.manager) {
+        lauf.ini.writeBinary(FormSektion, DockLayout, zustandEinhuellen(lauf.manager->saveState()));
+        lauf.ini.writeString(FormSektion, DockNamen, lauf.panelNamen);
     }
-    if (manager) {
-        ini.writeBinary(FormSektion, DockLayout, zustandEinhuellen(manager->saveState()));
-        ini.writeString(FormSektion, DockNamen, panelNamen);
-    }
-    ini.updateFile();
+    lauf.ini.updateFile();
 }
 
 void Form_LadeEinstellungen(QWidget *form, const FormKomponenten &komponenten, IniDatei *gegeben) {
     IniWahl wahl(form, gegeben);
-    IniDatei &ini = *wahl.datei;
-    QMainWindow *manager = nullptr;
-    QString panelNamen;
-    for (const FormKomponente &k : komponenten) {
-        if (!nimmtTeil(k))
-            continue;
-        switch (k.art) {
-        case FormKomponentenArt::LayoutItem:
-            groessenLesen(ini, static_cast<QWidget *>(k.objekt));
-            break;
-        case FormKomponentenArt::LayoutGruppe:
-            groessenLesen(ini, static_cast<QWidget *>(k.objekt));
-            if (auto *gruppe = qobject_cast<QGroupBox *>(k.objekt); gruppe && gruppe->isCheckable())
-                gruppe->setChecked(
-                    ini.readBool(gruppe->objectName(), QStringLiteral("Expanded"), true));
-            break;
-        case FormKomponentenArt::LayoutControl: {
-            auto *w = static_cast<QWidget *>(k.objekt);
-            w->setUpdatesEnabled(false);
-            groessenLesen(ini, w);
-            w->setUpdatesEnabled(true);
-            break;
-        }
-        case FormKomponentenArt::Leiste:
-            // A QMainWindow places its tool bars itself; their positions come back with the
-            // dock arrangement below.
-            break;
-        case FormKomponentenArt::Gitter:
-            if (auto *grid = qobject_cast<Grid *>(k.objekt))
-                for (GridView *view : grid->views())
-                    View_LadeEinstellungen(view, ini);
-            break;
-        case FormKomponentenArt::DockingManager:
-            manager = qobject_cast<QMainWindow *>(k.objekt);
-            break;
-        case FormKomponentenArt::DockPanel: {
-            auto *panel = static_cast<QWidget *>(k.objekt);
-            panelNamen += panel->objectName();
-            const int breite = ini.readInteger(panel->objectName(), Width, panel->width());
-            const int hoehe = ini.readInteger(panel->objectName(), Height, panel->height());
-            auto *dock = qobject_cast<QDockWidget *>(panel);
-            auto *fenster = dock ? qobject_cast<QMainWindow *>(dock->parentWidget()) : nullptr;
-            if (fenster && groesseErlaubt(breite, Qt::Horizontal))
-                fenster->resizeDocks({dock}, {breite}, Qt::Horizontal);
-            if (fenster && groesseErlaubt(hoehe, Qt::Vertical))
-                fenster->resizeDocks({dock}, {hoehe}, Qt::Vertical);
-            if (!fenster)
-                groesseSetzen(panel, groesseErlaubt(breite, Qt::Horizontal) ? breite : 0,
-                              groesseErlaubt(hoehe, Qt::Vertical) ? hoehe : 0);
-            break;
-        }
-        }
-    }
-    if (!manager)
+    Durchlauf lauf{.ini = *wahl.datei, .speichern = false};
+    komponentenAbgleichen(lauf, komponenten);
+    if (!lauf.manager)
         return;
-    if (ini.readString(FormSektion, DockNamen, QStringLiteral("-1")) != panelNamen) {
+    IniDatei &ini = lauf.ini;
+    QMainWindow *manager = lauf.manager;
+    if (ini.readString(FormSektion, DockNamen, QStringLiteral("-1")) != lauf.panelNamen) {
         ini.deleteKey(FormSektion, DockLayout);
         dateiSchreibenStill(ini);
     } else if (ini.valueExists(FormSektion, DockLayout)) {

@@ -12,12 +12,14 @@
 #include "platform/ZahlEdit.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QTabWidget>
 
 namespace {
 
@@ -32,8 +34,20 @@ TForm_Modal_Satz::TForm_Modal_Satz(const TSatzArt &art, QWidget *parent)
     connect(ds_Satz, &DatensatzBindung::nachBearbeiten, this, [this] { Q_AfterEdit_Basis(); });
     connect(ds_Satz, &DatensatzBindung::vorDemSpeichern, this,
             [this] { Q_BeforePost_Basis(*Q_Satz); });
+    setObjectName(art.Name);
+    setWindowTitle(art.Titel);
+    resize(art.Groesse);
+    PageControl_Basis->setTabText(0, art.Titel);
+    PageControl_Basis->setTabIcon(0, TDM_Lookup::ImageList_Basis(art.SeitenBild));
+    FormRecord_Modal.IconIndex = art.Bild;
+    FormRecord_Modal.DetailTyp = art.DetailTyp;
     FormRecord_Modal.Status_Bar_ON = true;
     FormRecord_Modal.Status_Bar_DataSource = ds_Satz;
+}
+
+void TForm_Modal_Satz::Felder_Fertig() {
+    FormCreate();
+    FormRecord_Modal.CloseAction = TCloseAction::caHide;
 }
 
 LayoutItem *TForm_Modal_Satz::Feld(const QString &itemName, const QString &caption, QWidget *editor,
@@ -68,6 +82,12 @@ QLineEdit *TForm_Modal_Satz::Textfeld(const QString &name) {
     return edit;
 }
 
+QCheckBox *TForm_Modal_Satz::Haekchen(const QString &name) {
+    auto *box = new QCheckBox;
+    box->setObjectName(name);
+    return box;
+}
+
 LookupCombo *TForm_Modal_Satz::Auswahlfeld(const QString &name, const QString &rep) {
     auto *combo = new LookupCombo;
     combo->setObjectName(name);
@@ -100,7 +120,7 @@ void TForm_Modal_Satz::Satz_Zeigen() {
     // What the procedure put into a new record is there to be typed over.
     for (const TFeld &f : std::as_const(m_felder))
         Vorgabe_Merken(f.editor, m_neu);
-    setWindowTitle(m_art.Titel + ds_Satz->wert(m_art.TitelFeld).toString());
+    setWindowTitle(m_art.Titel + QStringLiteral(": ") + ds_Satz->wert(m_art.TitelFeld).toString());
     setAenderungen(m_neu);
     Speicherbutton_OnOff(m_neu ? QStringLiteral("ON") : QStringLiteral("OFF"));
 }

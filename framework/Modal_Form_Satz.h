@@ -9,15 +9,24 @@
 #include "framework/Modal_Form_Basis.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
+class QCheckBox;
+
+// What a master-data editor is about, and how its window looks before its fields.
 struct TSatzArt {
     QString Tabelle;        // lower case; keyed by lfdnr
     QString TaskNeu;        // creates the row and answers its key in ReturnInt
     QString TaskLoeschen;   // removes a created row again
     QString SchluesselName; // the procedure's parameter that names the row
-    QString Titel;          // the caption, followed by the loaded value of TitelFeld
+    QString Name;           // the object name, which also names the layout file
+    QString Titel;          // window and page caption; a loaded record adds ": " and TitelFeld
     QString TitelFeld;
+    QSize Groesse;
+    int SeitenBild = -1; // the page's picture
+    int Bild = 0;        // the window's icon
+    tDetailTyp DetailTyp = tDetailTyp::tdt_Ohne;
 };
 
 class TForm_Modal_Satz : public TForm_Modal_Basis {
@@ -35,8 +44,11 @@ public:
     DatensatzBindung *ds_Satz;
 
 protected:
-    // Sets the record status bar on; the descendant builds its fields, then calls FormCreate().
+    // Sets up the window and the record status bar; the descendant builds its fields,
+    // then calls Felder_Fertig().
     TForm_Modal_Satz(const TSatzArt &art, QWidget *parent);
+    // Creates the editor over the fields built, kept hidden between uses.
+    void Felder_Fertig();
 
     // A field of the record: the editor bound to the column, named by its caption
     // for assistive tools, a line's length limited to the column's.
@@ -45,8 +57,9 @@ protected:
     // A row of items in a group (lg_Main_Basis when none is given), and a separator line.
     void Zeile(const QList<QWidget *> &items, QGroupBox *gruppe = nullptr);
     void Trenner(QGroupBox *gruppe = nullptr);
-    // Editors by name: a text line, a combo over a lookup list of DM_Lookup.
+    // Editors by name: a text line, a tick box, a combo over a lookup list of DM_Lookup.
     static QLineEdit *Textfeld(const QString &name);
+    static QCheckBox *Haekchen(const QString &name);
     static LookupCombo *Auswahlfeld(const QString &name, const QString &rep);
 
     // The base's question, then: OK posts the record; anything else drops the

@@ -1,6 +1,5 @@
 #include "records/Artikel_Modal.h"
 
-#include "core/Data_Lookup.h"
 #include "core/MRU.h"
 #include "platform/LayoutItem.h"
 #include "platform/MemoEdit.h"
@@ -11,7 +10,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QTabWidget>
 
 namespace {
 
@@ -24,14 +22,14 @@ TForm_Artikel_Modal::TForm_Artikel_Modal(QWidget *parent)
                         .TaskNeu = QStringLiteral("new_Artikel"),
                         .TaskLoeschen = QStringLiteral("delete_Artikel"),
                         .SchluesselName = QStringLiteral("ARLFDNR"),
-                        .Titel = QStringLiteral("Artikel: "),
-                        .TitelFeld = QStringLiteral("ArtNr")},
+                        .Name = QStringLiteral("Form_Artikel_Modal"),
+                        .Titel = QStringLiteral("Artikel"),
+                        .TitelFeld = QStringLiteral("ArtNr"),
+                        .Groesse = {560, 420},
+                        .SeitenBild = 64,
+                        .Bild = 121,
+                        .DetailTyp = tDetailTyp::tdt_Artikel},
                        parent) {
-    setObjectName(QStringLiteral("Form_Artikel_Modal"));
-    setWindowTitle(QStringLiteral("Artikel"));
-    resize(560, 420);
-    PageControl_Basis->setTabText(0, QStringLiteral("Artikel"));
-    PageControl_Basis->setTabIcon(0, TDM_Lookup::ImageList_Basis(64));
     lg_Main_Basis->setFlat(true);
 
     Memo_Bezeichnung = new MemoEdit;
@@ -53,15 +51,11 @@ TForm_Artikel_Modal::TForm_Artikel_Modal(QWidget *parent)
     Edit_PreisVK->setObjectName(QStringLiteral("Edit_PreisVK"));
     Zeile({Feld(QStringLiteral("li_PreisVK"), QStringLiteral("PreisVK"), Edit_PreisVK,
                 QStringLiteral("PreisVK"))});
-    Edit_aktiv = new QCheckBox;
-    Edit_aktiv->setObjectName(QStringLiteral("Edit_aktiv"));
+    Edit_aktiv = Haekchen(QStringLiteral("Edit_aktiv"));
     Zeile({Feld(QStringLiteral("li_aktiv"), QStringLiteral("aktiv"), Edit_aktiv,
                 QStringLiteral("aktiv"))});
 
-    FormRecord_Modal.IconIndex = 121;
-    FormCreate();
-    FormRecord_Modal.CloseAction = TCloseAction::caHide;
-    FormRecord_Modal.DetailTyp = tDetailTyp::tdt_Artikel;
+    Felder_Fertig();
 }
 
 void TForm_Artikel_Modal::datenlesen(int aiD) {

@@ -4,78 +4,72 @@
 #include "core/Utils.h"
 #include "framework/GitterUtil.h"
 #include "output/Dokumente.h"
-#include "platform/GridView.h"
 #include "records/AuftragUtil.h"
 #include "records/BelegListe.h"
 #include "records/BelegStatus.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
-
-namespace {
-
-const QString Q_Form_SQL = QStringLiteral("select a.*\r\nfrom v_Auftrag a\r\nwhere 1 = 1");
-
-} // namespace
 
 TForm_Auftrag::TForm_Auftrag(QWidget *parent)
-    : TForm_Basis_MDI_Grid(QStringLiteral("Form_Auftrag"), parent) {
-    setWindowTitle(QStringLiteral("Aufträge"));
-    Ansicht_Setzen(
-        {.Einzelauswahl = true, .Suchfeld = true, .Filterzeile = false, .Fusszeile = true});
-    Spalten_Setzen({
-        {{.name = QStringLiteral("View_Basis_Art"),
-          .fieldName = QStringLiteral("Art"),
-          .alignment = Qt::AlignCenter,
-          .headerAlignment = Qt::AlignCenter,
-          .width = 80,
-          .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Art"))},
-         11},
-        {{.name = QStringLiteral("View_Basis_Nummer"),
-          .fieldName = QStringLiteral("Nummer"),
-          .art = GridSpaltenArt::Zahl,
-          .alignment = Qt::AlignCenter},
-         11},
-        Beleg_Spalte(QStringLiteral("JM"), false),
-        Beleg_Spalte(QStringLiteral("Bauvorhaben"), true),
-        Beleg_Spalte(QStringLiteral("Kundenname"), true),
-        {{.name = QStringLiteral("View_Basis_Status"),
-          .fieldName = QStringLiteral("Status"),
-          .alignment = Qt::AlignCenter,
-          .width = 150,
-          .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Status"))},
-         95},
-        Beleg_Spalte(QStringLiteral("Summe"), false),
-        Beleg_Spalte(QStringLiteral("Rabatt_Satz"), false),
-        Beleg_Spalte(QStringLiteral("Rabatt_Wert"), false),
-        Beleg_Spalte(QStringLiteral("Netto"), true),
-        Beleg_Spalte(QStringLiteral("MwSt_Satz"), false),
-        Beleg_Spalte(QStringLiteral("MWST_Wert"), false),
-        Beleg_Spalte(QStringLiteral("Brutto"), false),
-        Beleg_Betrag(QStringLiteral("R_Netto"), QStringLiteral("R-Netto"), 100, 16),
-        Beleg_Betrag(QStringLiteral("O_Netto"), QStringLiteral("Offen"), 100, 16),
-        {{.name = QStringLiteral("View_Basis_AG_Erstellt"),
-          .fieldName = QStringLiteral("AG_Erstellt"),
-          .caption = QStringLiteral("AG - Erstellt"),
-          .art = GridSpaltenArt::Datum,
-          .alignment = Qt::AlignCenter,
-          .width = 120},
-         20},
-        {{.name = QStringLiteral("View_Basis_AB_Erstellt"),
-          .fieldName = QStringLiteral("AB_Erstellt"),
-          .caption = QStringLiteral("AB - Erstellt"),
-          .art = GridSpaltenArt::Datum,
-          .alignment = Qt::AlignCenter,
-          .width = 120},
-         20},
-        Beleg_Spalte(QStringLiteral("created_at"), false),
-        Beleg_Spalte(QStringLiteral("lfdnr"), false),
-    });
-    Beleg_Filter_Beschriften(*this);
-    Filter_Beschriften(li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
+    : TForm_Beleg_Liste(
+          {.Name = QStringLiteral("Form_Auftrag"),
+           .Titel = QStringLiteral("Aufträge"),
+           .Sicht = QStringLiteral("v_Auftrag"),
+           .Alias = QStringLiteral("a"),
+           .Bild = 11,
+           .DetailTyp = tDetailTyp::tdt_Auftrag,
+           .Beleg = QStringLiteral("Auftrag"),
+           .Schluessel = QStringLiteral("AUFLFDNR")},
+          {
+              {{.name = QStringLiteral("View_Basis_Art"),
+                .fieldName = QStringLiteral("Art"),
+                .alignment = Qt::AlignCenter,
+                .headerAlignment = Qt::AlignCenter,
+                .width = 80,
+                .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Art"))},
+               11},
+              {{.name = QStringLiteral("View_Basis_Nummer"),
+                .fieldName = QStringLiteral("Nummer"),
+                .art = GridSpaltenArt::Zahl,
+                .alignment = Qt::AlignCenter},
+               11},
+              Beleg_Spalte(QStringLiteral("JM"), false),
+              Beleg_Spalte(QStringLiteral("Bauvorhaben"), true),
+              Beleg_Spalte(QStringLiteral("Kundenname"), true),
+              {{.name = QStringLiteral("View_Basis_Status"),
+                .fieldName = QStringLiteral("Status"),
+                .alignment = Qt::AlignCenter,
+                .width = 150,
+                .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Status"))},
+               95},
+              Beleg_Spalte(QStringLiteral("Summe"), false),
+              Beleg_Spalte(QStringLiteral("Rabatt_Satz"), false),
+              Beleg_Spalte(QStringLiteral("Rabatt_Wert"), false),
+              Beleg_Spalte(QStringLiteral("Netto"), true),
+              Beleg_Spalte(QStringLiteral("MwSt_Satz"), false),
+              Beleg_Spalte(QStringLiteral("MWST_Wert"), false),
+              Beleg_Spalte(QStringLiteral("Brutto"), false),
+              Beleg_Betrag(QStringLiteral("R_Netto"), QStringLiteral("R-Netto"), 100, 16),
+              Beleg_Betrag(QStringLiteral("O_Netto"), QStringLiteral("Offen"), 100, 16),
+              {{.name = QStringLiteral("View_Basis_AG_Erstellt"),
+                .fieldName = QStringLiteral("AG_Erstellt"),
+                .caption = QStringLiteral("AG - Erstellt"),
+                .art = GridSpaltenArt::Datum,
+                .alignment = Qt::AlignCenter,
+                .width = 120},
+               20},
+              {{.name = QStringLiteral("View_Basis_AB_Erstellt"),
+                .fieldName = QStringLiteral("AB_Erstellt"),
+                .caption = QStringLiteral("AB - Erstellt"),
+                .art = GridSpaltenArt::Datum,
+                .alignment = Qt::AlignCenter,
+                .width = 120},
+               20},
+              Beleg_Spalte(QStringLiteral("created_at"), false),
+              Beleg_Spalte(QStringLiteral("lfdnr"), false),
+          },
+          parent) {
 
     PM_Sub_Angebot = PopupMenu_BasisGrid->addMenu(QStringLiteral("Angebot"));
     PM_Sub_Angebot->setObjectName(QStringLiteral("PM_Sub_Angebot"));
@@ -103,51 +97,24 @@ TForm_Auftrag::TForm_Auftrag(QWidget *parent)
                 QStringLiteral("Sonderechnung (Abschlag/Teil/Vorkasse) erstellen"), 16);
     connect(PopupMenu_BasisGrid, &QMenu::aboutToShow, this,
             &TForm_Auftrag::PopupMenu_BasisGridPopup);
-
-    connect(View_Basis_, &GridView::cellDoubleClicked, this,
-            &TForm_Auftrag::View_Basis_CellDblClick);
-    View_Basis_->setCustomDraw([this](const GridZelle &zelle, GridCanvas &canvas) {
-        View_Basis_CustomDrawCell(zelle, canvas);
-    });
-    FormCreate();
-}
-
-void TForm_Auftrag::FormCreate() {
-    FormRecord.IconIndex = 11;
-    FormRecord.DetailTyp = tDetailTyp::tdt_Auftrag;
-    TForm_Basis_MDI_Grid::FormCreate();
-    BarButton_Delete->setToolTip(QStringLiteral("Löschen"));
-    Knopf_Zeigen(BarButton_Neu, [this] { BarButton_Auftrag_Click(BarButton_Neu); });
-    Knopf_Zeigen(BarButton_Delete, [this] { BarButton_Auftrag_Click(BarButton_Delete); });
+    Liste_Fertig();
 }
 
 void TForm_Auftrag::datenlesen() {
-    FormRecord.SQL_BasisGrid = Q_Form_SQL;
-    FormRecord.SQL_OrderBy = QStringLiteral("order by a.Nummer desc nulls last, a.lfdnr desc");
-    SetzteVorFilter_Clear(VorFilter_1);
-    SetzteVorFilter(VorFilter_1, QStringLiteral("Offen"), QStringLiteral("and a.Status < 20"));
-    SetzteVorFilter(VorFilter_1, QStringLiteral("letzten 12 Monate"),
-                    QStringLiteral("and a.created_at > current_date - 365"));
-    SetzteVorFilter(VorFilter_1, QStringLiteral("Alle"), QStringLiteral(" "));
-    Beleg_Schnellfilter_Setzen(*this, QStringLiteral("a"));
-    Timer_FirstStart->start();
+    Liste_Lesen({{QStringLiteral("Offen"), QStringLiteral("and a.Status < 20")},
+                 {QStringLiteral("letzten 12 Monate"),
+                  QStringLiteral("and a.created_at > current_date - 365")}});
+}
+
+bool TForm_Auftrag::Beleg_Neu() {
+    return f_Auftrag_Neu();
 }
 
 void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
-    if (sender == BarButton_Neu) {
-        if (f_Auftrag_Neu())
-            MyRefreshForm(false);
-        return;
-    }
     const int key = Q_Form_Schluessel();
     if (key <= 0)
         return;
-    if (sender == BarButton_Delete) {
-        if (Frage_Loeschen(QStringLiteral("Auftrag - ") + Q_Form_Text(QStringLiteral("Nummer"))) &&
-            Beleg_SP_Ok(QStringLiteral("sp_Auftrag"), QStringLiteral("delete_Auftrag"),
-                        QStringLiteral("AUFLFDNR"), {key}))
-            MyRefreshForm(false);
-    } else if (sender == pm_AG_PDF_open || sender == pm_AB_PDF_open) {
+    if (sender == pm_AG_PDF_open || sender == pm_AB_PDF_open) {
         Dokument_Export(Code(sender == pm_AG_PDF_open ? BelegArt::Angebot : BelegArt::Auftrag), key,
                         true);
     } else if (sender == pm_AG_Mail || sender == pm_AB_Mail) {
@@ -156,14 +123,8 @@ void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
         if (f_Rechnung_Neu(key, Code(BelegArt::Rechnung),
                            Code(sender == pm_AT_RE_Sonder ? RechnungsArt::Sonderrechnung
                                                           : RechnungsArt::Rechnung)))
-            MyRefreshForm(false);
+            Liste_Neu_Lesen();
     }
-}
-
-void TForm_Auftrag::View_Basis_CellDblClick() {
-    const int key = Q_Form_Schluessel();
-    if (key > 0)
-        Detail_Bearbeiten(key, tDetailTyp::tdt_Auftrag);
 }
 
 void TForm_Auftrag::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {

@@ -2,10 +2,9 @@
 // The list of quotes and orders over v_Auftrag: open documents first, coloured
 // kind and status cells, footer sums, and the commands on the current document.
 
-#include "framework/Form_MDI_Basis_Grid.h"
-#include "platform/GridZelle.h"
+#include "records/BelegListe.h"
 
-class TForm_Auftrag : public TForm_Basis_MDI_Grid {
+class TForm_Auftrag : public TForm_Beleg_Liste {
     Q_OBJECT
 public:
     explicit TForm_Auftrag(QWidget *parent = nullptr);
@@ -18,9 +17,10 @@ public:
 
     void PopupMenu_BasisGridPopup();
 
+protected:
+    bool Beleg_Neu() override;
+    void View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) override;
+
 private:
-    void FormCreate();
-    void View_Basis_CellDblClick();
-    void View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas);
     void BarButton_Auftrag_Click(QAction *sender);
 };

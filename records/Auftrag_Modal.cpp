@@ -19,6 +19,7 @@
 #include "platform/ZahlEdit.h"
 #include "platform/ZeilenBindung.h"
 #include "records/AuftragUtil.h"
+#include "records/BelegListe.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -35,7 +36,7 @@
 
 namespace {
 
-const QString Geld = QStringLiteral(",0.00 €;-,0.00 €");
+const QString &Geld = Euro_Format;
 const QString EinheitMru = QStringLiteral("Einheit_Artikel");
 
 // Positions in their order on the server, drafts of a number first.

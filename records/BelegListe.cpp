@@ -2,10 +2,12 @@
 
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
+#include "platform/GridView.h"
 
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -122,4 +124,65 @@ bool Beleg_SP_Ok(const QString &prozedur, const QString &task, const QString &na
         return true;
     Meldung_Warnung(text);
     return false;
+}
+
+TForm_Beleg_Liste::TForm_Beleg_Liste(const TBelegListenArt &art,
+                                     const QList<TListenSpalte> &spalten, QWidget *parent)
+    : TForm_Basis_MDI_Grid(art.Name, parent), m_art(art) {
+    setWindowTitle(art.Titel);
+    Ansicht_Setzen(
+        {.Einzelauswahl = true, .Suchfeld = true, .Filterzeile = false, .Fusszeile = true});
+    Spalten_Setzen(spalten);
+    Beleg_Filter_Beschriften(*this);
+}
+
+void TForm_Beleg_Liste::Liste_Fertig() {
+    connect(View_Basis_, &GridView::cellDoubleClicked, this, [this] { View_Basis_CellDblClick(); });
+    View_Basis_->setCustomDraw([this](const GridZelle &zelle, GridCanvas &canvas) {
+        View_Basis_CustomDrawCell(zelle, canvas);
+    });
+    FormRecord.IconIndex = m_art.Bild;
+    FormRecord.DetailTyp = m_art.DetailTyp;
+    FormCreate();
+    BarButton_Delete->setToolTip(QStringLiteral("Löschen"));
+    Knopf_Zeigen(BarButton_Neu, [this] {
+        if (Beleg_Neu())
+            Liste_Neu_Lesen();
+    });
+    Knopf_Zeigen(BarButton_Delete, [this] { Beleg_Loeschen(); });
+}
+
+void TForm_Beleg_Liste::Liste_Lesen(const QList<QPair<QString, QString>> &vorFilter) {
+    const QString &a = m_art.Alias;
+    FormRecord.SQL_BasisGrid =
+        QStringLiteral("select %1.*\r\nfrom %2 %1\r\nwhere 1 = 1").arg(a, m_art.Sicht);
+    // Drafts have no number yet: they follow every numbered document.
+    FormRecord.SQL_OrderBy =
+        QStringLiteral("order by %1.Nummer desc nulls last, %1.lfdnr desc").arg(a);
+    SetzteVorFilter_Clear(VorFilter_1);
+    for (const auto &[name, sql] : vorFilter)
+        SetzteVorFilter(VorFilter_1, name, sql);
+    SetzteVorFilter(VorFilter_1, QStringLiteral("Alle"), QStringLiteral(" "));
+    Beleg_Schnellfilter_Setzen(*this, a);
+    Timer_FirstStart->start();
+}
+
+void TForm_Beleg_Liste::Liste_Neu_Lesen() {
+    MyRefreshForm(false);
+}
+
+void TForm_Beleg_Liste::View_Basis_CellDblClick() {
+    const int key = Q_Form_Schluessel();
+    if (key > 0)
+        Detail_Bearbeiten(key, m_art.DetailTyp);
+}
+
+void TForm_Beleg_Liste::Beleg_Loeschen() {
+    const int key = Q_Form_Schluessel();
+    if (key > 0 &&
+        Frage_Loeschen(m_art.Beleg + QStringLiteral(" - ") +
+                       Q_Form_Text(QStringLiteral("Nummer"))) &&
+        Beleg_SP_Ok(QStringLiteral("sp_") + m_art.Beleg, QStringLiteral("delete_") + m_art.Beleg,
+                    m_art.Schluessel, {key}))
+        Liste_Neu_Lesen();
 }

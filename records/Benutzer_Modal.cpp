@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QTabWidget>
 
 namespace {
 
@@ -31,14 +30,14 @@ TForm_Benutzer_Modal::TForm_Benutzer_Modal(QWidget *parent)
                         .TaskNeu = QStringLiteral("new_Benutzer"),
                         .TaskLoeschen = QStringLiteral("delete_Benutzer"),
                         .SchluesselName = QStringLiteral("Benutzer"),
-                        .Titel = QStringLiteral("Benutzer: "),
-                        .TitelFeld = QStringLiteral("Name")},
+                        .Name = QStringLiteral("Form_Benutzer_Modal"),
+                        .Titel = QStringLiteral("Benutzer"),
+                        .TitelFeld = QStringLiteral("Name"),
+                        .Groesse = {480, 360},
+                        .SeitenBild = 64,
+                        .Bild = 64,
+                        .DetailTyp = tDetailTyp::tdt_Benutzer},
                        parent) {
-    setObjectName(QStringLiteral("Form_Benutzer_Modal"));
-    setWindowTitle(QStringLiteral("Benutzer"));
-    resize(480, 360);
-    PageControl_Basis->setTabText(0, QStringLiteral("Benutzer"));
-    PageControl_Basis->setTabIcon(0, TDM_Lookup::ImageList_Basis(64));
     lg_Main_Basis->setFlat(true);
 
     Edit_Name = Textfeld(QStringLiteral("Edit_Name"));
@@ -49,8 +48,7 @@ TForm_Benutzer_Modal::TForm_Benutzer_Modal(QWidget *parent)
     Edit_Vorname = Textfeld(QStringLiteral("Edit_Vorname"));
     Zeile({Feld(QStringLiteral("li_Vorname"), QStringLiteral("Vorname"), Edit_Vorname,
                 QStringLiteral("Vorname"))});
-    cb_Aktiv = new QCheckBox;
-    cb_Aktiv->setObjectName(QStringLiteral("cb_Aktiv"));
+    cb_Aktiv = Haekchen(QStringLiteral("cb_Aktiv"));
     Zeile({Feld(QStringLiteral("li_Aktiv"), QStringLiteral("Aktiv"), cb_Aktiv,
                 QStringLiteral("aktiv"))});
 
@@ -78,10 +76,7 @@ TForm_Benutzer_Modal::TForm_Benutzer_Modal(QWidget *parent)
           LG_Anmeldung);
     static_cast<QBoxLayout *>(lg_Main_Basis->layout())->addStretch(1);
 
-    FormRecord_Modal.DetailTyp = tDetailTyp::tdt_Benutzer;
-    FormRecord_Modal.IconIndex = 64;
-    FormCreate();
-    FormRecord_Modal.CloseAction = TCloseAction::caHide;
+    Felder_Fertig();
 }
 
 void TForm_Benutzer_Modal::ButtonEdit_PassPropertiesButtonClick() {

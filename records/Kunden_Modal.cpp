@@ -1,6 +1,5 @@
 #include "records/Kunden_Modal.h"
 
-#include "core/Data_Lookup.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
 #include "platform/MemoEdit.h"
@@ -10,26 +9,24 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
 
 TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
     : TForm_Modal_Satz({.Tabelle = QStringLiteral("kunden"),
                         .TaskNeu = QStringLiteral("new_Kunden"),
                         .TaskLoeschen = QStringLiteral("delete_Kunden"),
                         .SchluesselName = QStringLiteral("Kunde"),
-                        .Titel = QStringLiteral("Kunde: "),
-                        .TitelFeld = QStringLiteral("Name")},
+                        .Name = QStringLiteral("Form_Kunden_Modal"),
+                        .Titel = QStringLiteral("Kunde"),
+                        .TitelFeld = QStringLiteral("Name"),
+                        .Groesse = {760, 520},
+                        .SeitenBild = 2,
+                        .Bild = 2,
+                        .DetailTyp = tDetailTyp::tdt_kunden},
                        parent) {
-    setObjectName(QStringLiteral("Form_Kunden_Modal"));
-    setWindowTitle(QStringLiteral("Kunde"));
-    resize(760, 520);
-    PageControl_Basis->setTabText(0, QStringLiteral("Kunde"));
-    PageControl_Basis->setTabIcon(0, TDM_Lookup::ImageList_Basis(2));
     lg_Main_Basis->setTitle(QStringLiteral("Kunde"));
 
     Edit_Anrede = Auswahlfeld(QStringLiteral("Edit_Anrede"), QStringLiteral("Rep_MRV_Anrede"));
-    Edit_aktiv = new QCheckBox;
-    Edit_aktiv->setObjectName(QStringLiteral("Edit_aktiv"));
+    Edit_aktiv = Haekchen(QStringLiteral("Edit_aktiv"));
     Zeile({Feld(QStringLiteral("li_Anrede"), QStringLiteral("Anrede"), Edit_Anrede,
                 QStringLiteral("Anrede")),
            Feld(QStringLiteral("li_aktiv"), QStringLiteral("Aktiv"), Edit_aktiv,
@@ -77,8 +74,5 @@ TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
     reihe->addWidget(bemerkung, 1);
     seite->addLayout(reihe, 1);
 
-    FormRecord_Modal.IconIndex = 2;
-    FormCreate();
-    FormRecord_Modal.CloseAction = TCloseAction::caHide;
-    FormRecord_Modal.DetailTyp = tDetailTyp::tdt_kunden;
+    Felder_Fertig();
 }

@@ -6,20 +6,15 @@
 #include "framework/GitterUtil.h"
 #include "output/Beleg_Erstellung_Modal.h"
 #include "output/Dokumente.h"
-#include "platform/GridView.h"
 #include "records/AuftragUtil.h"
 #include "records/BelegListe.h"
 #include "records/BelegStatus.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 
-const QString Q_Form_SQL = QStringLiteral("select r.*\r\nfrom v_Rechnung r\r\nwhere 1 = 1");
 const QString SP_Rechnung = QStringLiteral("sp_Rechnung");
 const QString RELFDNR = QStringLiteral("RELFDNR");
 
@@ -38,58 +33,62 @@ GridColumn haekchen(const QString &feld, const QString &caption, const QString &
 } // namespace
 
 TForm_Rechnung::TForm_Rechnung(QWidget *parent)
-    : TForm_Basis_MDI_Grid(QStringLiteral("Form_Rechnung"), parent) {
-    setWindowTitle(QStringLiteral("Rechnung"));
-    Ansicht_Setzen(
-        {.Einzelauswahl = true, .Suchfeld = true, .Filterzeile = false, .Fusszeile = true});
-    Spalten_Setzen({
-        {{.name = QStringLiteral("View_Basis_Nummer"),
-          .fieldName = QStringLiteral("Nummer"),
-          .caption = QStringLiteral("Rechnung"),
-          .art = GridSpaltenArt::Zahl,
-          .alignment = Qt::AlignCenter},
-         16},
-        {{.name = QStringLiteral("View_Basis_Datum"),
-          .fieldName = QStringLiteral("R_Datum"),
-          .caption = QStringLiteral("Datum"),
-          .art = GridSpaltenArt::Datum,
-          .alignment = Qt::AlignCenter,
-          .width = 120},
-         79},
-        {haekchen(QStringLiteral("R_Bezahlt"), QStringLiteral("B"), QStringLiteral("Bezahlt"),
-                  QStringLiteral("Bezahlt"))},
-        {haekchen(QStringLiteral("R_Fibu"), QStringLiteral("F"), QStringLiteral("FiBu"),
-                  QStringLiteral("an FiBu übertragen"))},
-        {{.name = QStringLiteral("View_Basis_Status"),
-          .fieldName = QStringLiteral("Status"),
-          .alignment = Qt::AlignCenter,
-          .width = 150,
-          .lookup = Lookup_Texte(QStringLiteral("Rep_RE_Status"))},
-         95},
-        Beleg_Spalte(QStringLiteral("JM"), false),
-        Beleg_Spalte(QStringLiteral("Kundenname"), true),
-        Beleg_Spalte(QStringLiteral("Bauvorhaben"), false),
-        Beleg_Spalte(QStringLiteral("Summe"), false),
-        Beleg_Spalte(QStringLiteral("Rabatt_Satz"), false),
-        Beleg_Spalte(QStringLiteral("Rabatt_Wert"), false),
-        Beleg_Spalte(QStringLiteral("Netto"), true),
-        Beleg_Spalte(QStringLiteral("MwSt_Satz"), false),
-        Beleg_Spalte(QStringLiteral("MWST_Wert"), true),
-        Beleg_Spalte(QStringLiteral("Brutto"), true),
-        {{.name = QStringLiteral("View_Basis_Auftrag"),
-          .fieldName = QStringLiteral("Auftrag"),
-          .alignment = Qt::AlignCenter},
-         11},
-        {{.name = QStringLiteral("View_Basis_Art"),
-          .fieldName = QStringLiteral("R_Art"),
-          .caption = QStringLiteral("Art"),
-          .width = 150,
-          .lookup = Lookup_Texte(QStringLiteral("Rep_RE_Art"))}},
-        Beleg_Spalte(QStringLiteral("created_at"), false),
-        Beleg_Spalte(QStringLiteral("lfdnr"), false),
-    });
-    Beleg_Filter_Beschriften(*this);
-    Filter_Beschriften(li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
+    : TForm_Beleg_Liste(
+          {.Name = QStringLiteral("Form_Rechnung"),
+           .Titel = QStringLiteral("Rechnung"),
+           .Sicht = QStringLiteral("v_Rechnung"),
+           .Alias = QStringLiteral("r"),
+           .Bild = 16,
+           .DetailTyp = tDetailTyp::tdt_Rechnung,
+           .Beleg = QStringLiteral("Rechnung"),
+           .Schluessel = RELFDNR},
+          {
+              {{.name = QStringLiteral("View_Basis_Nummer"),
+                .fieldName = QStringLiteral("Nummer"),
+                .caption = QStringLiteral("Rechnung"),
+                .art = GridSpaltenArt::Zahl,
+                .alignment = Qt::AlignCenter},
+               16},
+              {{.name = QStringLiteral("View_Basis_Datum"),
+                .fieldName = QStringLiteral("R_Datum"),
+                .caption = QStringLiteral("Datum"),
+                .art = GridSpaltenArt::Datum,
+                .alignment = Qt::AlignCenter,
+                .width = 120},
+               79},
+              {haekchen(QStringLiteral("R_Bezahlt"), QStringLiteral("B"), QStringLiteral("Bezahlt"),
+                        QStringLiteral("Bezahlt"))},
+              {haekchen(QStringLiteral("R_Fibu"), QStringLiteral("F"), QStringLiteral("FiBu"),
+                        QStringLiteral("an FiBu übertragen"))},
+              {{.name = QStringLiteral("View_Basis_Status"),
+                .fieldName = QStringLiteral("Status"),
+                .alignment = Qt::AlignCenter,
+                .width = 150,
+                .lookup = Lookup_Texte(QStringLiteral("Rep_RE_Status"))},
+               95},
+              Beleg_Spalte(QStringLiteral("JM"), false),
+              Beleg_Spalte(QStringLiteral("Kundenname"), true),
+              Beleg_Spalte(QStringLiteral("Bauvorhaben"), false),
+              Beleg_Spalte(QStringLiteral("Summe"), false),
+              Beleg_Spalte(QStringLiteral("Rabatt_Satz"), false),
+              Beleg_Spalte(QStringLiteral("Rabatt_Wert"), false),
+              Beleg_Spalte(QStringLiteral("Netto"), true),
+              Beleg_Spalte(QStringLiteral("MwSt_Satz"), false),
+              Beleg_Spalte(QStringLiteral("MWST_Wert"), true),
+              Beleg_Spalte(QStringLiteral("Brutto"), true),
+              {{.name = QStringLiteral("View_Basis_Auftrag"),
+                .fieldName = QStringLiteral("Auftrag"),
+                .alignment = Qt::AlignCenter},
+               11},
+              {{.name = QStringLiteral("View_Basis_Art"),
+                .fieldName = QStringLiteral("R_Art"),
+                .caption = QStringLiteral("Art"),
+                .width = 150,
+                .lookup = Lookup_Texte(QStringLiteral("Rep_RE_Art"))}},
+              Beleg_Spalte(QStringLiteral("created_at"), false),
+              Beleg_Spalte(QStringLiteral("lfdnr"), false),
+          },
+          parent) {
 
     const auto eintrag = [this](const QString &name, const QString &caption, int bild) {
         return Menue_Eintrag(PopupMenu_BasisGrid, name, caption, bild,
@@ -107,51 +106,29 @@ TForm_Rechnung::TForm_Rechnung(QWidget *parent)
         eintrag(QStringLiteral("pm_RE_Reset"), QStringLiteral("Rechnung zurücksetzen"), -1);
     pm_RE_Korrektur = eintrag(QStringLiteral("pm_RE_Korrektur"),
                               QStringLiteral("Rechnung Korrektur erstellen"), -1);
-
-    connect(View_Basis_, &GridView::cellDoubleClicked, this,
-            &TForm_Rechnung::View_Basis_CellDblClick);
-    View_Basis_->setCustomDraw([this](const GridZelle &zelle, GridCanvas &canvas) {
-        View_Basis_CustomDrawCell(zelle, canvas);
-    });
-    FormCreate();
-}
-
-void TForm_Rechnung::FormCreate() {
-    FormRecord.IconIndex = 16;
-    FormRecord.DetailTyp = tDetailTyp::tdt_Rechnung;
-    TForm_Basis_MDI_Grid::FormCreate();
-    BarButton_Delete->setToolTip(QStringLiteral("Löschen"));
-    Knopf_Zeigen(BarButton_Neu, [this] { BarButton_Rechnung_Click(BarButton_Neu); });
-    Knopf_Zeigen(BarButton_Delete, [this] { BarButton_Rechnung_Click(BarButton_Delete); });
+    Liste_Fertig();
 }
 
 void TForm_Rechnung::datenlesen() {
-    FormRecord.SQL_BasisGrid = Q_Form_SQL;
-    // Drafts have no number yet: they follow every numbered invoice.
-    FormRecord.SQL_OrderBy = QStringLiteral("order by r.Nummer desc nulls last, r.lfdnr desc");
-    SetzteVorFilter_Clear(VorFilter_1);
-    SetzteVorFilter(VorFilter_1, QStringLiteral("letzten 12 Monate"),
-                    QStringLiteral("and coalesce(r.R_Datum, current_date) > current_date - 365"));
-    SetzteVorFilter(VorFilter_1, QStringLiteral("Alle"), QStringLiteral(" "));
-    Beleg_Schnellfilter_Setzen(*this, QStringLiteral("r"));
-    Timer_FirstStart->start();
+    Liste_Lesen({{QStringLiteral("letzten 12 Monate"),
+                  QStringLiteral("and coalesce(r.R_Datum, current_date) > current_date - 365")}});
+}
+
+bool TForm_Rechnung::Beleg_Neu() {
+    return f_Rechnung_Neu(0, Code(BelegArt::Rechnung), Code(RechnungsArt::Rechnung));
+}
+
+// In place: after a command on one invoice the list keeps its filter run and current row.
+void TForm_Rechnung::Liste_Neu_Lesen() {
+    Q_Form_Neu_Lesen();
 }
 
 void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
-    if (sender == BarButton_Neu) {
-        if (f_Rechnung_Neu(0, Code(BelegArt::Rechnung), Code(RechnungsArt::Rechnung)))
-            Q_Form_Neu_Lesen();
-        return;
-    }
     const int key = Q_Form_Schluessel();
     if (key <= 0)
         return;
     const QString nummer = Q_Form_Text(QStringLiteral("Nummer"));
-    if (sender == BarButton_Delete) {
-        if (Frage_Loeschen(QStringLiteral("Rechnung - ") + nummer) &&
-            Beleg_SP_Ok(SP_Rechnung, QStringLiteral("delete_Rechnung"), RELFDNR, {key}))
-            Q_Form_Neu_Lesen();
-    } else if (sender == pm_RE_PDF_open) {
+    if (sender == pm_RE_PDF_open) {
         if (Dokument_Export(Code(BelegArt::Rechnung), key, true).isEmpty())
             Rechnung_PDF_Nachholen(key);
     } else if (sender == pm_RE_bezahlt || sender == pm_RE_bezahlt_Reset) {
@@ -162,7 +139,7 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
                                           ? QStringLiteral("Rechnung_bezahlt")
                                           : QStringLiteral("Rechnung_bezahlt_Reset"),
                                       RELFDNR, {key}));
-        Q_Form_Neu_Lesen();
+        Liste_Neu_Lesen();
     } else if (sender == pm_RE_Reset) {
         Rechnung_Zuruecksetzen(key, nummer);
     } else if (sender == pm_RE_Korrektur) {
@@ -172,7 +149,7 @@ void TForm_Rechnung::BarButton_Rechnung_Click(QAction *sender) {
             return;
         // Re-read whatever the dialog answered: a correction may be stored unfinished.
         f_Rechnung_Korrektur(key);
-        Q_Form_Neu_Lesen();
+        Liste_Neu_Lesen();
     }
 }
 
@@ -184,15 +161,14 @@ void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
                       false))
         return;
     if (F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key}))
-        Q_Form_Neu_Lesen();
+        Liste_Neu_Lesen();
 }
 
 void TForm_Rechnung::View_Basis_CellDblClick() {
-    const int key = Q_Form_Schluessel();
     const auto zustand = BelegZustand::aus(Code(BelegArt::Rechnung),
                                            [this](const QString &f) { return Q_Form_Feld(f); });
-    if (key > 0 && Beleg_Erlaubt(zustand, BelegBefehl::Bearbeiten))
-        Detail_Bearbeiten(key, tDetailTyp::tdt_Rechnung);
+    if (Beleg_Erlaubt(zustand, BelegBefehl::Bearbeiten))
+        TForm_Beleg_Liste::View_Basis_CellDblClick();
 }
 
 void TForm_Rechnung::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {

@@ -4,10 +4,9 @@
 // the commands on the current invoice; after a command the list is re-read in
 // place with the current row kept.
 
-#include "framework/Form_MDI_Basis_Grid.h"
-#include "platform/GridZelle.h"
+#include "records/BelegListe.h"
 
-class TForm_Rechnung : public TForm_Basis_MDI_Grid {
+class TForm_Rechnung : public TForm_Beleg_Liste {
     Q_OBJECT
 public:
     explicit TForm_Rechnung(QWidget *parent = nullptr);
@@ -16,10 +15,13 @@ public:
 
     QAction *pm_RE_PDF_open, *pm_RE_bezahlt, *pm_RE_bezahlt_Reset, *pm_RE_Reset, *pm_RE_Korrektur;
 
+protected:
+    bool Beleg_Neu() override;
+    void Liste_Neu_Lesen() override;
+    void View_Basis_CellDblClick() override;
+    void View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) override;
+
 private:
-    void FormCreate();
-    void View_Basis_CellDblClick();
-    void View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas);
     void BarButton_Rechnung_Click(QAction *sender);
     void Rechnung_Zuruecksetzen(int key, const QString &nummer);
 };
