@@ -1,8 +1,10 @@
 // Timings of the document editor on a document of 1,000 positions: the open as
 // a double-click runs it, from the call until the window is painted, the first
 // time (the editor is built) and from the cache; the paints of the window per
-// open; and one quantity change until every total is shown. Needs the test
-// cluster's environment (scripts/pg_cluster).
+// open; and one quantity change until every total is shown. Each open is in
+// turns with its baseline: the positions read raw over libpq and a bare dialog
+// of the editor's size shown until painted. Needs the test cluster's
+// environment (scripts/pg_cluster).
 
 #include "bench/BenchDb.h"
 #include "core/Data_Lookup.h"
@@ -15,6 +17,7 @@
 #include "tests/support/MessageRecorder.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPaintEvent>
@@ -36,11 +39,13 @@ public:
     QElapsedTimer uhr;
     double gemalt = -1;
     int malen = 0;
+    QSize groesse; // of the last window opened
 
     bool eventFilter(QObject *objekt, QEvent *ereignis) override {
         if (ereignis->type() == QEvent::Show && objekt->isWidgetType() &&
             static_cast<QWidget *>(objekt)->isWindow() && !m_editor) {
             m_editor = static_cast<QWidget *>(objekt);
+            groesse = m_editor->size();
         }
         if (ereignis->type() == QEvent::Paint && objekt == m_editor &&
             static_cast<QPaintEvent *>(ereignis)->rect() == m_editor->rect() && ++malen == 1)
@@ -61,6 +66,17 @@ public:
 private:
     QWidget *m_editor = nullptr;
 };
+
+// The baseline of one open: the positions read raw, then a bare dialog of
+// the editor's size from show to painted.
+double leererDialog(Bemaler &bemaler, BenchDb &bank) {
+    bemaler.neu();
+    bank.rawFetch(QStringLiteral("SELECT * FROM auftrag_posi WHERE auflfdnr = 1 ORDER BY posnr"));
+    QDialog dialog;
+    dialog.resize(bemaler.groesse);
+    dialog.exec(); // the painter closes it
+    return bemaler.gemalt;
+}
 
 } // namespace
 
@@ -87,7 +103,7 @@ int main(int argc, char **argv) {
 
     Bemaler bemaler;
     app.installEventFilter(&bemaler);
-    std::vector<double> erste, gecacht;
+    Bench::Paare erste, gecacht;
     int malenErste = 0, malenGecacht = 0;
     for (int lauf = 0; lauf < 15; ++lauf) {
         const bool erstes = lauf % 3 == 0;
@@ -95,14 +111,16 @@ int main(int argc, char **argv) {
             ShowModal_Freigeben(tDetailTyp::tdt_Auftrag);
         bemaler.neu();
         ShowModal_Detail(1, tDetailTyp::tdt_Auftrag, QString());
-        (erstes ? erste : gecacht).push_back(bemaler.gemalt);
+        Bench::Paare &paare = erstes ? erste : gecacht;
+        paare.a.push_back(bemaler.gemalt);
         (erstes ? malenErste : malenGecacht) =
             std::max(erstes ? malenErste : malenGecacht, bemaler.malen);
+        paare.b.push_back(leererDialog(bemaler, bank));
     }
     app.removeEventFilter(&bemaler);
-    const double e = Bench::median(erste), g = Bench::median(gecacht);
-    Bench::figure("open to painted, first, 1,000 positions", e, "ms", 0, "<= 200 ms", e <= 200);
-    Bench::figure("open to painted, cached, 1,000 positions", g, "ms", 0, "<= 100 ms", g <= 100);
+    const double e = Bench::median(erste.a), g = Bench::median(gecacht.a);
+    Bench::figure("open to painted, first, 1,000 positions", erste, "ms", "<= 200 ms", e <= 200);
+    Bench::figure("open to painted, cached, 1,000 positions", gecacht, "ms", "<= 100 ms", g <= 100);
     Bench::figure("whole-window paints per open, most", std::max(malenErste, malenGecacht),
                   "paints", 0, "1", std::max(malenErste, malenGecacht) == 1);
 

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPdfWriter>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -80,69 +81,82 @@ int invoice(BenchDb &bank, int number, int positions) {
     return id;
 }
 
-// The print procedure's calls, the PDF/A-3b file and its store, as a creation runs them.
-double creation(BenchDb &bank, int positions) {
+// Milliseconds of Qt's own pass over the laid-out pages.
+double plainMs(const Report::Document &document) {
+    QElapsedTimer timer;
+    timer.start();
+    plainPdf(document);
+    return Bench::ms(timer);
+}
+
+// The print procedure's calls, the PDF/A-3b file and its store, as a creation
+// runs them, in turns with Qt's own pass over the same pages; no pairs when
+// the creation fails.
+Bench::Paare creation(BenchDb &bank, int positions, const Report::Document &document) {
     const int id = invoice(bank, 2630000 + positions, positions);
     if (id == 0) {
         std::printf("the invoice of %d positions cannot be made\n", positions);
-        return -1;
+        return {};
     }
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            const QString path = TDM_Drucken().f_Druck_AGABRE(id, false);
-            if (path.isEmpty() || !Dokument_Import(u'R', id, QStringLiteral("RE_bench.pdf"), path))
-                return -1;
-        } catch (const MerovinFehler &e) {
-            std::printf("%s\n", qPrintable(e.meldung()));
-            return -1;
-        }
-        times.push_back(Bench::ms(timer));
-    }
-    return Bench::median(times);
+    bool ok = true;
+    Bench::Paare p = Bench::paare(
+        Runs,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                const QString path = TDM_Drucken().f_Druck_AGABRE(id, false);
+                ok = ok && !path.isEmpty() &&
+                     Dokument_Import(u'R', id, QStringLiteral("RE_bench.pdf"), path);
+            } catch (const MerovinFehler &e) {
+                std::printf("%s\n", qPrintable(e.meldung()));
+                ok = false;
+            }
+            return Bench::ms(timer);
+        },
+        [&] { return plainMs(document); });
+    return ok ? p : Bench::Paare{};
 }
 
-// Prints the file's figures at `pages` pages; gives the plain QPdfWriter pass,
-// which is also the baseline of the whole creation.
-double measure(int pages, const QString &folder) {
+// Prints the file's figures at `pages` pages, the file in turns with Qt's own
+// pass; gives the laid-out document.
+Report::Document measure(int pages, const QString &folder) {
     const int count = positionsFor(pages);
     const QSqlRecord kopf = ReportFixture::kopf();
     const QList<QSqlRecord> daten = ReportFixture::positionen(count);
     PdfA::Settings settings;
     settings.producer = QStringLiteral("Merovin bench");
 
-    std::vector<double> layout, file, plain;
-    int produced = 0;
+    std::vector<double> layout;
+    Report::Document document = Report_AT_Vorbereiten(kopf, daten);
     qint64 bytes = 0;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        const Report::Document document = Report_AT_Vorbereiten(kopf, daten);
-        layout.push_back(Bench::ms(timer));
-        timer.restart();
-        const QByteArray pdf = PdfA::render(document, settings);
-        PdfA::save(pdf, folder + QStringLiteral("/bench.pdf"));
-        file.push_back(Bench::ms(timer));
-        timer.restart();
-        plainPdf(document);
-        plain.push_back(Bench::ms(timer));
-        produced = document.pageCount();
-        bytes = pdf.size();
-    }
-    const double l = Bench::median(layout), f = Bench::median(file), p = Bench::median(plain);
+    const Bench::Paare file = Bench::paare(
+        Runs,
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            document = Report_AT_Vorbereiten(kopf, daten);
+            layout.push_back(Bench::ms(timer));
+            timer.restart();
+            const QByteArray pdf = PdfA::render(document, settings);
+            PdfA::save(pdf, folder + QStringLiteral("/bench.pdf"));
+            bytes = pdf.size();
+            return Bench::ms(timer);
+        },
+        [&] { return plainMs(document); });
+    const int produced = document.pageCount();
+    const double l = Bench::median(layout), f = Bench::median(file.a), p = Bench::median(file.b);
     std::printf("%3d pages, %4d positions, %8lld bytes\n", produced, count,
                 static_cast<long long>(bytes));
     const QByteArray name = QStringLiteral("PDF/A-3b file, %1 pages").arg(produced).toUtf8();
-    Bench::figure(name.constData(), f, "ms", p, "none of its own", true);
+    Bench::figure(name.constData(), file, "ms", "none of its own", true);
     std::printf("%3d pages, per page                           layout %7.1f ms   PDF/A-3b file "
                 "%7.1f ms   plain QPdfWriter %7.1f ms\n",
                 produced, l / produced, f / produced, p / produced);
     std::printf("%3d pages, whole document (layout + file)  %7.1f ms, %6.1f ms per page\n",
                 produced, l + f, (l + f) / produced);
     std::fflush(stdout);
-    return p;
+    return document;
 }
 
 } // namespace
@@ -163,17 +177,17 @@ int main(int argc, char **argv) {
         return 1;
     }
     RLWL.TEMP = folder.path() + QStringLiteral("/");
-    std::printf("invoice PDF, medians of %d runs\n", Runs);
+    std::printf("invoice PDF, %d pairs in turns with a plain QPdfWriter\n", Runs);
     bool ok = true;
     for (int pages : {3, 100}) {
-        const double plain = measure(pages, folder.path());
-        const double whole = creation(bank, positionsFor(pages));
-        ok = ok && whole > 0;
+        const Report::Document document = measure(pages, folder.path());
+        const Bench::Paare whole = creation(bank, positionsFor(pages), document);
+        ok = ok && !whole.a.empty();
         const QByteArray name =
             QStringLiteral("invoice creation, print procedure to stored, %1 pages")
                 .arg(pages)
                 .toUtf8();
-        Bench::figure(name.constData(), whole, "ms", plain, "none of its own", true);
+        Bench::figure(name.constData(), whole, "ms", "none of its own", true);
     }
     return ok ? 0 : 1;
 }

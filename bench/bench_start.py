@@ -8,10 +8,14 @@ libraries (build/bench/leerer_dialog), started and watched the same way:
   - from a click on "Anmelden" to the main window shown, beside the bare
     dialog's click to its empty main window of the same size shown;
 
+  - the start's own work: the same start in development mode
+    (MEROVIN_DEVELOPMENT=1), which drops the steps' pauses, less the start
+    dialog's first tick of 1000 ms, which it keeps, beside the bare dialog's
+    start to shown;
+
 each the median of the pairs with minimum and maximum. Runs the program under
 Xvfb and watches it through the accessibility tree, as the end-to-end
-scenarios do. The start's own work under the pauses is not told apart: the
-program has no start without them.
+scenarios do.
 
     bench/bench_start.py [--runs N] [--program build/Merovin]
 
@@ -36,7 +40,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 # while its work runs, for at least 500 ms at "Starten" and 250 ms at each of
 # the steps 25, 35, 50, 75 and 90. Nothing pauses between "Anmelden" and the
 # main window.
-PAUSES_TO_LOGIN = 0.250 + 1.000 + 0.500 + 5 * 0.250
+FIRST_TICK = 1.000
+PAUSES_TO_LOGIN = 0.250 + FIRST_TICK + 0.500 + 5 * 0.250
 GOAL_RATIO = 1.5
 
 
@@ -85,6 +90,18 @@ def bare_run(session, a11y):
     program.close_window("Leeres Hauptfenster")
     assert program.exit_code() == 0
     return shown, to_main
+
+
+def work_run(session, steps):
+    """Process start to login dialog shown in development mode, the first tick taken off."""
+    began = time.monotonic()
+    program = session.start(MEROVIN_DEVELOPMENT="1")
+    steps.login_dialog(program, session.version)
+    to_login = time.monotonic() - began - FIRST_TICK
+    # Closing the login dialog ends the program without logging in.
+    program.close_window(steps.VERSION_TITLE % session.version)
+    program.exit_code()
+    return to_login
 
 
 def one_run(session, a11y, steps):
@@ -138,12 +155,14 @@ def main():
             from merovin_e2e import a11y, steps
             a11y.POLL = 0.01
             one_run(session, a11y, steps)  # brings the structure up to date
-            runs, bare_runs = [], []
+            runs, bare_runs, work = [], [], []
             for _ in range(args.runs):
                 use_program(session, program)
                 runs.append(one_run(session, a11y, steps))
                 use_program(session, bare)
                 bare_runs.append(bare_run(session, a11y))
+                use_program(session, program)
+                work.append(work_run(session, steps))
     finally:
         if cluster:
             subprocess.run([os.path.join(ROOT, "scripts", "pg_cluster"), "stop", cluster])
@@ -152,6 +171,9 @@ def main():
     figure("process start to login dialog shown (baseline: the %.2f s of pauses + the bare "
            "dialog's start)" % PAUSES_TO_LOGIN, [r[0] * 1000 for r in runs],
            [(PAUSES_TO_LOGIN + b[0]) * 1000 for b in bare_runs], "ms", "-", None)
+    figure("the start's own work, process start to login dialog shown in development mode less "
+           "its %.2f s first tick (baseline: the bare dialog's start)" % FIRST_TICK,
+           [w * 1000 for w in work], [b[0] * 1000 for b in bare_runs], "ms", "-", None)
     print("bare dialog: process start to shown %s" % spread([b[0] * 1000 for b in bare_runs],
                                                               "ms"))
     figure("\"Anmelden\" to main window shown (baseline: the bare dialog's click to its main "

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <vector>
@@ -139,8 +140,8 @@ int main(int argc, char **argv) {
     RGlobal.Development_Server = false;
     QTemporaryDir ordner;
 
-    std::printf("first upgrade of a bootstrap database, median of %d runs; baseline: the same "
-                "DDL in one transaction over one open connection\n",
+    std::printf("first upgrade of a bootstrap database, %d pairs in turns with the same DDL in "
+                "one transaction over one open connection\n",
                 Laeufe);
     bool gut = true;
     std::vector<double> leer, abfrage;
@@ -191,18 +192,17 @@ int main(int argc, char **argv) {
             gut = gut && ms >= 0;
             replay.push_back(ms);
         }
-        const double u = Bench::median(upgrade);
-        const double r = Bench::median(replay);
+        const Bench::Paare p{upgrade, replay};
+        const bool ersetzt =
+            std::all_of(replay.begin(), replay.end(), [](double ms) { return ms > 0; });
         const QByteArray name = QStringLiteral("upgrade, %1 extra tables (%2 objects)")
                                     .arg(extra)
                                     .arg(objekte)
                                     .toUtf8();
-        Bench::figure(name.constData(), u, "ms", r, "ratio <= 3", r > 0 && u <= 3 * r);
+        Bench::figure(name.constData(), p, "ms", "ratio <= 3", ersetzt && p.ratio() <= 3);
     }
-    const double l = Bench::median(leer);
-    const double a = Bench::median(abfrage);
-    Bench::figure("no-op check, fresh connection", l, "ms", a, "none of its own: part of the start",
-                  true);
+    Bench::figure("no-op check, fresh connection", Bench::Paare{leer, abfrage}, "ms",
+                  "none of its own: part of the start", true);
     RGlobal.SQL_Server.close();
     TestDatabase::drop(Datenbank);
     return gut && boxen == 0 ? 0 : 1;

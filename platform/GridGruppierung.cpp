@@ -65,9 +65,8 @@ qint64 GridGruppierung::gleichheit(int zeile, int spalte) const {
 }
 
 QString GridGruppierung::gruppenWert(int zeile, int spalte, QString *schluessel) const {
-    const GridColumn &s = m_spalten[spalte];
-    const QVariant wert = m_zellen.wert(zeile, spalte);
-    if (!istDatum(s) || wert.isNull() || !wert.isValid()) {
+    const QVariant wert = istDatum(m_spalten[spalte]) ? m_zellen.wert(zeile, spalte) : QVariant();
+    if (wert.isNull() || !wert.isValid()) {
         const QString t = m_zellen.anzeige(zeile, spalte);
         *schluessel = t;
         return t;
@@ -112,13 +111,13 @@ void GridGruppierung::bilden(const QVector<int> &sortiert, const QList<int> &spa
 void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
     const QVector<int> &sortiert = *m_sortiert;
     if (ebene >= m_gruppenSpalten.size()) {
-        for (int i = von; i < bis; ++i) {
+        m_gruppen[gruppe].zeilen = QVector<int>(sortiert.cbegin() + von, sortiert.cbegin() + bis);
+        for (int i = von; i < bis; ++i)
             m_gruppeVon[sortiert[i]] = gruppe;
-            m_gruppen[gruppe].zeilen.push_back(sortiert[i]);
-        }
         return;
     }
     const int spalte = m_gruppenSpalten[ebene];
+    const QString titel = m_spalten[spalte].shownCaption() + QStringLiteral(": ");
     int start = von;
     while (start < bis) {
         const qint64 gleich = gleichheit(sortiert[start], spalte);
@@ -132,7 +131,7 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
         g.row = int(m_gruppen[gruppe].untergruppen.size());
         g.level = ebene;
         g.key = (gruppe == 0 ? QString() : m_gruppen[gruppe].key + QChar(0x1f)) + schluessel;
-        g.text = m_spalten[spalte].shownCaption() + QStringLiteral(": ") + text;
+        g.text = titel + text;
         g.fuss = m_fuss;
         g.anzahl = ende - start;
         const int id = int(m_gruppen.size());
@@ -141,20 +140,6 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
         teilen(id, start, ende, ebene + 1);
         start = ende;
     }
-}
-
-void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
-    QList<int> zahlen;
-    const bool gruppen = m_gruppen.size() > 1;
-    for (int i = 0; i < m_spalten.size(); ++i)
-        for (const GridSumme art :
-             {m_spalten[i].footerSumme, gruppen ? m_spalten[i].groupSumme : GridSumme::Keine})
-            if (art != GridSumme::Keine && art != GridSumme::Anzahl) {
-                zahlen << i;
-                break;
-            }
-    m_zellen.zahlenVorbereiten(zahlen);
-    summieren(0, sortiert);
 }
 
 struct GridGruppierung::Sammlung {
@@ -205,33 +190,73 @@ struct GridGruppierung::Sammlung {
     }
 };
 
-QVector<GridGruppierung::Sammlung> GridGruppierung::summieren(int gruppe,
-                                                              const QVector<int> &alle) {
-    // The footer (group 0) covers every shown record; a group its own records,
-    // then what its subgroups add.
+void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
+    QList<int> zahlen;
+    const bool gruppen = m_gruppen.size() > 1;
+    for (int i = 0; i < m_spalten.size(); ++i)
+        for (const GridSumme art :
+             {m_spalten[i].footerSumme, gruppen ? m_spalten[i].groupSumme : GridSumme::Keine})
+            if (art != GridSumme::Keine && art != GridSumme::Anzahl) {
+                zahlen << i;
+                break;
+            }
+    m_zellen.zahlenVorbereiten(zahlen);
+
+    // One collection per level, reused from group to group: a list of many
+    // small groups allocates nothing per group.
     const int spalten = int(m_spalten.size());
-    const auto artVon = [&](int i) {
-        return gruppe == 0 ? m_spalten[i].footerSumme : m_spalten[i].groupSumme;
-    };
-    QVector<Sammlung> sammlung(spalten);
-    const QVector<int> &zeilen = gruppe == 0 ? alle : m_gruppen[gruppe].zeilen;
+    std::vector<std::vector<Sammlung>> ebenen(size_t(tiefe()) + 1,
+                                              std::vector<Sammlung>(size_t(spalten)));
+    QVector<std::optional<GridZahl>> fuss(spalten);
+    if (m_fuss)
+        for (int u : std::as_const(m_gruppen[0].untergruppen))
+            summieren(u, ebenen);
+    // The footer covers every shown record. Where it sums as the groups do,
+    // it adds up their collections instead of reading every record again.
+    std::vector<Sammlung> &wurzel = ebenen[0];
     for (int i = 0; i < spalten; ++i) {
-        const GridSumme art = artVon(i);
-        if (art == GridSumme::Anzahl)
-            sammlung[i].zeilen = zeilen.size(); // the cells' values do not matter
-        else if (art != GridSumme::Keine)
-            for (int r : zeilen)
-                sammlung[i].nehmen(m_zellen.zahl(r, i), art);
+        const GridSumme art = m_spalten[i].footerSumme;
+        if (art == GridSumme::Keine)
+            continue;
+        if (!gruppen || art != m_spalten[i].groupSumme) {
+            wurzel[size_t(i)] = Sammlung{}; // holds what the groups summed otherwise
+            sammeln(wurzel[size_t(i)], sortiert, i, art);
+        }
+        fuss[i] = wurzel[size_t(i)].ergebnis(art);
     }
-    for (int u : std::as_const(m_gruppen[gruppe].untergruppen)) {
-        const QVector<Sammlung> teil = summieren(u, alle);
-        if (gruppe != 0)
-            for (int i = 0; i < spalten; ++i)
-                sammlung[i].dazu(teil[i]);
+    m_gruppen[0].summen = std::move(fuss);
+}
+
+void GridGruppierung::sammeln(Sammlung &sammlung, const QVector<int> &zeilen, int spalte,
+                              GridSumme art) const {
+    if (art == GridSumme::Anzahl) {
+        sammlung.zeilen += zeilen.size(); // the cells' values do not matter
+        return;
     }
-    QVector<std::optional<GridZahl>> summen(spalten);
+    for (int r : zeilen)
+        sammlung.nehmen(m_zellen.zahl(r, spalte), art);
+}
+
+// Sums a group (its own records, then what its subgroups add) into its
+// level's collection and adds that to the parent's.
+void GridGruppierung::summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen) {
+    GridGruppe &g = m_gruppen[gruppe];
+    std::vector<Sammlung> &sammlung = ebenen[size_t(g.level) + 1];
+    std::vector<Sammlung> &oben = ebenen[size_t(g.level)];
+    const int spalten = int(m_spalten.size());
+    std::fill(sammlung.begin(), sammlung.end(), Sammlung{});
     for (int i = 0; i < spalten; ++i)
-        summen[i] = sammlung[i].ergebnis(artVon(i));
-    m_gruppen[gruppe].summen = std::move(summen);
-    return sammlung;
+        if (m_spalten[i].groupSumme != GridSumme::Keine)
+            sammeln(sammlung[size_t(i)], g.zeilen, i, m_spalten[i].groupSumme);
+    for (int u : std::as_const(g.untergruppen))
+        summieren(u, ebenen);
+    QVector<std::optional<GridZahl>> summen(spalten);
+    for (int i = 0; i < spalten; ++i) {
+        const GridSumme art = m_spalten[i].groupSumme;
+        if (art == GridSumme::Keine)
+            continue;
+        summen[i] = sammlung[size_t(i)].ergebnis(art);
+        oben[size_t(i)].dazu(sammlung[size_t(i)]);
+    }
+    g.summen = std::move(summen);
 }

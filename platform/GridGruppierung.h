@@ -9,6 +9,7 @@
 #include <QList>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 class GridZellen;
 
@@ -35,6 +36,8 @@ struct GridGruppe {
     bool fuss = false;
     QVector<std::optional<GridZahl>> summen; // per column, where the column sums
 };
+// Its members move as plain bytes: the list of many groups grows without moving each one.
+Q_DECLARE_TYPEINFO(GridGruppe, Q_RELOCATABLE_TYPE);
 
 class GridGruppierung {
 public:
@@ -54,7 +57,8 @@ private:
     qint64 gleichheit(int zeile, int spalte) const;
     QString gruppenWert(int zeile, int spalte, QString *schluessel) const;
     struct Sammlung; // what one column's summary needs of a set of records
-    QVector<Sammlung> summieren(int gruppe, const QVector<int> &alle);
+    void sammeln(Sammlung &sammlung, const QVector<int> &zeilen, int spalte, GridSumme art) const;
+    void summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen);
 
     const GridZellen &m_zellen;
     const QVector<GridColumn> &m_spalten;

@@ -147,6 +147,8 @@ private slots:
     void sortieren();
     void gruppieren_data();
     void gruppieren();
+    void fussGruppiert_data();
+    void fussGruppiert();
     void kopfFilterWerte_data();
     void kopfFilterWerte();
     void anzeigeTexte();
@@ -373,6 +375,37 @@ void TstGridErgebnis::gruppieren() {
     QVERIFY(p->isExpanded(p->index(0, 0)));
     p->setExpanded(p->index(0, 0), false);
     QCOMPARE(l.view.viewRowCount(), gruppenZeilen);
+}
+
+// The footer of a grouped list, where it may add up the groups' sums, shows
+// what it shows ungrouped, whatever the groups sum.
+void TstGridErgebnis::fussGruppiert_data() {
+    QTest::addColumn<int>("fuss");
+    QTest::addColumn<int>("gruppe");
+    const QList<GridSumme> arten{GridSumme::Keine,   GridSumme::Summe,   GridSumme::Anzahl,
+                                 GridSumme::Minimum, GridSumme::Maximum, GridSumme::Durchschnitt};
+    for (const GridSumme fuss : arten.sliced(1))
+        for (const GridSumme gruppe : arten)
+            QTest::addRow("footer %s, groups %s", qPrintable(gridSummenName(fuss)),
+                          qPrintable(gruppe == GridSumme::Keine ? QStringLiteral("none")
+                                                                : gridSummenName(gruppe)))
+                << int(fuss) << int(gruppe);
+}
+
+void TstGridErgebnis::fussGruppiert() {
+    QFETCH(int, fuss);
+    QFETCH(int, gruppe);
+    Liste l;
+    GridProxy *p = l.view.proxy();
+    p->column(l.netto).footerSumme = GridSumme(fuss);
+    p->column(l.netto).groupSumme = GridSumme(gruppe);
+    p->rebuild();
+    const QString ungruppiert = p->footerText(l.netto);
+    QVERIFY(!ungruppiert.isEmpty());
+    l.view.setGroupColumns({l.spalte("art"), l.spalte("bezahlt")});
+    QCOMPARE(p->footerText(l.netto), ungruppiert);
+    l.view.setGroupColumns({l.spalte("kunde")});
+    QCOMPARE(p->footerText(l.netto), ungruppiert);
 }
 
 void TstGridErgebnis::kopfFilterWerte_data() {
