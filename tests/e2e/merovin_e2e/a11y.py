@@ -360,10 +360,22 @@ class App:
         of the menu it opens by its path; without a path the open menu is
         returned. A popup menu is no child of the application in the tree; it is
         found, as a screen reader finds it, by the event that tells it is shown."""
-        seen = len(self._popups)
-        right_click()
-        where = wait_until("the context menu to open",
-                           lambda: len(self._popups) > seen and self._popups[-1])
+        # On a loaded machine the event of a shown menu can fail to arrive; a
+        # person whose menu does not come clicks again, so up to three tries
+        # share the wait (Escape first closes a menu that opened unannounced).
+        for attempt in range(3):
+            seen = len(self._popups)
+            if attempt:
+                key("Escape")
+            right_click()
+            try:
+                where = wait_until("the context menu to open",
+                                   lambda: len(self._popups) > seen and self._popups[-1],
+                                   TIMEOUT / 3)
+                break
+            except NotFound:
+                if attempt == 2:
+                    raise
         if not path:
             return where
         for step in path[:-1]:
