@@ -173,14 +173,9 @@ void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
 }
 
 bool TForm_Beleg_Erstellung_Modal::inzwischenErstellt() {
-    // The row lock holds off a finalisation elsewhere until this transaction ends.
-    QSqlQuery q = SQL_Abfrage(QStringLiteral("SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu "
-                                             "FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
-                              {{QStringLiteral("lfdnr"), My_LFDNR}});
-    return !m_hierErstellt && q.next() &&
-           !Beleg_Erlaubt(
-               BelegZustand::aus(q.value(0), [&q](const QString &f) { return q.value(f); }),
-               BelegBefehl::Erstellen);
+    const TGesperrterBeleg beleg = Beleg_Sperren(My_LFDNR);
+    return !m_hierErstellt && beleg.vorhanden &&
+           !Beleg_Erlaubt(beleg.zustand, BelegBefehl::Erstellen);
 }
 
 void TForm_Beleg_Erstellung_Modal::gespeichertenZeigen() {

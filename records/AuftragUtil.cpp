@@ -60,6 +60,15 @@ QString betragText(const Dezimal &wert) {
 
 } // namespace
 
+TGesperrterBeleg Beleg_Sperren(int lfdnr) {
+    QSqlQuery q = SQL_Abfrage(QStringLiteral("SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu "
+                                             "FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
+                              {{QStringLiteral("lfdnr"), lfdnr}});
+    if (!q.next())
+        return {};
+    return {true, BelegZustand::aus(q.value(0), [&q](const QString &f) { return q.value(f); })};
+}
+
 bool f_Auftrag_Neu() {
     const int kunde = ShowModal_Auswahl(tDetailTyp::tdt_kunden);
     if (kunde == 0)

@@ -6,11 +6,21 @@
 
 #include "core/Dezimal.h"
 #include "core/Global.h"
+#include "records/BelegStatus.h"
 
 #include <QChar>
 #include <QString>
 
 class QSqlTableModel;
+
+// Inside the running transaction: the document's row locked, so that no finalisation
+// elsewhere begins before the transaction ends, and its state; `vorhanden` false when
+// the row is gone, `zustand` empty for a state that cannot be read.
+struct TGesperrterBeleg {
+    bool vorhanden = false;
+    std::optional<BelegZustand> zustand;
+};
+TGesperrterBeleg Beleg_Sperren(int lfdnr);
 
 // Customer picker, "new_Auftrag", the order editor; true when an order was created.
 bool f_Auftrag_Neu();

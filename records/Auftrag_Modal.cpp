@@ -526,13 +526,10 @@ std::optional<QString> TForm_Auftrag_Modal::erstellteRechnungGesperrt() {
         return std::nullopt;
     // Locked inside the save's transaction: a finalisation in flight elsewhere
     // ends before this reads, and none can begin until the save is done.
-    QSqlQuery q = SQL_Abfrage(QStringLiteral("SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu "
-                                             "FROM Auftrag WHERE lfdnr = :lfdnr FOR UPDATE"),
-                              {{QStringLiteral("lfdnr"), My_ID}});
-    if (!q.next()) // deleted meanwhile: the save itself reports that
+    const TGesperrterBeleg jetzt = Beleg_Sperren(My_ID);
+    if (!jetzt.vorhanden) // deleted meanwhile: the save itself reports that
         return std::nullopt;
-    const auto jetzt = BelegZustand::aus(q.value(0), [&q](const QString &f) { return q.value(f); });
-    if (Beleg_Erlaubt(jetzt, BelegBefehl::Speichern))
+    if (Beleg_Erlaubt(jetzt.zustand, BelegBefehl::Speichern))
         return std::nullopt;
     if (Beleg_Erlaubt(m_geladen, BelegBefehl::Speichern))
         return QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
