@@ -1,8 +1,9 @@
 // Timings of sp_auftrag: recalculating a document of 1,000 positions, and numbers drawn
 // from 8 parallel connections (new orders, finalised invoices) at several fill levels of
 // the year, each in turns with a plain INSERT of the same row from as many connections,
-// without number or lock. Needs the test cluster's environment (scripts/pg_cluster);
-// scripts/bench's cluster commits durably (fsync on), as a workstation's server does.
+// without number or lock. The server's statistics are those of the year's start. Needs
+// the test cluster's environment (scripts/pg_cluster); scripts/bench's cluster commits
+// durably (fsync on), as a workstation's server does.
 
 #include "bench/BenchDb.h"
 #include "tests/db/ProcCall.h"
@@ -71,21 +72,27 @@ struct Lauf {
     int doppelt = 0;
 };
 
-// Empties the year of `jahr` and fills both families with `belegt` numbers, and
-// `entwuerfe` invoice drafts without one.
-bool jahrFuellen(const QSqlDatabase &db, int jahr, int belegt, int entwuerfe) {
-    return exec(db, "DELETE FROM auftrag WHERE jahr = ?", {jahr}) &&
-           exec(db,
+// The numbers of both families for the year `jahr`: `belegt` of each.
+bool nummernEinfuegen(const QSqlDatabase &db, int jahr, int belegt) {
+    return exec(db,
                 "INSERT INTO auftrag (art, r_art, status, jahr, subnr, nummer, kunde) "
                 "SELECT f.art, f.r_art, f.status, ?, n, ? * 10 + f.familie * 10000 + n, 1 "
                 "FROM generate_series(1, ?) n, "
                 "(VALUES ('A', NULL, 1, 1), ('R', 'R', 4, 3)) f(art, r_art, status, familie)",
-                {jahr, (jahr - 2000) * 10000, belegt}) &&
+                {jahr, (jahr - 2000) * 10000, belegt});
+}
+
+// Empties the year of `jahr` and fills both families with `belegt` numbers, and
+// `entwuerfe` invoice drafts without one. The statistics are those of the year's start,
+// as on a server whose last ANALYZE came before this year's numbers: autovacuum
+// analyses again only after a tenth of the table has changed.
+bool jahrFuellen(const QSqlDatabase &db, int jahr, int belegt, int entwuerfe) {
+    return exec(db, "DELETE FROM auftrag WHERE jahr = ?", {jahr}) && exec(db, "ANALYZE auftrag") &&
+           nummernEinfuegen(db, jahr, belegt) &&
            exec(db,
                 "INSERT INTO auftrag (art, r_art, status, jahr, kunde) "
                 "SELECT 'R', 'R', 1, ?, 1 FROM generate_series(1, ?)",
-                {jahr, entwuerfe}) &&
-           exec(db, "ANALYZE auftrag");
+                {jahr, entwuerfe});
 }
 
 // `aufrufe(i)` gives the calls of connection i; each returns true on success.
@@ -154,9 +161,20 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
         QList<Aufruf> liste;
         for (int n = i; n < entwuerfe.size(); n += kVerbindungen) {
             const int beleg = entwuerfe.at(n);
-            liste << [beleg](const QSqlDatabase &own) {
-                return procCall(own, "sp_rechnung", "Rechnung_erstellen",
-                                {{"relfdnr", beleg}, {"codeid", 1}});
+            // As the creation dialog sends it: the row locked, the call, the commit, so
+            // the number's lock is held over the commit's round trip too.
+            liste << [beleg](QSqlDatabase own) {
+                ProcResult result;
+                result.ok =
+                    own.transaction() &&
+                    exec(own, "SELECT status FROM auftrag WHERE lfdnr = ? FOR UPDATE", {beleg});
+                if (result.ok)
+                    result = procCall(own, "sp_rechnung", "Rechnung_erstellen",
+                                      {{"relfdnr", beleg}, {"codeid", 1}});
+                result.ok = result.ok && own.commit();
+                if (!result.ok)
+                    own.rollback();
+                return result;
             };
         }
         return liste;
@@ -220,8 +238,10 @@ int main(int argc, char **argv) {
     report("Auftrag_Move_Posi, 1,000 positions",
            timeTask(db, "Auftrag_Move_Posi", {{"auflfdnr", 1}, {"lfdnr", 500}, {"step", -1}}, 50));
 
-    // The numbers of the current year, as the procedures draw them.
+    // The numbers of the current year, as the procedures draw them, beside a full last year.
     const int jahr = sqlValue(db, "SELECT extract(year FROM current_date)::int").toInt();
+    if (!nummernEinfuegen(db, jahr - 1, 9000))
+        return 1;
     const QString fsync = sqlValue(db, "SHOW fsync").toString();
     std::printf("\nnumbers from %d connections, %d calls each, %d runs in turns with plain "
                 "INSERTs of the row; fsync %s (goal: at least 1,000 per s, 0 duplicates)\n",

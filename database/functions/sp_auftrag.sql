@@ -3,8 +3,11 @@
 -- Number allocation: a document number is 10000 * ((year - 2000) * 10 + family) + SubNr
 -- (family 1 quotes and orders, 3 invoices). An allocation takes the transaction-scoped
 -- advisory lock whose key is the first number of its range, 10000 * ((year - 2000) * 10
--- + family), before it reads the highest SubNr (one probe of the family's partial index
--- on Jahr, SubNr); the unique index IX_Auftrag_Nummer backs it. A family has 9,999
+-- + family), before it reads the highest SubNr; the unique index IX_Auftrag_Nummer backs
+-- it. The highest SubNr is read as ORDER BY ... LIMIT 1, one probe of the family's partial
+-- index on Jahr, SubNr: a max() is planned as a scan of the whole year whenever the
+-- statistics still show the year nearly empty, and in a session's cached plan that scan
+-- grows with every number drawn, under the lock. A family has 9,999
 -- numbers a year: the next one would enter the following range.
 --
 -- New documents and positions take a key-share lock on their customer or article, and
@@ -33,6 +36,7 @@ DECLARE
     v_basis integer;
     v_subnr integer;
     v_beleg Auftrag%ROWTYPE;
+    v_kunde record;
     v_summe numeric;
     v_rabatt numeric;
     v_abschlag numeric;
@@ -41,7 +45,16 @@ DECLARE
 BEGIN
     CASE lower(sp_auftrag.task)
     WHEN 'new_auftrag' THEN
-        PERFORM FROM Kunden k WHERE k.lfdnr = p_kunde FOR KEY SHARE;
+        -- The customer's fields are read before the allocation lock: every workstation
+        -- drawing a number waits for that lock until this transaction commits.
+        SELECT k.lfdnr, k.MWST, CASE WHEN k.MWST = 1 THEN p.MwstSatz ELSE 0 END AS MwSt_Satz,
+               k.ZahlBed, k.Anrede, k.Name, k.Vorname, k.Str, k.PLZ, k.Ort, k.Land, k.UstNr,
+               k.Mail
+        INTO v_kunde
+        FROM Kunden k
+        CROSS JOIN MRV_Parameter p
+        WHERE k.lfdnr = p_kunde
+        FOR KEY SHARE OF k;
         IF NOT FOUND THEN
             returnint := NULL;
             RETURN;
@@ -50,9 +63,10 @@ BEGIN
         v_jahr := extract(year FROM current_date)::integer;
         v_basis := 10000 * ((v_jahr - 2000) * 10 + 1);
         PERFORM pg_advisory_xact_lock(v_basis);
-        SELECT coalesce(max(a.SubNr), 0) + 1 INTO v_subnr
-        FROM Auftrag a
-        WHERE a.Art IN ('Q', 'A') AND a.Jahr = v_jahr;
+        SELECT coalesce((SELECT a.SubNr FROM Auftrag a
+                         WHERE a.Art IN ('Q', 'A') AND a.Jahr = v_jahr AND a.SubNr IS NOT NULL
+                         ORDER BY a.SubNr DESC LIMIT 1), 0) + 1
+        INTO v_subnr;
         IF v_subnr > 9999 THEN
             RAISE EXCEPTION 'Die Nummern der Angebote und Aufträge des Jahres % sind aufgebraucht (höchstens 9999).', v_jahr;
         END IF;
@@ -60,13 +74,10 @@ BEGIN
         INSERT INTO Auftrag (Art, Kunde, Status, created_at, updated_at, updated_by, Jahr, SubNr,
                              Nummer, MwSt, MwSt_Satz, ZahlBed, Anrede, Name, Vorname, Str, PLZ,
                              Ort, Land, UstNr, Mail)
-        SELECT 'A', k.lfdnr, 1, current_date, localtimestamp, p_codeid, v_jahr, v_subnr,
-               v_basis + v_subnr, k.MWST, CASE WHEN k.MWST = 1 THEN p.MwstSatz ELSE 0 END,
-               k.ZahlBed, k.Anrede, k.Name, k.Vorname, k.Str, k.PLZ, k.Ort, k.Land, k.UstNr,
-               k.Mail
-        FROM Kunden k
-        CROSS JOIN MRV_Parameter p
-        WHERE k.lfdnr = p_kunde
+        VALUES ('A', v_kunde.lfdnr, 1, current_date, localtimestamp, p_codeid, v_jahr, v_subnr,
+                v_basis + v_subnr, v_kunde.MWST, v_kunde.MwSt_Satz, v_kunde.ZahlBed,
+                v_kunde.Anrede, v_kunde.Name, v_kunde.Vorname, v_kunde.Str, v_kunde.PLZ,
+                v_kunde.Ort, v_kunde.Land, v_kunde.UstNr, v_kunde.Mail)
         RETURNING lfdnr INTO returnint;
 
     WHEN 'delete_auftrag' THEN

@@ -247,9 +247,12 @@ BEGIN
                 v_jahr := extract(year FROM current_date)::integer;
                 v_basis := 10000 * ((v_jahr - 2000) * 10 + 3);
                 PERFORM pg_advisory_xact_lock(v_basis);
-                SELECT coalesce(max(r.SubNr), 0) + 1 INTO v_subnr
-                FROM Auftrag r
-                WHERE r.Art = 'R' AND r.lfdnr <> p_rechnung AND r.Jahr = v_jahr;
+                -- One probe of the family's index, as in sp_auftrag.
+                SELECT coalesce((SELECT r.SubNr FROM Auftrag r
+                                 WHERE r.Art = 'R' AND r.lfdnr <> p_rechnung
+                                   AND r.Jahr = v_jahr AND r.SubNr IS NOT NULL
+                                 ORDER BY r.SubNr DESC LIMIT 1), 0) + 1
+                INTO v_subnr;
                 IF v_subnr > 9999 THEN
                     RAISE EXCEPTION 'Die Nummern der Rechnungen des Jahres % sind aufgebraucht (höchstens 9999).', v_jahr;
                 END IF;

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -69,6 +70,23 @@ class TstAuftrag : public QObject {
                  {beleg, ++posNr, value(parts.value(0)), value(parts.value(1)),
                   QStringLiteral("P%1").arg(posNr)});
         }
+    }
+
+    // The index entries that `tun` reads from `index`, from the server's statistics.
+    qint64 eintraegeGelesen(const QString &index, const std::function<void()> &tun) {
+        const auto gelesen = [this, &index] {
+            // Pending figures reach the statistics when the connection goes idle.
+            exec("SELECT pg_stat_force_next_flush()");
+            exec("SELECT pg_stat_clear_snapshot()");
+            return sqlValue(db,
+                            "SELECT idx_tup_read FROM pg_stat_user_indexes "
+                            "WHERE indexrelname = ?",
+                            {index})
+                .toLongLong();
+        };
+        const qint64 vorher = gelesen();
+        tun();
+        return gelesen() - vorher;
     }
 
     QString reihenfolge(int beleg) {
@@ -468,6 +486,59 @@ private slots:
         QVERIFY(!ok);
     }
 
+    // A year's numbers grow between two ANALYZE runs: here the statistics know last
+    // year's numbers and none of this year's. The next number is read from the one
+    // highest entry all the same, not from every number of the year while every other
+    // workstation waits for the lock.
+    void drawingANumberReadsOneIndexEntry_data() {
+        QTest::addColumn<QString>("prozedur");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<int>("familie");
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("parameter"); // takes the customer or the draft
+        QTest::newRow("order") << "sp_auftrag"
+                               << "new_Auftrag"
+                               << "A" << 1 << "ix_auftrag_subnr_angebot"
+                               << "kunde";
+        QTest::newRow("invoice") << "sp_rechnung"
+                                 << "Rechnung_erstellen"
+                                 << "R" << 3 << "ix_auftrag_subnr_rechnung"
+                                 << "relfdnr";
+    }
+
+    void drawingANumberReadsOneIndexEntry() {
+        QFETCH(QString, prozedur);
+        QFETCH(QString, task);
+        QFETCH(QString, art);
+        QFETCH(int, familie);
+        QFETCH(QString, index);
+        QFETCH(QString, parameter);
+        const int k = kunde(1);
+        // Created invoices carry R_Art 'R', orders none.
+        const QString nummern =
+            QStringLiteral("INSERT INTO auftrag (art, r_art, status, jahr, subnr, nummer, kunde) "
+                           "SELECT ?, nullif(?, 'A'), 4, ?, n, ? + n, ? "
+                           "FROM generate_series(1, 3000) n");
+        const auto basis = [familie](int j) { return 10000 * ((j - 2000) * 10 + familie); };
+        exec(nummern, {art, art, jahr - 1, basis(jahr - 1), k});
+        const int entwurf =
+            insert("INSERT INTO auftrag (art, r_art, status, jahr, kunde) VALUES ('R', 'R', 1, "
+                   "?, ?)",
+                   {jahr, k});
+        exec("ANALYZE auftrag");
+        exec(nummern, {art, art, jahr, basis(jahr), k});
+
+        ProcResult result;
+        const qint64 gelesen = eintraegeGelesen(index, [&] {
+            result =
+                procCall(db, prozedur, task, {{parameter, parameter == "kunde" ? k : entwurf}});
+        });
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(gelesen, 1);
+        QCOMPARE(sqlValue(db, "SELECT max(subnr) FROM auftrag WHERE art = ?", {art}).toInt(), 3001);
+    }
+
     void parallelNumbersAreDistinctAndGapFree() {
         const int k = kunde(1);
         constexpr int verbindungen = 8;
@@ -523,22 +594,10 @@ private slots:
         MessageRecorder rec;
         QVERIFY(Struktur_Abgleich(false));
         QCOMPARE(rec.texts(), QStringList());
-        exec("ANALYZE auftrag");
-
-        for (const auto &[lesen, index] :
-             {std::pair{"a.Art IN ('Q', 'A')", "ix_auftrag_subnr_angebot"},
-              std::pair{"a.Art = 'R' AND a.lfdnr <> 0", "ix_auftrag_subnr_rechnung"}}) {
-            QSqlQuery plan(db);
-            QVERIFY(plan.exec(QStringLiteral("EXPLAIN SELECT coalesce(max(a.SubNr), 0) + 1 "
-                                             "FROM Auftrag a WHERE %1 AND a.Jahr = %2")
-                                  .arg(lesen)
-                                  .arg(jahr)));
-            QStringList zeilen;
-            while (plan.next())
-                zeilen << plan.value(0).toString();
-            QVERIFY2(zeilen.join(u'\n').contains(QLatin1String(index)),
-                     qPrintable(zeilen.join(u'\n')));
-        }
+        QCOMPARE(sqlValue(db, "SELECT count(*) FROM pg_indexes WHERE indexname IN "
+                              "('ix_auftrag_subnr_angebot', 'ix_auftrag_subnr_rechnung')")
+                     .toInt(),
+                 2);
         const ProcResult neu = auftrag("new_Auftrag", {{"kunde", k}});
         QVERIFY2(neu.ok, qPrintable(neu.error));
         QCOMPARE(
