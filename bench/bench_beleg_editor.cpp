@@ -3,8 +3,9 @@
 // time (the editor is built) and from the cache; the paints of the window per
 // open; and one quantity change until every total is shown. Each open is in
 // turns with its baseline: the positions read raw over libpq and a bare dialog
-// of the editor's size shown until painted. Needs the test cluster's
-// environment (scripts/pg_cluster).
+// of the editor's size shown until painted; the quantity change in turns with
+// the same change in a plain QTableView beside five line edits. Needs the test
+// cluster's environment (scripts/pg_cluster).
 
 #include "bench/BenchDb.h"
 #include "core/Data_Lookup.h"
@@ -20,9 +21,14 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
@@ -78,6 +84,64 @@ double leererDialog(Bemaler &bemaler, BenchDb &bank) {
     return bemaler.gemalt;
 }
 
+// The baseline of a quantity change: the same 1,000 positions in a plain
+// QTableView, the position's amount and the document's totals worked out in
+// doubles (the total less the old amount plus the new, as the editor does),
+// shown in five line edits, and the column summed again into a label as a
+// grid's footer does.
+class SchlichterBeleg : public QWidget {
+public:
+    explicit SchlichterBeleg(const QSize &groesse) {
+        m_modell.setColumnCount(3);
+        for (int n = 1; n <= 1000; ++n) {
+            const double menge = n % 7 + 0.25, preis = 1.005 * n;
+            m_modell.appendRow({new QStandardItem(QString::number(menge)),
+                                new QStandardItem(QString::number(preis)),
+                                new QStandardItem(QString::number(menge * preis))});
+            m_summe += menge * preis;
+        }
+        auto *layout = new QVBoxLayout(this);
+        auto *tabelle = new QTableView;
+        tabelle->setModel(&m_modell);
+        layout->addWidget(tabelle);
+        layout->addWidget(&m_fuss);
+        for (QLineEdit &feld : m_felder)
+            layout->addWidget(&feld);
+        connect(&m_modell, &QStandardItemModel::itemChanged, this, &SchlichterBeleg::rechnen);
+        resize(groesse);
+    }
+    // Milliseconds of one change up to its paint.
+    double aendern(int zeile, const QString &menge) {
+        QElapsedTimer uhr;
+        uhr.start();
+        m_modell.item(zeile, 0)->setText(menge);
+        QCoreApplication::processEvents();
+        return Bench::ms(uhr);
+    }
+
+private:
+    void rechnen(QStandardItem *item) {
+        if (item->column() != 0)
+            return;
+        QStandardItem *betrag = m_modell.item(item->row(), 2);
+        const double neu =
+            item->text().toDouble() * m_modell.item(item->row(), 1)->text().toDouble();
+        m_summe += neu - betrag->text().toDouble();
+        betrag->setText(QString::number(neu));
+        double fuss = 0;
+        for (int z = 0; z < m_modell.rowCount(); ++z)
+            fuss += m_modell.item(z, 2)->text().toDouble();
+        m_fuss.setText(QString::number(fuss, 'f', 2));
+        const double rabatt = m_summe * 0.035, netto = m_summe - rabatt, mwst = netto * 0.19;
+        for (int i = 0; const double wert : {m_summe, rabatt, netto, mwst, netto + mwst})
+            m_felder[i++].setText(QString::number(wert, 'f', 2));
+    }
+    QStandardItemModel m_modell;
+    QLabel m_fuss;
+    QLineEdit m_felder[5];
+    double m_summe = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -129,17 +193,22 @@ int main(int argc, char **argv) {
     editor->show();
     GridProxy *proxy = editor->View_Posi_->proxy();
     const int menge = editor->View_Posi_->columnByField("Menge");
-    std::vector<double> aenderung;
-    for (int n = 0; n < 50; ++n) {
-        QElapsedTimer uhr;
-        uhr.start();
-        proxy->setData(proxy->indexOfSourceRow(500, menge), QString::number(n % 9 + 1),
-                       Qt::EditRole);
-        QCoreApplication::processEvents();
-        aenderung.push_back(Bench::ms(uhr));
-    }
-    Bench::figure("one quantity change until every total is shown", Bench::median(aenderung), "ms",
-                  0, "none of its own", true);
+    SchlichterBeleg schlicht(editor->size());
+    schlicht.show();
+    int n = 0;
+    const Bench::Paare aenderung = Bench::paare(
+        25,
+        [&] {
+            QElapsedTimer uhr;
+            uhr.start();
+            proxy->setData(proxy->indexOfSourceRow(500, menge), QString::number(n % 9 + 1),
+                           Qt::EditRole);
+            QCoreApplication::processEvents();
+            return Bench::ms(uhr);
+        },
+        [&] { return schlicht.aendern(500, QString::number(n++ % 9 + 1)); });
+    Bench::figure("one quantity change until every total is shown", aenderung, "ms",
+                  "none of its own", true);
     editor->hide();
     ShowModal_Freigeben(tDetailTyp::tdt_Auftrag);
     delete DM_Lookup;
