@@ -183,21 +183,26 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
     return {auftraege, rechnungen};
 }
 
-// The baseline: the same calls of plain INSERTs of an order's row.
-Lauf einfuegen(int jahr) {
-    return parallel([jahr](int) {
-        const std::function<ProcResult(const QSqlDatabase &)> zeile = [jahr](
-                                                                          const QSqlDatabase &own) {
-            QSqlQuery q(own);
-            ProcResult r;
-            r.ok =
-                q.prepare("INSERT INTO auftrag (art, status, jahr, kunde) VALUES ('A', 1, ?, 1)");
-            q.addBindValue(jahr);
-            r.ok = r.ok && q.exec();
-            if (!r.ok)
-                r.error = q.lastError().text();
-            return r;
-        };
+// The baseline: the same calls of plain INSERTs of an order's row. `gesperrt`: each
+// under one transaction lock, which it holds over its commit as a number's lock is
+// held: what any gap-free numbering can reach at best.
+Lauf einfuegen(int jahr, bool gesperrt = false) {
+    return parallel([jahr, gesperrt](int) {
+        const std::function<ProcResult(const QSqlDatabase &)> zeile =
+            [jahr, gesperrt](const QSqlDatabase &own) {
+                QSqlQuery q(own);
+                ProcResult r;
+                r.ok = q.prepare(gesperrt ? "WITH l AS (SELECT pg_advisory_xact_lock(1)) "
+                                            "INSERT INTO auftrag (art, status, jahr, kunde) "
+                                            "SELECT 'A', 1, ?, 1 FROM l"
+                                          : "INSERT INTO auftrag (art, status, jahr, kunde) "
+                                            "VALUES ('A', 1, ?, 1)");
+                q.addBindValue(jahr);
+                r.ok = r.ok && q.exec();
+                if (!r.ok)
+                    r.error = q.lastError().text();
+                return r;
+            };
         return QList<std::function<ProcResult(const QSqlDatabase &)>>(kJeVerbindung, zeile);
     });
 }
@@ -249,7 +254,7 @@ int main(int argc, char **argv) {
     int schlecht = 0;
     for (int belegt : {0, 5000, 9000}) {
         QList<Lauf> auftraege, rechnungen;
-        Bench::Paare a, r;
+        Bench::Paare a, r, sperre;
         for (int i = 0; i < kLaeufe; ++i) {
             const auto [auftrag, rechnung] = fuellstand(db, jahr, belegt);
             const double basis = einfuegen(jahr).proSekunde;
@@ -259,7 +264,14 @@ int main(int argc, char **argv) {
             r.a.push_back(rechnung.proSekunde);
             a.b.push_back(basis);
             r.b.push_back(basis);
+            sperre.a.push_back(einfuegen(jahr, true).proSekunde);
+            sperre.b.push_back(basis);
         }
+        const QByteArray unter = "plain INSERT under one lock held over its commit, per s from " +
+                                 QByteArray::number(kVerbindungen) + " connections at " +
+                                 QByteArray::number(belegt) + " used";
+        Bench::figure(unter.constData(), sperre, "per s", "- (what gap-free numbers can reach)",
+                      true);
         for (const auto &[was, lauf, paare] :
              {std::tuple{"new_Auftrag", median(auftraege), a},
               std::tuple{"Rechnung_erstellen", median(rechnungen), r}}) {
