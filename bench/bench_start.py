@@ -5,8 +5,9 @@ libraries (build/bench/leerer_dialog), started and watched the same way:
 
   - from the process start to the login dialog shown, beside the start
     sequence's fixed pauses plus the bare dialog's start to shown;
-  - from a click on "Anmelden" to the main window shown, beside the bare
-    dialog's click to its empty main window of the same size shown;
+  - from a click on "Anmelden" to the main window painted on the screen,
+    beside the bare dialog's click to its empty main window of the same size
+    painted;
 
   - the start's own work: the same start in development mode
     (MEROVIN_DEVELOPMENT=1), which drops the steps' pauses, less the start
@@ -31,6 +32,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from Xlib import X, display, error
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -77,19 +80,78 @@ def use_program(session, program):
     os.link(program, copy)
 
 
+class Screen:
+    """Watches the X screen directly: the accessibility tree lists a window
+    when it is shown, before it is painted, and lags behind by as long as its
+    reader takes over the window's many objects."""
+
+    def __init__(self, session):
+        self.screen = display.Display(session.display)
+        self.root = self.screen.screen().root
+        # A corner no window of the start covers shows what lies under a
+        # window that is mapped but not yet painted.
+        geometry = self.root.get_geometry()
+        self.background = self.pixel(geometry.width - 1, geometry.height - 1)
+
+    def close(self):
+        self.screen.close()
+
+    def pixel(self, x, y):
+        return bytes(self.root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data[:3])
+
+    def window(self, pid, title):
+        atom = self.screen.intern_atom
+        for window in self.root.query_tree().children:
+            try:
+                owner = window.get_full_property(atom("_NET_WM_PID"), X.AnyPropertyType)
+                name = window.get_full_property(atom("_NET_WM_NAME"), atom("UTF8_STRING"))
+                if (owner and owner.value[0] == pid and name and name.value.decode() == title and
+                        window.get_attributes().map_state == X.IsViewable):
+                    return window
+            except error.BadWindow:  # gone meanwhile
+                pass
+        return None
+
+    def wait_painted(self, pid, title, timeout=30.0):
+        """Waits until the program's window `title` shows its first paint: a
+        pixel inside its lower left corner, where no dialog lies, differs from
+        the background."""
+        deadline = time.monotonic() + timeout
+        window = None
+        while time.monotonic() < deadline:
+            window = window or self.window(pid, title)
+            if window is not None:
+                place = window.get_geometry()
+                corner = self.root.translate_coords(window, 4, place.height - 4)
+                if self.pixel(corner.x, corner.y) != self.background:
+                    return place.width, place.height
+            time.sleep(0.001)
+        raise AssertionError("window %r not painted within %g s" % (title, timeout))
+
+
 def bare_run(session, a11y):
     began = time.monotonic()
     program = session.start()
     dialog = program.ui.wait_window("Leerer Dialog", "dialog")
     shown = time.monotonic() - began
-    button = a11y.find(dialog, "push button", "Anmelden")
-    began = time.monotonic()
-    a11y.click(button)
-    program.ui.wait_window("Leeres Hauptfenster", "frame")
-    to_main = time.monotonic() - began
+    to_main, size = click_to_painted(session, a11y, program, dialog, "Leeres Hauptfenster")
     program.close_window("Leeres Hauptfenster")
     assert program.exit_code() == 0
-    return shown, to_main
+    return shown, to_main, size
+
+
+def click_to_painted(session, a11y, program, dialog, title):
+    """Clicks "Anmelden" with the mouse, as a person logs in, and waits for the
+    main window `title` painted; gives the seconds and the window's size."""
+    button = a11y.find(dialog, "push button", "Anmelden")
+    screen = Screen(session)
+    try:
+        began = time.monotonic()
+        a11y.click(button)
+        size = screen.wait_painted(program.pid, title)
+        return time.monotonic() - began, size
+    finally:
+        screen.close()
 
 
 def work_run(session, steps):
@@ -112,15 +174,11 @@ def one_run(session, a11y, steps):
     login, password = session.first_user()
     a11y.set_text(a11y.find(dialog, "text", "Benutzername"), login)
     a11y.set_text(a11y.find(dialog, "password text", "Passwort"), password)
-    button = a11y.find(dialog, "push button", "Anmelden")
-    began = time.monotonic()
-    # A mouse click, as a person logs in: the button's accessible action holds
-    # the button down 100 ms before it clicks.
-    a11y.click(button)
-    program.ui.wait_window("Merovin", "frame")
-    to_main = time.monotonic() - began
+    # A mouse click: the button's accessible action would hold the button down
+    # 100 ms before it clicks.
+    to_main, size = click_to_painted(session, a11y, program, dialog, "Merovin")
     steps.quit_program(program)
-    return to_login, to_main
+    return to_login, to_main, size
 
 
 def spread(values, unit):
@@ -176,8 +234,10 @@ def main():
            [w * 1000 for w in work], [b[0] * 1000 for b in bare_runs], "ms", "-", None)
     print("bare dialog: process start to shown %s" % spread([b[0] * 1000 for b in bare_runs],
                                                               "ms"))
-    figure("\"Anmelden\" to main window shown (baseline: the bare dialog's click to its main "
-           "window)", [r[1] * 1000 for r in runs], [b[1] * 1000 for b in bare_runs], "ms",
+    sizes = {r[2] for r in runs} | {b[2] for b in bare_runs}
+    print("main windows painted at %s" % ", ".join("%d x %d" % size for size in sorted(sizes)))
+    figure("\"Anmelden\" to main window painted (baseline: the bare dialog's click to its main "
+           "window painted)", [r[1] * 1000 for r in runs], [b[1] * 1000 for b in bare_runs], "ms",
            "ratio <= %.1f" % GOAL_RATIO, GOAL_RATIO)
     return 0
 

@@ -1,7 +1,8 @@
 // The baseline of bench_start.py: the least a start of this program can cost,
 // a Qt dialog with a login's fields and nothing else, linked to the libraries
 // the program links and started the same way; "Anmelden" shows an empty main
-// window, maximized as the program's is.
+// window of the program's main window's size, maximized as the program's is
+// (without a window manager a maximized window keeps its size).
 
 #include <QApplication>
 #include <QDialog>
@@ -23,6 +24,7 @@ int main(int argc, char **argv) {
     auto *anmelden = new QPushButton(QStringLiteral("Anmelden"));
     QMainWindow haupt;
     haupt.setWindowTitle(QStringLiteral("Leeres Hauptfenster"));
+    haupt.resize(922, 579);
     QObject::connect(anmelden, &QPushButton::clicked, &dialog, [&] {
         dialog.accept();
         haupt.showMaximized();

@@ -54,7 +54,8 @@ int main(int argc, char *argv[]) {
     Form_Haupt = haupt.release();
     Form_Haupt->setAttribute(Qt::WA_DeleteOnClose);
     Form_Haupt->showMaximized();
-    // Freed once the main window is up: no one waits for the closed dialog.
-    start.release()->deleteLater();
+    // The closed start dialog, with the login dialog it holds, is freed at the
+    // end: freeing them before the main window's first paint reaches the
+    // screen delays it by milliseconds.
     return app.exec();
 }

@@ -74,6 +74,8 @@ TForm_MerovinStartModal::TForm_MerovinStartModal(QWidget *parent)
     Schritt_Zeigen(1, QStringLiteral("Starten"));
 }
 
+TForm_MerovinStartModal::~TForm_MerovinStartModal() = default;
+
 void TForm_MerovinStartModal::showEvent(QShowEvent *event) {
     Abwarten();
     QDialog::showEvent(event);
@@ -175,13 +177,13 @@ bool TForm_MerovinStartModal::schrittAnmeldung() {
     Setze_Fortschritt(90, QStringLiteral("Anmeldung"));
     return versuche(
         [this] {
-            TForm_LogIn anmeldung;
+            m_anmeldung = std::make_unique<TForm_LogIn>();
             // Its window is made while the step's text stands; showing it only maps it.
-            anmeldung.ensurePolished();
-            anmeldung.winId();
+            m_anmeldung->ensurePolished();
+            m_anmeldung->winId();
             Abwarten();
             hide();
-            m_anmeldungAbgebrochen = anmeldung.exec() != QDialog::Accepted;
+            m_anmeldungAbgebrochen = m_anmeldung->exec() != QDialog::Accepted;
             return !m_anmeldungAbgebrochen;
         },
         QStringLiteral("Fehler beim Generieren vom Modul: LogIn!"));

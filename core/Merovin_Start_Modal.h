@@ -5,14 +5,17 @@
 #include <QDialog>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
+class TForm_LogIn;
 
 class TForm_MerovinStartModal : public QDialog {
     Q_OBJECT
 public:
     explicit TForm_MerovinStartModal(QWidget *parent = nullptr);
+    ~TForm_MerovinStartModal() override;
 
     QProgressBar *PBar_Label;
     QLabel *Label_MRV;
@@ -46,5 +49,8 @@ private:
 
     static constexpr int StandZeit = 250;
     QDeadlineTimer m_frist;
+    // Freed with this dialog, not at the end of the login: freeing it there
+    // would delay the main window.
+    std::unique_ptr<TForm_LogIn> m_anmeldung;
     bool m_anmeldungAbgebrochen = false;
 };
