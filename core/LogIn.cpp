@@ -85,6 +85,8 @@ TForm_LogIn::TForm_LogIn(QWidget *parent)
     connect(But_OK, &QPushButton::clicked, this, [this] {
         try {
             But_OKClick();
+            // The dialog is kept until the program ends: it keeps no password.
+            Edit_Password->clear();
             accept();
         } catch (const StillerAbbruch &) {
         }

@@ -106,6 +106,8 @@ private slots:
         if (warning.isEmpty()) {
             QVERIFY(rec.messages.isEmpty());
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            // The dialog lives on for the session: it keeps no typed password.
+            QCOMPARE(dlg.Edit_Password->text(), QString());
             QVERIFY(RCode.User_ID > 0);
             QVERIFY(RCode.VollName.startsWith("Erika "));
             QCOMPARE(QSettings(TForm_LogIn::Haupt_Ini(), QSettings::IniFormat)
