@@ -131,7 +131,8 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
         g.parent = gruppe;
         g.row = int(m_gruppen[gruppe].untergruppen.size());
         g.level = ebene;
-        g.key = (gruppe == 0 ? QString() : m_gruppen[gruppe].key + QChar(0x1f)) + schluessel;
+        // A first-level key is the group's own: shared, not copied.
+        g.key = gruppe == 0 ? schluessel : m_gruppen[gruppe].key + QChar(0x1f) + schluessel;
         g.text = titel + text;
         g.fuss = m_fuss;
         g.anzahl = ende - start;
