@@ -546,10 +546,17 @@ void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
     Q_Form = SQL_Neue_Abfrage();
     // Scrollable: the whole result arrives at once and the grid reads it from libpq.
     Q_Form.setForwardOnly(false);
-    bool ok = Q_Form.prepare(m_sql);
-    for (const auto &[name, wert] : std::as_const(m_parameter))
-        Q_Form.bindValue(name, wert);
-    ok = ok && Q_Form.exec();
+    bool ok = false;
+    if (m_parameter.isEmpty()) {
+        // Nothing to bind: one round trip, where a prepared statement takes
+        // three (prepare, execute, release).
+        ok = Q_Form.exec(m_sql);
+    } else {
+        ok = Q_Form.prepare(m_sql);
+        for (const auto &[name, wert] : std::as_const(m_parameter))
+            Q_Form.bindValue(name, wert);
+        ok = ok && Q_Form.exec();
+    }
     if (ok) {
         ds_Form->fill(Q_Form); // clears the query: the grid holds the rows, the driver none
         m_offen = true;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -130,7 +131,8 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
         g.parent = gruppe;
         g.row = int(m_gruppen[gruppe].untergruppen.size());
         g.level = ebene;
-        g.key = (gruppe == 0 ? QString() : m_gruppen[gruppe].key + QChar(0x1f)) + schluessel;
+        // A first-level key is the group's own: shared, not copied.
+        g.key = gruppe == 0 ? schluessel : m_gruppen[gruppe].key + QChar(0x1f) + schluessel;
         g.text = titel + text;
         g.fuss = m_fuss;
         g.anzahl = ende - start;
@@ -207,13 +209,19 @@ void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
     const int spalten = int(m_spalten.size());
     std::vector<std::vector<Sammlung>> ebenen(size_t(tiefe()) + 1,
                                               std::vector<Sammlung>(size_t(spalten)));
-    QVector<std::optional<GridZahl>> fuss(spalten);
-    if (m_fuss)
+    if (m_fuss) {
+        QVector<int> summiert; // the columns with a group sum
+        for (int i = 0; i < spalten; ++i)
+            if (m_spalten[i].groupSumme != GridSumme::Keine)
+                summiert << i;
         for (int u : std::as_const(m_gruppen[0].untergruppen))
-            summieren(u, ebenen);
+            summieren(u, ebenen, summiert);
+    }
     // The footer covers every shown record. Where it sums as the groups do,
     // it adds up their collections instead of reading every record again.
     std::vector<Sammlung> &wurzel = ebenen[0];
+    QVector<int> fussSpalten;
+    QVector<std::optional<GridZahl>> fuss;
     for (int i = 0; i < spalten; ++i) {
         const GridSumme art = m_spalten[i].footerSumme;
         if (art == GridSumme::Keine)
@@ -222,9 +230,10 @@ void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
             wurzel[size_t(i)] = Sammlung{}; // holds what the groups summed otherwise
             sammeln(wurzel[size_t(i)], sortiert, i, art);
         }
-        fuss[i] = wurzel[size_t(i)].ergebnis(art);
+        fussSpalten << i;
+        fuss << wurzel[size_t(i)].ergebnis(art);
     }
-    m_gruppen[0].summen = std::move(fuss);
+    m_gruppen[0].summen = GridSummen(fussSpalten, fuss);
 }
 
 void GridGruppierung::sammeln(Sammlung &sammlung, const QVector<int> &zeilen, int spalte,
@@ -239,24 +248,29 @@ void GridGruppierung::sammeln(Sammlung &sammlung, const QVector<int> &zeilen, in
 
 // Sums a group (its own records, then what its subgroups add) into its
 // level's collection and adds that to the parent's.
-void GridGruppierung::summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen) {
+void GridGruppierung::summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen,
+                                const QVector<int> &summiert) {
     GridGruppe &g = m_gruppen[gruppe];
     std::vector<Sammlung> &sammlung = ebenen[size_t(g.level) + 1];
     std::vector<Sammlung> &oben = ebenen[size_t(g.level)];
-    const int spalten = int(m_spalten.size());
-    std::fill(sammlung.begin(), sammlung.end(), Sammlung{});
-    for (int i = 0; i < spalten; ++i)
-        if (m_spalten[i].groupSumme != GridSumme::Keine)
-            sammeln(sammlung[size_t(i)], g.zeilen, i, m_spalten[i].groupSumme);
+    for (int i : summiert) {
+        sammlung[size_t(i)] = Sammlung{};
+        sammeln(sammlung[size_t(i)], g.zeilen, i, m_spalten[i].groupSumme);
+    }
     for (int u : std::as_const(g.untergruppen))
-        summieren(u, ebenen);
-    QVector<std::optional<GridZahl>> summen(spalten);
-    for (int i = 0; i < spalten; ++i) {
-        const GridSumme art = m_spalten[i].groupSumme;
-        if (art == GridSumme::Keine)
-            continue;
-        summen[i] = sammlung[size_t(i)].ergebnis(art);
+        summieren(u, ebenen, summiert);
+    QVector<std::optional<GridZahl>> summen;
+    summen.reserve(summiert.size());
+    for (int i : summiert) {
+        summen << sammlung[size_t(i)].ergebnis(m_spalten[i].groupSumme);
         oben[size_t(i)].dazu(sammlung[size_t(i)]);
     }
-    g.summen = std::move(summen);
+    g.summen = GridSummen(summiert, std::move(summen));
+}
+
+std::optional<GridZahl> GridSummen::value(int spalte) const {
+    const auto it = std::lower_bound(m_spalten.cbegin(), m_spalten.cend(), spalte);
+    if (it == m_spalten.cend() || *it != spalte)
+        return std::nullopt;
+    return m_werte[it - m_spalten.cbegin()];
 }

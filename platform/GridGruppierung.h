@@ -24,6 +24,22 @@ enum class GridDatumsGruppierung {
     Jahr = 6,
 };
 
+// A footer's sums, per column where the column sums. Only the summing
+// columns hold a value, and the groups of a grouping share the list of them:
+// a list of many small groups keeps and clears little per group.
+class GridSummen {
+public:
+    GridSummen() = default;
+    // `werte` holds one value per column in `spalten`, which is ascending.
+    GridSummen(QVector<int> spalten, QVector<std::optional<GridZahl>> werte)
+        : m_spalten(std::move(spalten)), m_werte(std::move(werte)) {}
+    std::optional<GridZahl> value(int spalte) const;
+
+private:
+    QVector<int> m_spalten;
+    QVector<std::optional<GridZahl>> m_werte;
+};
+
 struct GridGruppe {
     int parent = -1;
     int row = 0; // the place among the parent's subgroups
@@ -34,7 +50,7 @@ struct GridGruppe {
     QVector<int> zeilen; // the records of a group of the last level
     int anzahl = 0;      // records in the group and its subgroups
     bool fuss = false;
-    QVector<std::optional<GridZahl>> summen; // per column, where the column sums
+    GridSummen summen;
 };
 // Its members move as plain bytes: the list of many groups grows without moving each one.
 Q_DECLARE_TYPEINFO(GridGruppe, Q_RELOCATABLE_TYPE);
@@ -58,7 +74,8 @@ private:
     QString gruppenWert(int zeile, int spalte, QString *schluessel) const;
     struct Sammlung; // what one column's summary needs of a set of records
     void sammeln(Sammlung &sammlung, const QVector<int> &zeilen, int spalte, GridSumme art) const;
-    void summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen);
+    void summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen,
+                   const QVector<int> &summiert);
 
     const GridZellen &m_zellen;
     const QVector<GridColumn> &m_spalten;

@@ -106,7 +106,7 @@ public:
         int quellZeile;    // records only
         QModelIndex index; // the shown row, when shown
         QString text;      // group rows
-        QVector<std::optional<GridZahl>> summen; // group footers
+        GridSummen summen; // group footers
     };
     QVector<Zeile> allRows() const;
 
