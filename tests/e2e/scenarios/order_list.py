@@ -2,7 +2,8 @@
 list's context menu, finalised in the invoice editor's creation dialog, stored
 as PDF/A-3 and handed to the mail client; the selection count after a filter
 empties the list; a footer summary changed through the footer's menu; a
-column hidden through the header's menu."""
+column hidden through the header's menu; the list grouped by a column through
+the header's menu."""
 
 import os
 import re
@@ -105,4 +106,16 @@ def scenario_column_hidden_through_the_header_menu(s):
     program.ui.menu_at(lambda: pyatspi.Registry.generateMouseEvent(
         x + width // 2, y + height // 2, "b3c"), "Spalten auswählen", "Projekt")
     wait_until("the column to go", lambda: "Projekt" not in table(orders)[0])
+    quit_program(program)
+
+
+def scenario_grouped_by_a_column_through_the_header_menu(s):
+    program, page, orders = _one_order_listed(s)
+    x, y, width, height = extents(orders.queryTable().getColumnHeader(column(orders, "Kunde")))
+    program.ui.menu_at(lambda: pyatspi.Registry.generateMouseEvent(
+        x + width // 2, y + height // 2, "b3c"), "Nach dieser Spalte gruppieren")
+    # One collapsed group row that names the column, the value and its count.
+    _, rows = rows_when(orders, lambda rows: len(rows) == 1 and rows[0][0].startswith("Kunde:"),
+                        "the list grouped by its customer")
+    assert rows[0][0] == "Kunde: Muster (1)" and not any(rows[0][1:]), rows
     quit_program(program)
