@@ -1,9 +1,11 @@
-// Time to produce the PDF/A-3b file of an invoice, at 3 and 100 pages: the
-// layout, then drawing, the finishing pass and the atomic write, per document
-// and per page; and the whole creation as the creation dialog runs it: the
-// print procedure's two calls, the PDF and its store into Dokumente. The
-// baseline is Qt's own pass: the same laid-out pages drawn through a plain
-// QPdfWriter into memory, without the finishing pass.
+// Time and bytes of the PDF/A-3b file of an invoice, at 3 and 100 pages: the
+// program's whole export (layout, painting, the finishing pass and the atomic
+// write), and the whole creation as the creation dialog runs it (the print
+// procedure's two calls, the PDF and its store into Dokumente). The baseline
+// is a writer of its own: the same glyph runs, lines and pictures, taken from
+// the laid-out pages beforehand, drawn straight onto a plain QPdfWriter of
+// the same settings, then the same finishing pass and write. Pairs run in
+// turns (A B A B), so a loaded machine slows both alike.
 
 #include "bench/BenchDb.h"
 #include "core/Fehler.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,16 +48,57 @@ int positionsFor(int pages) {
     return high;
 }
 
-QByteArray plainPdf(const Report::Document &document) {
+PdfA::Settings settings(bool compress) {
+    PdfA::Settings s;
+    s.producer = QStringLiteral("Merovin bench");
+    s.compress = compress;
+    return s;
+}
+
+// What the baseline draws: each page as glyph runs, lines and pictures.
+struct Plain {
+    QSizeF paper;
+    std::vector<Report::Document::Drawing> pages;
+};
+
+Plain plainOf(const Report::Document &document) {
+    Plain plain{document.paperSize(), {}};
+    for (int i = 0; i < document.pageCount(); ++i)
+        plain.pages.push_back(document.drawing(i));
+    return plain;
+}
+
+// The baseline's PDF/A-3b file: one pen, one transform, nothing else.
+QByteArray plainFile(const Plain &plain, bool compress) {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(1200);
-    writer.setPageSize(QPageSize(document.paperSize(), QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    document.print(writer);
-    return bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+        writer.setResolution(int(Report::LayoutDpi));
+        writer.setPageSize(QPageSize(plain.paper, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal dots = Report::LayoutDpi / 25.4;
+        QPen pen(Qt::black, Report::ThinLine * dots);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        for (size_t i = 0; i < plain.pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            const Report::Document::Drawing &page = plain.pages[i];
+            for (const QGlyphRun &run : page.glyphs)
+                painter.drawGlyphRun(QPointF(), run);
+            for (const Report::Line &line : page.lines)
+                painter.drawLine(QLineF(line.line.p1() * dots, line.line.p2() * dots));
+            for (const Report::Picture &picture : page.pictures)
+                painter.drawImage(QRectF(picture.rect.topLeft() * dots, picture.rect.size() * dots),
+                                  picture.image);
+        }
+    }
+    return PdfA::finish(bytes, settings(compress));
 }
 
 constexpr int Runs = 5;
@@ -81,18 +125,21 @@ int invoice(BenchDb &bank, int number, int positions) {
     return id;
 }
 
-// Milliseconds of Qt's own pass over the laid-out pages.
-double plainMs(const Report::Document &document) {
+// Milliseconds of the baseline's file, written like the program's.
+double plainMs(const Plain &plain, const QString &path, qint64 *bytes = nullptr) {
     QElapsedTimer timer;
     timer.start();
-    plainPdf(document);
+    const QByteArray pdf = plainFile(plain, true);
+    PdfA::save(pdf, path);
+    if (bytes)
+        *bytes = pdf.size();
     return Bench::ms(timer);
 }
 
 // The print procedure's calls, the PDF/A-3b file and its store, as a creation
-// runs them, in turns with Qt's own pass over the same pages; no pairs when
-// the creation fails.
-Bench::Paare creation(BenchDb &bank, int positions, const Report::Document &document) {
+// runs them, in turns with the baseline's file of the same pages; no pairs
+// when the creation fails.
+Bench::Paare creation(BenchDb &bank, int positions, const Plain &plain, const QString &folder) {
     const int id = invoice(bank, 2630000 + positions, positions);
     if (id == 0) {
         std::printf("the invoice of %d positions cannot be made\n", positions);
@@ -114,22 +161,22 @@ Bench::Paare creation(BenchDb &bank, int positions, const Report::Document &docu
             }
             return Bench::ms(timer);
         },
-        [&] { return plainMs(document); });
+        [&] { return plainMs(plain, folder + QStringLiteral("/plain.pdf")); });
     return ok ? p : Bench::Paare{};
 }
 
-// Prints the file's figures at `pages` pages, the file in turns with Qt's own
-// pass; gives the laid-out document.
-Report::Document measure(int pages, const QString &folder) {
+// Prints the file's figures at `pages` pages, the program's export in turns
+// with the baseline; gives what the baseline draws.
+Plain measure(int pages, const QString &folder) {
     const int count = positionsFor(pages);
     const QSqlRecord kopf = ReportFixture::kopf();
     const QList<QSqlRecord> daten = ReportFixture::positionen(count);
-    PdfA::Settings settings;
-    settings.producer = QStringLiteral("Merovin bench");
+    Report::Document document = Report_AT_Vorbereiten(kopf, daten);
+    const Plain plain = plainOf(document);
 
     std::vector<double> layout;
-    Report::Document document = Report_AT_Vorbereiten(kopf, daten);
     qint64 bytes = 0;
+    qint64 plainBytes = 0;
     const Bench::Paare file = Bench::paare(
         Runs,
         [&] {
@@ -137,26 +184,28 @@ Report::Document measure(int pages, const QString &folder) {
             timer.start();
             document = Report_AT_Vorbereiten(kopf, daten);
             layout.push_back(Bench::ms(timer));
-            timer.restart();
-            const QByteArray pdf = PdfA::render(document, settings);
+            const QByteArray pdf = PdfA::render(document, settings(true));
             PdfA::save(pdf, folder + QStringLiteral("/bench.pdf"));
             bytes = pdf.size();
             return Bench::ms(timer);
         },
-        [&] { return plainMs(document); });
+        [&] { return plainMs(plain, folder + QStringLiteral("/plain.pdf"), &plainBytes); });
     const int produced = document.pageCount();
-    const double l = Bench::median(layout), f = Bench::median(file.a), p = Bench::median(file.b);
-    std::printf("%3d pages, %4d positions, %8lld bytes\n", produced, count,
-                static_cast<long long>(bytes));
-    const QByteArray name = QStringLiteral("PDF/A-3b file, %1 pages").arg(produced).toUtf8();
-    Bench::figure(name.constData(), file, "ms", "none of its own", true);
-    std::printf("%3d pages, per page                           layout %7.1f ms   PDF/A-3b file "
-                "%7.1f ms   plain QPdfWriter %7.1f ms\n",
-                produced, l / produced, f / produced, p / produced);
-    std::printf("%3d pages, whole document (layout + file)  %7.1f ms, %6.1f ms per page\n",
-                produced, l + f, (l + f) / produced);
+    std::printf("%3d pages, %4d positions, layout %.1f ms of the export (median)\n", produced,
+                count, Bench::median(layout));
+    std::printf("%3d pages, uncompressed: %lld bytes, baseline %lld bytes\n", produced,
+                static_cast<long long>(PdfA::render(document, settings(false)).size()),
+                static_cast<long long>(plainFile(plain, false).size()));
+    const QByteArray time =
+        QStringLiteral("PDF/A-3b export (layout, painting, qpdf, write), %1 pages")
+            .arg(produced)
+            .toUtf8();
+    Bench::figure(time.constData(), file, "ms", "<= 1.3 x", file.ratio() <= 1.3);
+    const QByteArray size = QStringLiteral("PDF/A-3b file size, %1 pages").arg(produced).toUtf8();
+    Bench::figure(size.constData(), double(bytes), "bytes", double(plainBytes), "<= 1.2 x",
+                  double(bytes) <= 1.2 * double(plainBytes));
     std::fflush(stdout);
-    return document;
+    return plain;
 }
 
 } // namespace
@@ -177,11 +226,13 @@ int main(int argc, char **argv) {
         return 1;
     }
     RLWL.TEMP = folder.path() + QStringLiteral("/");
-    std::printf("invoice PDF, %d pairs in turns with a plain QPdfWriter\n", Runs);
+    std::printf("invoice PDF, %d pairs in turns with a plain QPdfWriter of the same glyph runs "
+                "and the same qpdf pass\n",
+                Runs);
     bool ok = true;
     for (int pages : {3, 100}) {
-        const Report::Document document = measure(pages, folder.path());
-        const Bench::Paare whole = creation(bank, positionsFor(pages), document);
+        const Plain plain = measure(pages, folder.path());
+        const Bench::Paare whole = creation(bank, positionsFor(pages), plain, folder.path());
         ok = ok && !whole.a.empty();
         const QByteArray name =
             QStringLiteral("invoice creation, print procedure to stored, %1 pages")

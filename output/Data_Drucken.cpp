@@ -8,6 +8,7 @@
 #include "platform/ReportPreview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPrintPreviewWidget>
 #include <QProgressDialog>
 #include <QVariant>
@@ -101,7 +102,14 @@ bool TDM_Drucken::PDF_Schreiben(const Report::Document &report, const QString &p
     fortschritt.setValue(0);
     try {
         SanduhrWaehrend sanduhr;
+        // A modal progress dialog paints at every step: a few steps a second
+        // are enough, the last page always shown.
+        QElapsedTimer takt;
+        takt.start();
         const QByteArray pdf = PdfA::render(report, einstellungen, [&](int seite) {
+            if (seite + 1 < seiten && takt.elapsed() < 100)
+                return;
+            takt.restart();
             fortschritt.setLabelText(QStringLiteral("PDF-Datei wird erstellt: Seite %1 von %2")
                                          .arg(seite + 1)
                                          .arg(seiten));

@@ -173,6 +173,8 @@ QByteArray finish(const QByteArray &pdfA1b, const Settings &settings) {
         writer.forcePDFVersion("1.7");
         writer.setDecodeLevel(qpdf_dl_generalized);
         writer.setCompressStreams(settings.compress);
+        // PDF/A wants an end of line before every endstream keyword.
+        writer.setNewlineBeforeEndstream(true);
         writer.write();
         const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char *>(out->getBuffer()),

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
 #include <optional>
@@ -14,9 +15,6 @@ namespace Report {
 namespace {
 
 constexpr qreal Epsilon = 0.001;
-// Text is laid out at this resolution whatever the output device, so line
-// breaks and heights never depend on where the page is drawn.
-constexpr qreal LayoutDpi = 1200;
 constexpr qreal MmPerDot = 25.4 / LayoutDpi;
 
 const QPaintDevice *layoutDevice() {
@@ -29,7 +27,7 @@ const QPaintDevice *layoutDevice() {
     return &device;
 }
 
-QPen thinPen(qreal width = ThinLine) {
+QPen thinPen(qreal width) {
     QPen pen(Qt::black, width);
     pen.setCapStyle(Qt::FlatCap);
     return pen;
@@ -39,8 +37,12 @@ QPen thinPen(qreal width = ThinLine) {
 
 struct PreparedText {
     TextBox box;
+    // Keeps its glyphs: the lines are drawn from the layout pass's shaping.
     std::unique_ptr<QTextLayout> layout;
     std::vector<std::pair<qreal, qreal>> lines; // top and bottom within the box
+    // What each line's glyphs cover, in the layout's dots; empty when the
+    // text has slanted or decorated runs, whose ink the glyphs do not tell.
+    std::vector<QRectF> ink;
     qreal textHeight = 0;                       // including the gaps; 0 when empty
     qreal height = 0;                           // final height of the box
 
@@ -51,6 +53,23 @@ struct PreparedText {
     }
     // Vertical alignment once the final height is known.
     void align();
+    // The transform that draws line `i` at (0, -its y) in layout dots,
+    // from `page`'s millimetres.
+    QTransform lineTransform(const QTransform &page, const Fragment &fragment, int i) const {
+        QTransform at = page;
+        at.translate(fragment.rect.left() + GapX,
+                     fragment.rect.top() - fragment.from + lines[size_t(i)].first);
+        return at.scale(MmPerDot, MmPerDot);
+    }
+    // Where line `i` is drawn, in layout dots on the page.
+    QPointF linePosition(const Fragment &fragment, int i) const {
+        return lineTransform(QTransform::fromScale(1 / MmPerDot, 1 / MmPerDot), fragment, i)
+            .map(QPointF(0, -layout->lineAt(i).y()));
+    }
+    // Whether a fragment must be clipped to its box to show no more than it.
+    bool needsClip(const Fragment &fragment) const;
+    // The frame lines a fragment draws, in millimetres on the page.
+    std::vector<QLineF> frameLines(const Fragment &fragment) const;
 };
 
 struct PreparedItem {
@@ -288,6 +307,7 @@ void PreparedText::layOut(const QString &text) {
     option.setUseDesignMetrics(true);
     layout->setTextOption(option);
     layout->setFormats(marked.formats);
+    layout->setCacheEnabled(true);
     lines.clear();
     textHeight = 0;
     if (marked.text.isEmpty())
@@ -303,6 +323,62 @@ void PreparedText::layOut(const QString &text) {
     }
     layout->endLayout();
     textHeight = y * MmPerDot + 2 * GapY;
+    ink.clear();
+    const bool plainGlyphs =
+        std::none_of(marked.formats.begin(), marked.formats.end(), [](const auto &range) {
+            const QTextCharFormat &f = range.format;
+            return f.fontItalic() || f.fontUnderline() || f.fontOverline() || f.fontStrikeOut();
+        });
+    if (!box.clip || !plainGlyphs)
+        return;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        QRectF covered;
+        for (const QGlyphRun &run : layout->lineAt(i).glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < glyphs.size(); ++g)
+                covered |= font.boundingRect(glyphs[g]).translated(positions[g]);
+        }
+        ink.push_back(covered);
+    }
+}
+
+bool PreparedText::needsClip(const Fragment &fragment) const {
+    if (!box.clip)
+        return false;
+    if (ink.size() != lines.size())
+        return true;
+    const QRectF allowed(fragment.rect.topLeft() / MmPerDot, fragment.rect.size() / MmPerDot);
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QRectF &covered = ink[size_t(i)];
+        if (shows(i, fragment) && !covered.isNull() &&
+            !allowed.contains(covered.translated(linePosition(fragment, i))))
+            return true;
+    }
+    return false;
+}
+
+std::vector<QLineF> PreparedText::frameLines(const Fragment &fragment) const {
+    std::vector<QLineF> result;
+    const QRectF &r = fragment.rect;
+    if (box.frame.left)
+        result.emplace_back(r.topLeft(), r.bottomLeft());
+    if (box.frame.right)
+        result.emplace_back(r.topRight(), r.bottomRight());
+    const bool first = fragment.from <= Epsilon;
+    const bool last = fragment.to >= height - Epsilon;
+    if (first && box.frame.doubleTop) {
+        result.emplace_back(r.topLeft() - QPointF(0, ThinLine),
+                            r.topRight() - QPointF(0, ThinLine));
+        result.emplace_back(r.topLeft() + QPointF(0, ThinLine),
+                            r.topRight() + QPointF(0, ThinLine));
+    } else if (first && box.frame.top) {
+        result.emplace_back(r.topLeft(), r.topRight());
+    }
+    if (last && box.frame.bottom)
+        result.emplace_back(r.bottomLeft(), r.bottomRight());
+    return result;
 }
 
 void PreparedText::align() {
@@ -441,74 +517,106 @@ Document Paginator::finish() {
     return std::move(m_document);
 }
 
+namespace {
+
+// Scaled to fit its box keeping its proportions, at the box's top left.
+QRectF pictureRect(const Fragment &fragment) {
+    return QRectF(fragment.rect.topLeft(),
+                  QSizeF(fragment.image.size()).scaled(fragment.rect.size(), Qt::KeepAspectRatio));
+}
+
+} // namespace
+
 void Document::paintPage(QPainter &painter, int index) const {
     const Page &current = m_pages.at(index);
     QPaintDevice *device = painter.device();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // One pen for the whole page, text in its colour, and no saved state
+    // per box: a PDF then carries one transform per line of text (glyph
+    // positions stay as they were to the last digit) and a clip only where a
+    // box's text goes beyond it.
     painter.scale(device->logicalDpiX() / 25.4, device->logicalDpiY() / 25.4);
-    painter.setPen(Qt::black);
+    const QTransform page = painter.worldTransform();
+    const QPen thin = thinPen(ThinLine);
+    painter.setPen(thin);
 
     for (const Fragment &fragment : current.items) {
         switch (fragment.kind) {
         case Fragment::Kind::Line:
+            painter.setWorldTransform(page);
             painter.setPen(thinPen(fragment.line.width));
             painter.drawLine(fragment.line.line);
+            painter.setPen(thin);
             break;
-        case Fragment::Kind::Picture: {
+        case Fragment::Kind::Picture:
+            painter.setWorldTransform(page);
             painter.save();
             painter.setClipRect(fragment.rect, Qt::IntersectClip);
-            const QSizeF size =
-                QSizeF(fragment.image.size()).scaled(fragment.rect.size(), Qt::KeepAspectRatio);
-            painter.drawImage(QRectF(fragment.rect.topLeft(), size), fragment.image);
+            painter.drawImage(pictureRect(fragment), fragment.image);
             painter.restore();
             break;
-        }
         case Fragment::Kind::Text: {
             const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
-            painter.save();
-            if (text->box.clip)
+            const bool clip = text->needsClip(fragment);
+            if (clip) {
+                painter.setWorldTransform(page);
+                painter.save();
                 painter.setClipRect(fragment.rect, Qt::IntersectClip);
-            painter.setPen(Qt::black);
-            const QPointF origin(fragment.rect.left() + GapX, fragment.rect.top() - fragment.from);
+            }
             for (int i = 0; i < text->layout->lineCount(); ++i) {
                 if (!text->shows(i, fragment))
                     continue;
-                const qreal top = text->lines[size_t(i)].first;
-                painter.save();
-                painter.translate(origin.x(), origin.y() + top);
-                painter.scale(MmPerDot, MmPerDot);
+                painter.setWorldTransform(text->lineTransform(page, fragment, i));
                 const QTextLine line = text->layout->lineAt(i);
                 line.draw(&painter, QPointF(0, -line.y()));
+            }
+            if (clip)
                 painter.restore();
-            }
-            painter.restore();
-
-            const Frame &frame = text->box.frame;
-            const QRectF &r = fragment.rect;
-            painter.setPen(thinPen());
-            if (frame.left)
-                painter.drawLine(r.topLeft(), r.bottomLeft());
-            if (frame.right)
-                painter.drawLine(r.topRight(), r.bottomRight());
-            const bool first = fragment.from <= Epsilon;
-            const bool last = fragment.to >= text->height - Epsilon;
-            if (first && frame.doubleTop) {
-                painter.drawLine(r.topLeft() - QPointF(0, ThinLine),
-                                 r.topRight() - QPointF(0, ThinLine));
-                painter.drawLine(r.topLeft() + QPointF(0, ThinLine),
-                                 r.topRight() + QPointF(0, ThinLine));
-            } else if (first && frame.top) {
-                painter.drawLine(r.topLeft(), r.topRight());
-            }
-            if (last && frame.bottom)
-                painter.drawLine(r.bottomLeft(), r.bottomRight());
+            const std::vector<QLineF> frame = text->frameLines(fragment);
+            if (!frame.empty())
+                painter.setWorldTransform(page);
+            for (const QLineF &line : frame)
+                painter.drawLine(line);
             break;
         }
         }
     }
     painter.restore();
+}
+
+Document::Drawing Document::drawing(int index) const {
+    Drawing result;
+    for (const Fragment &fragment : m_pages.at(index).items) {
+        switch (fragment.kind) {
+        case Fragment::Kind::Line:
+            result.lines.push_back(fragment.line);
+            break;
+        case Fragment::Kind::Picture:
+            result.pictures.push_back({pictureRect(fragment), fragment.image});
+            break;
+        case Fragment::Kind::Text: {
+            const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
+            for (int i = 0; i < text->layout->lineCount(); ++i) {
+                if (!text->shows(i, fragment))
+                    continue;
+                const QPointF at = text->linePosition(fragment, i);
+                for (QGlyphRun run : text->layout->lineAt(i).glyphRuns()) {
+                    QList<QPointF> positions = run.positions();
+                    for (QPointF &position : positions)
+                        position += at;
+                    run.setPositions(positions);
+                    result.glyphs.push_back(run);
+                }
+            }
+            for (const QLineF &line : text->frameLines(fragment))
+                result.lines.push_back({line});
+            break;
+        }
+        }
+    }
+    return result;
 }
 
 std::shared_ptr<const PreparedText> Document::shownText(const Fragment &fragment, int index) const {

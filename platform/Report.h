@@ -5,6 +5,7 @@
 // printer, PDF), so every output breaks its pages at the same places.
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineF>
 #include <QMarginsF>
@@ -28,6 +29,10 @@ QFont font(qreal pixels, bool bold = false);
 // Width in millimetres a plain text box needs to show each line of `text`
 // unbroken, inner gaps included.
 qreal naturalWidth(const QString &text, const QFont &font);
+
+// Text is laid out at this resolution whatever the output device, so line
+// breaks and heights never depend on where the page is drawn.
+inline constexpr qreal LayoutDpi = 1200;
 
 // Thin line: one pixel at 96 dpi.
 inline constexpr qreal ThinLine = 25.4 / 96.0;
@@ -131,6 +136,16 @@ public:
     // What each text fragment of a page shows, in placing order, page
     // counters filled in; fragments that show nothing are left out.
     std::vector<ShownText> texts(int index) const;
+    // A page as plain drawing, for a writer of its own: every glyph run in
+    // layout dots from the page's top left corner (page counters filled in,
+    // text beyond a clipped box included), every line (frames of text boxes
+    // included) and every picture where it is drawn, in millimetres.
+    struct Drawing {
+        std::vector<QGlyphRun> glyphs;
+        std::vector<Line> lines;
+        std::vector<Picture> pictures;
+    };
+    Drawing drawing(int index) const;
 
 private:
     friend class Paginator;

@@ -3,6 +3,7 @@
 // the file the way a viewer or validator sees it.
 
 #include <QByteArray>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,36 @@ inline QByteArray streamData(const QJsonValue &object) {
 
 inline QJsonValue resolve(const QJsonObject &all, const QJsonValue &reference) {
     return all.value(QStringLiteral("obj:") + reference.toString());
+}
+
+// What `qpdf --check` and PDF/A's stream syntax find wrong with a file: an
+// empty text when nothing. PDF/A wants an end of line before every
+// `endstream` keyword, which a plain PDF may leave out.
+inline QString syntaxFault(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable: ") + path;
+    const QByteArray pdf = file.readAll();
+    const QByteArray keyword("endstream");
+    int total = 0;
+    int afterEol = 0;
+    for (qsizetype at = pdf.indexOf(keyword); at >= 0; at = pdf.indexOf(keyword, at + 1)) {
+        ++total;
+        if (at > 0 && (pdf[at - 1] == '\n' || pdf[at - 1] == '\r'))
+            ++afterEol;
+    }
+    if (total == 0 || afterEol != total)
+        return QStringLiteral("%1 of %2 endstream after an end of line").arg(afterEol).arg(total);
+    QProcess qpdf;
+    qpdf.setProcessChannelMode(QProcess::MergedChannels);
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+    qpdf.waitForFinished(60000);
+    const QByteArray check = qpdf.readAll();
+    // Exit status 3 stands for warnings.
+    if (qpdf.exitStatus() != QProcess::NormalExit || qpdf.exitCode() != 0 ||
+        !check.contains("No syntax or stream encoding errors found"))
+        return QStringLiteral("qpdf --check: ") + QString::fromUtf8(check);
+    return {};
 }
 
 // First entry of the first quantisation table of a JPEG (its DC divisor).

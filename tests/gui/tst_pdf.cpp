@@ -71,6 +71,8 @@ private slots:
         const QString path = m_dir.filePath(compress ? "c.pdf" : "u.pdf");
         PdfA::save(PdfA::render(m_invoice, settings(compress)), path);
 
+        const QString fault = PdfCheck::syntaxFault(path);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QCOMPARE(PdfCheck::info(path, "PDF version"), QString("1.7"));
         QCOMPARE(PdfCheck::info(path, "Producer"), Producer);
         QCOMPARE(PdfCheck::info(path, "Pages"), QString("3"));

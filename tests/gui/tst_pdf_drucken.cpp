@@ -168,6 +168,19 @@ private slots:
             {ReportFixture::logo()});
     }
 
+    // Every file a test wrote passes qpdf's check and PDF/A's stream syntax.
+    void cleanup() {
+        QStringList files;
+        for (const QFileInfo &file : QDir(RLWL.TEMP).entryInfoList({"*.pdf"}, QDir::Files))
+            files << file.filePath();
+        if (QFile::exists(m_home.filePath("Entwurf.pdf")))
+            files << m_home.filePath("Entwurf.pdf");
+        for (const QString &file : files) {
+            const QString fault = PdfCheck::syntaxFault(file);
+            QVERIFY2(fault.isEmpty(), qPrintable(file + ": " + fault));
+        }
+    }
+
     void exportWritesPdfA() {
         MessageRecorder recorder;
         const int id = beleg("R", 2630003, 45);

@@ -4,6 +4,7 @@ it, the pickers, the document editor, the creation dialog and the PDFs."""
 
 import re
 import subprocess
+import tempfile
 
 import pyatspi
 
@@ -141,7 +142,24 @@ def stored_document(s, kind, key):
     rows = s.sql("SELECT name, encode(daten, 'hex') FROM dokumente "
                  "WHERE objektart = '%s' AND objektid = %d" % (kind, key))
     assert len(rows) == 1, "stored documents (%s, %d): %s" % (kind, key, [r[0] for r in rows])
-    return rows[0][0], bytes.fromhex(rows[0][1])
+    name, data = rows[0][0], bytes.fromhex(rows[0][1])
+    if data.startswith(b"%PDF"):
+        assert_pdfa_syntax(name, data)
+    return name, data
+
+
+def assert_pdfa_syntax(name, data):
+    """qpdf's check passes and, as PDF/A wants, every endstream keyword follows an
+    end of line."""
+    total = data.count(b"endstream")
+    after_eol = data.count(b"\nendstream") + data.count(b"\rendstream")
+    assert total > 0 and after_eol == total, "%s: %d of %d endstream after an end of line" % (
+        name, after_eol, total)
+    with tempfile.NamedTemporaryFile(suffix=".pdf") as file:
+        file.write(data)
+        file.flush()
+        done = subprocess.run(["qpdf", "--check", file.name], capture_output=True, text=True)
+    assert done.returncode == 0, "%s: qpdf --check: %s" % (name, done.stdout + done.stderr)
 
 
 def pdf_info(path):
