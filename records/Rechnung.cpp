@@ -160,8 +160,10 @@ void TForm_Rechnung::Rechnung_Zuruecksetzen(int key, const QString &nummer) {
     if (!Frage_JaNein(QStringLiteral("Rechnung - ") + nummer + QStringLiteral(" zurücksetzen?"),
                       false))
         return;
-    if (F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key}))
-        Liste_Neu_Lesen();
+    // A refusal under lock (handed to accounting meanwhile) has shown its box and means
+    // the row shown is stale: the list is read again either way.
+    static_cast<void>(F_SP_Exec(SP_Rechnung, QStringLiteral("Rechnung_Reset"), RELFDNR, {key}));
+    Liste_Neu_Lesen();
 }
 
 void TForm_Rechnung::View_Basis_CellDblClick() {

@@ -12,6 +12,12 @@
 --
 -- New documents and positions take a key-share lock on their customer or article, and
 -- the deletes of sp_stammdaten lock that row for update before they check.
+--
+-- Every task that writes a document's positions or totals locks the document's row
+-- before it touches a position, as the editor's save does: two of them take turns
+-- instead of deadlocking, and a finalisation elsewhere is over before the state is
+-- read. A created invoice is never changed here: what was printed and mailed under its
+-- number stays so (a reset in sp_rechnung reopens it).
 CREATE OR REPLACE FUNCTION sp_auftrag(
     task varchar(50) DEFAULT '',
     codeid integer DEFAULT 0,
@@ -43,6 +49,19 @@ DECLARE
     v_netto numeric;
     v_mwst numeric;
 BEGIN
+    IF lower(sp_auftrag.task) IN ('auftrag_add_posi', 'auftrag_delete_posi', 'auftrag_move_posi',
+                                  'auftrag_posi_sort', 'auftrag_berechnen',
+                                  'auftrag_after_druck') THEN
+        SELECT * INTO v_beleg FROM Auftrag a WHERE a.lfdnr = p_beleg FOR UPDATE;
+        IF NOT FOUND THEN
+            RETURN;
+        END IF;
+        IF v_beleg.Art = 'R' AND v_beleg.Status IS DISTINCT FROM 1 THEN
+            RAISE EXCEPTION '%', 'Die Rechnung ' || coalesce(v_beleg.Nummer::text || ' ', '')
+                || 'ist erstellt und kann nicht mehr geändert werden!';
+        END IF;
+    END IF;
+
     CASE lower(sp_auftrag.task)
     WHEN 'new_auftrag' THEN
         -- The customer's fields are read before the allocation lock: every workstation
@@ -97,12 +116,8 @@ BEGIN
         END IF;
 
     WHEN 'auftrag_add_posi' THEN
-        -- Locked first, so a concurrent delete of the document cannot leave the new
+        -- The lock above keeps a concurrent delete of the document from leaving the new
         -- position behind without it.
-        PERFORM FROM Auftrag a WHERE a.lfdnr = p_beleg FOR UPDATE;
-        IF NOT FOUND THEN
-            RETURN;
-        END IF;
         INSERT INTO Auftrag_Posi (AUFLFDNR, ARLFDNR, PosNr, Einheit, Menge, Preis, gPreis, Bezeichnung)
         SELECT p_beleg, r.lfdnr, 1000, r.Einheit, 1, r.PreisVK, r.PreisVK, r.Bezeichnung
         FROM Artikel r
@@ -133,10 +148,6 @@ BEGIN
 
     WHEN 'auftrag_berechnen' THEN
         -- The row lock also keeps two recalculations of one document from mixing.
-        SELECT * INTO v_beleg FROM Auftrag a WHERE a.lfdnr = p_beleg FOR UPDATE;
-        IF NOT FOUND THEN
-            RETURN;
-        END IF;
         PERFORM sp_auftrag(task => 'Auftrag_Posi_Sort', auflfdnr => p_beleg);
 
         UPDATE Auftrag_Posi p

@@ -476,6 +476,39 @@ private slots:
         QCOMPARE(w.Q_Form_Feld("Status").toInt(), 1); // read again
     }
 
+    // Another workstation hands the invoice to accounting while the reset question is
+    // open: the refusal under lock is shown, and the list shows the invoice as it is now.
+    void zuruecksetzenAbgelehntAnderswo() {
+        const int erstellt = rechnung(0, true);
+        const QString nummer =
+            value(db, "SELECT nummer FROM auftrag WHERE lfdnr = ?", {erstellt}).toString();
+        {
+            const QSqlDatabase anderer = TestDatabase::connect(kDb, "anderer_platz");
+            MessageRecorder boxen;
+            TForm_Rechnung w;
+            laden(w);
+            QVERIFY(waehlen(w, erstellt));
+            QCOMPARE(w.Q_Form_Feld("R_Fibu").toInt(), 0);
+            const MeldungsHandler aufzeichnen = Setze_Meldungs_Handler({});
+            Setze_Meldungs_Handler([&](MeldungsArt art, const QString &text) {
+                if (art == MeldungsArt::Frage)
+                    sqlValue(anderer, "UPDATE auftrag SET r_fibu = 1 WHERE lfdnr = ?", {erstellt});
+                return aufzeichnen(art, text);
+            });
+            boxen.answers = {true};
+            w.pm_RE_Reset->trigger();
+            Setze_Meldungs_Handler(aufzeichnen);
+            QCOMPARE(boxen.texts().value(0), "Rechnung - " + nummer + " zurücksetzen?");
+            QVERIFY2(boxen.texts().value(1).contains("Rechnung wurde bereits an FiBu übertragen!"),
+                     qPrintable(boxen.texts().join('\n')));
+            QCOMPARE(boxen.messages.size(), 2);
+            QCOMPARE(w.Q_Form_Schluessel(), erstellt);
+            QCOMPARE(w.Q_Form_Feld("R_Fibu").toInt(), 1);
+            QCOMPARE(w.Q_Form_Feld("Status").toInt(), 4);
+        }
+        QSqlDatabase::removeDatabase("anderer_platz");
+    }
+
     void rechnungFarben() {
         const int quelle = auftrag();
         const int erstellt = rechnung(quelle, true);

@@ -1,5 +1,7 @@
 // The invoice procedure against a real server: life cycle, refusals, numbering,
-// paid flag, deletion and the guards that hold when two connections act at once.
+// paid flag, deletion and the guards that hold when two connections act at once; a
+// created invoice against every task that writes documents, and the position tasks
+// meeting an editor's save or a finalisation from other connections.
 
 #include "DbTest.h"
 #include "tests/support/TestDatabase.h"
@@ -34,6 +36,9 @@ const QString kKorrekturDa =
 const QString kGeaendert =
     QStringLiteral("Die korrigierte Rechnung wurde inzwischen geändert (Status oder Beträge). "
                    "Die Korrektur wird nicht erstellt!");
+const QString kErstellt = QStringLiteral("ist erstellt und kann nicht mehr geändert werden!");
+const QString kKeinAuftrag =
+    QStringLiteral("Der Beleg ist kein Angebot oder Auftrag. Löschen hier nicht möglich!");
 const QString kHatNummer = QStringLiteral(
     "Die Rechnung %1 hat schon eine Nummer und kann nicht gelöscht werden! Eine erstellte "
     "Rechnung wird mit einer Rechnungskorrektur aufgehoben.");
@@ -197,10 +202,11 @@ class tst_rechnung : public QObject {
     }
 
     // Runs handelnA on connection A inside an open transaction, then handelnB on
-    // connection B in a thread of its own; once B waits for a lock, A commits.
-    // Returns B's answer.
+    // connection B in a thread of its own; once B waits for a lock, A runs weiterA, if
+    // given, and commits. Returns B's answer.
     template <typename HandelnA, typename HandelnB>
-    Antwort zweiVerbindungen(HandelnA handelnA, HandelnB handelnB) {
+    Antwort zweiVerbindungen(HandelnA handelnA, HandelnB handelnB,
+                             const std::function<Antwort(const QSqlDatabase &)> &weiterA = {}) {
         Antwort ergebnisB;
         {
             QSqlDatabase a = TestDatabase::connect(kDb, QStringLiteral("verbindung_a"));
@@ -234,6 +240,11 @@ class tst_rechnung : public QObject {
             }
             if (!wartet)
                 QTest::qFail("B did not wait for A's lock", __FILE__, __LINE__);
+            if (weiterA) {
+                const Antwort weiter = weiterA(a);
+                if (!weiter.ok)
+                    QTest::qFail(qPrintable("A: " + weiter.fehler), __FILE__, __LINE__);
+            }
             a.commit();
             b->wait();
         }
@@ -295,6 +306,122 @@ class tst_rechnung : public QObject {
                        .ok
                    ? QStringLiteral("ok")
                    : QStringLiteral("refused");
+    }
+
+    void berechnen(int id) {
+        call(db, QStringLiteral("sp_auftrag"), QStringLiteral("Auftrag_berechnen"),
+             {{"auflfdnr", id}, {"codeid", kBenutzer}});
+    }
+
+    // Two more positions of different content: the article twice, the second as another.
+    void zweiPositionen(int id) {
+        for (int i = 0; i < 2; ++i)
+            call(db, QStringLiteral("sp_auftrag"), QStringLiteral("Auftrag_add_Posi"),
+                 {{"auflfdnr", id}, {"arlfdnr", 1}, {"codeid", kBenutzer}});
+        run(db,
+            QStringLiteral("UPDATE auftrag_posi SET Preis = 250, Bezeichnung = 'Mutter' WHERE "
+                           "lfdnr = (SELECT max(lfdnr) FROM auftrag_posi WHERE AUFLFDNR = ?)"),
+            {id});
+        berechnen(id);
+    }
+
+    // The key of the document's first or last position.
+    QVariant position(int id, bool letzte) {
+        return value(db,
+                     QStringLiteral("SELECT lfdnr FROM auftrag_posi WHERE AUFLFDNR = ? "
+                                    "ORDER BY PosNr %1 LIMIT 1")
+                         .arg(letzte ? "DESC" : "ASC"),
+                     {id});
+    }
+
+    // A created invoice of the kind named, with positions; "Schluss" is a final
+    // invoice whose special invoice was reset and changed after it deducted it.
+    int erstellteRechnung(const QString &art) {
+        if (art == "S") {
+            const int s = neu(0, art);
+            zweiPositionen(s);
+            erstellen(s);
+            return s;
+        }
+        if (art == "Schluss") {
+            const int o = auftrag();
+            zweiPositionen(o);
+            const int s = neu(o, QStringLiteral("S"));
+            run(db, QStringLiteral("UPDATE auftrag_posi SET Preis = 300 WHERE AUFLFDNR = ?"), {s});
+            berechnen(s);
+            erstellen(s);
+            const int schluss = erstellt(o);
+            re(QStringLiteral("Rechnung_Reset"), {{"relfdnr", s}});
+            run(db, QStringLiteral("UPDATE auftrag_posi SET Preis = 500 WHERE AUFLFDNR = ?"), {s});
+            berechnen(s);
+            return schluss;
+        }
+        const int r = neu(0);
+        zweiPositionen(r);
+        erstellen(r);
+        if (art == "R")
+            return r;
+        const int k = korrektur(r);
+        erstellen(k);
+        return art == "K" ? k : r;
+    }
+
+    // The document as printed: its row less the columns named, and its positions.
+    static QString inhalt(const QSqlDatabase &v, int id, const QStringList &frei = {}) {
+        return sqlValue(v,
+                        QStringLiteral(
+                            "SELECT (to_jsonb(a) - ?::text[])::text || '|' || coalesce((SELECT "
+                            "string_agg(p::text, E'\\n' ORDER BY p.lfdnr) FROM auftrag_posi p "
+                            "WHERE p.AUFLFDNR = a.lfdnr), '') FROM auftrag a WHERE a.lfdnr = ?"),
+                        {QStringLiteral("{%1}").arg(frei.join(u',')), id})
+            .toString();
+    }
+
+    // A statement as an answer: ok, or the server's message.
+    static Antwort sql(const QSqlDatabase &v, const QString &text, const QVariantList &werte) {
+        QSqlQuery q(v);
+        bool ok = q.prepare(text);
+        for (const QVariant &w : werte)
+            q.addBindValue(w);
+        ok = ok && q.exec();
+        return {ok, q.lastError().databaseText(), {}, {}};
+    }
+
+    // How the editor's save begins: an invoice's state is read under its row lock, and
+    // every save stamps the document row before it writes a position.
+    static Antwort belegSperren(const QSqlDatabase &v, int id, bool rechnung) {
+        if (rechnung) {
+            const Antwort a = sql(v,
+                                  QStringLiteral("SELECT Art, R_Art, Status, Nummer, R_Bezahlt, "
+                                                 "R_Fibu FROM Auftrag WHERE lfdnr = ? FOR UPDATE"),
+                                  {id});
+            if (!a.ok)
+                return a;
+        }
+        return sql(v,
+                   QStringLiteral("UPDATE auftrag SET updated_at = localtimestamp, updated_by = ? "
+                                  "WHERE lfdnr = ?"),
+                   {kBenutzer, id});
+    }
+
+    // The editor's save of a new price of one position, in one transaction.
+    static Antwort speichern(const QSqlDatabase &v, int id, bool rechnung, const QVariant &posi) {
+        QSqlDatabase verbindung = v;
+        verbindung.transaction();
+        Antwort a = belegSperren(v, id, rechnung);
+        if (a.ok)
+            a = sql(v,
+                    QStringLiteral("UPDATE auftrag_posi SET Preis = 11, gPreis = 11 WHERE "
+                                   "lfdnr = ?"),
+                    {posi});
+        if (a.ok)
+            a = call(v, QStringLiteral("sp_auftrag"), QStringLiteral("Auftrag_berechnen"),
+                     {{"auflfdnr", id}, {"codeid", kBenutzer}});
+        if (a.ok && !verbindung.commit())
+            a = {false, verbindung.lastError().databaseText(), {}, {}};
+        if (!a.ok)
+            verbindung.rollback();
+        return a;
     }
 
 private slots:
@@ -921,6 +1048,213 @@ private slots:
                     QVERIFY2(a.at(0) == "ok" || a.at(0) == kStatus4, qPrintable(a.at(0)));
             const QSqlRecord b = beleg(r);
             QVERIFY(b.value("Status").toInt() == 4 || b.value("R_Bezahlt").toInt() == 0);
+        }
+    }
+
+    // Every task that writes a document or its positions, on a created invoice of each
+    // kind. A reset of kinds R and S is left out: it is the one way back to a draft.
+    void erstellteRechnungBleibt_data() {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("prozedur");
+        QTest::addColumn<QString>("task");
+        // name=value; "beleg", "erste" and "letzte" stand for the invoice and its positions
+        QTest::addColumn<QStringList>("werte");
+        QTest::addColumn<QStringList>("frei"); // columns that the task may change
+        QTest::addColumn<QString>("antwort");  // "ok" or the refusal
+        const QString ok = QStringLiteral("ok");
+        const QStringList flagge{"r_bezahlt", "updated_at", "updated_by"};
+        struct Art {
+            const char *name;
+            QString korrektur, bezahlt;
+        };
+        const Art arten[] = {{"R", ok, ok},
+                             {"S", ok, ok},
+                             {"K", kKorrektur, kKorrektur},
+                             {"F", kKorrigiert, kKorrigiert},
+                             {"Schluss", kEntwurf, ok}};
+        for (const Art &art : arten) {
+            const auto zeile = [&art](const char *prozedur, const char *task,
+                                      const QStringList &werte, const QString &antwort,
+                                      const QStringList &frei = {}) {
+                QTest::addRow("%s: %s", art.name, task)
+                    << QString(art.name) << prozedur << task << werte << frei << antwort;
+            };
+            const QStringList beleg{"auflfdnr=beleg"}, rechnung{"relfdnr=beleg"};
+            zeile("sp_auftrag", "Auftrag_add_Posi", beleg + QStringList{"arlfdnr=1"}, kErstellt);
+            zeile("sp_auftrag", "Auftrag_delete_Posi", beleg + QStringList{"lfdnr=erste"},
+                  kErstellt);
+            zeile("sp_auftrag", "Auftrag_Move_Posi", beleg + QStringList{"lfdnr=letzte", "step=-1"},
+                  kErstellt);
+            zeile("sp_auftrag", "Auftrag_Posi_Sort", beleg, kErstellt);
+            zeile("sp_auftrag", "Auftrag_berechnen", beleg, kErstellt);
+            zeile("sp_auftrag", "Auftrag_after_Druck", beleg, kErstellt);
+            zeile("sp_auftrag", "delete_Auftrag", beleg, kKeinAuftrag);
+            zeile("sp_rechnung", "delete_Rechnung", rechnung, kLoeschen);
+            zeile("sp_rechnung", "Rechnung_erstellen", rechnung, ok);
+            zeile("sp_rechnung", "new_Rechnung", beleg + QStringList{"art=R", "rart=R"}, ok);
+            zeile("sp_rechnung", "Rechnung_Korrektur", rechnung, art.korrektur);
+            zeile("sp_rechnung", "Rechnung_bezahlt", rechnung, art.bezahlt, flagge);
+            zeile("sp_rechnung", "Rechnung_bezahlt_Reset", rechnung, art.bezahlt, flagge);
+            if (art.korrektur != ok)
+                zeile("sp_rechnung", "Rechnung_Reset", rechnung, art.korrektur);
+        }
+    }
+    void erstellteRechnungBleibt() {
+        QFETCH(QString, art);
+        QFETCH(QString, prozedur);
+        QFETCH(QString, task);
+        QFETCH(QStringList, werte);
+        QFETCH(QStringList, frei);
+        QFETCH(QString, antwort);
+        const int r = erstellteRechnung(art);
+        QCOMPARE(beleg(r).value("Status").toInt(), 4);
+        if (art == "Schluss")
+            QCOMPARE(beleg(r).value("Abschlag").toString(), QStringLiteral("300.0000"));
+        const QHash<QString, QVariant> platzhalter{
+            {"beleg", r}, {"erste", position(r, false)}, {"letzte", position(r, true)}};
+        Werte aufruf{{"codeid", kBenutzer}};
+        for (const QString &w : werte) {
+            const QString name = w.section(u'=', 0, 0), wert = w.section(u'=', 1);
+            aufruf << qMakePair(name, platzhalter.value(wert, wert));
+        }
+        const QString vorher = inhalt(db, r, frei);
+        const Antwort a = call(db, prozedur, task, aufruf);
+        QCOMPARE(inhalt(db, r, frei), vorher);
+        if (antwort == "ok") {
+            QVERIFY2(a.ok, qPrintable(a.fehler));
+            QVERIFY2(a.returnStr.isEmpty() || a.returnStr == "ok", qPrintable(a.returnStr));
+        } else {
+            QVERIFY2(a.ok ? a.returnStr == antwort : a.fehler.contains(antwort),
+                     qPrintable(a.ok ? a.returnStr : a.fehler));
+        }
+    }
+
+    void positionWartetAufSpeichern_data() {
+        QTest::addColumn<bool>("rechnung"); // an invoice draft, else an order
+        QTest::addColumn<QString>("task");
+        for (const bool rechnung : {false, true}) {
+            const char *art = rechnung ? "invoice draft" : "order";
+            QTest::addRow("%s: delete the position being saved", art)
+                << rechnung << "Auftrag_delete_Posi";
+            QTest::addRow("%s: move the position being saved", art)
+                << rechnung << "Auftrag_Move_Posi";
+        }
+    }
+    // A's editor has begun its save when B's position task arrives; A then writes the
+    // position. B waits for A's save instead of deadlocking with it, then acts.
+    void positionWartetAufSpeichern() {
+        QFETCH(bool, rechnung);
+        QFETCH(QString, task);
+        const int d = rechnung ? neu(0) : auftrag();
+        zweiPositionen(d);
+        const QVariant p = position(d, true);
+        const Antwort b = zweiVerbindungen(
+            [&](const QSqlDatabase &v) { return belegSperren(v, d, rechnung); },
+            [&](const QSqlDatabase &v) {
+                return call(v, QStringLiteral("sp_auftrag"), task,
+                            {{"auflfdnr", d}, {"lfdnr", p}, {"step", -1}, {"codeid", kBenutzer}});
+            },
+            [&](const QSqlDatabase &v) {
+                return sql(v, QStringLiteral("UPDATE auftrag_posi SET Preis = 11 WHERE lfdnr = ?"),
+                           {p});
+            });
+        QVERIFY2(b.ok, qPrintable(b.fehler));
+        const QString rest = value(db,
+                                   QStringLiteral("SELECT string_agg(Preis::text, ',' ORDER BY "
+                                                  "PosNr) FROM auftrag_posi WHERE AUFLFDNR = ?"),
+                                   {d})
+                                 .toString();
+        const int vorne = rechnung ? 1 : 2; // the order's own position stands first
+        QCOMPARE(rest, task == "Auftrag_delete_Posi"
+                           ? QStringList(vorne, "1000.0000").join(u',')
+                           : (QStringList(vorne - 1, "1000.0000") << "11.0000"
+                                                                  << "1000.0000")
+                                 .join(u','));
+        if (task == "Auftrag_delete_Posi") // a move recalculates nothing
+            QCOMPARE(beleg(d).value("Summe").toString(), QString::number(vorne * 1000) + ".0000");
+    }
+
+    // Four workstations save a new price of a position while four others delete those
+    // positions, each a different one: they take turns, none deadlocks.
+    void positionenSpeichernUndLoeschen() {
+        for (int runde = 0; runde < kRunden; ++runde) {
+            const bool rechnung = runde % 2 == 1;
+            const int d = rechnung ? neu(0) : auftrag();
+            zweiPositionen(d);
+            zweiPositionen(d);
+            QList<QVariant> posi;
+            QSqlQuery q = run(db,
+                              QStringLiteral("SELECT lfdnr FROM auftrag_posi WHERE AUFLFDNR = ? "
+                                             "ORDER BY PosNr LIMIT 4"),
+                              {d});
+            while (q.next())
+                posi << q.value(0);
+            QCOMPARE(posi.size(), kVerbindungen / 2);
+            const QList<QStringList> fehler =
+                gleichzeitig([d, rechnung, &posi](const QSqlDatabase &v, int i) {
+                    const QVariant p = posi.at(i / 2);
+                    const Antwort a =
+                        i % 2 == 0 ? speichern(v, d, rechnung, p)
+                                   : call(v, QStringLiteral("sp_auftrag"),
+                                          QStringLiteral("Auftrag_delete_Posi"),
+                                          {{"auflfdnr", d}, {"lfdnr", p}, {"codeid", kBenutzer}});
+                    return a.ok ? QStringList() : QStringList{a.fehler};
+                });
+            for (const QStringList &f : fehler)
+                QVERIFY2(f.isEmpty(),
+                         qPrintable(QStringLiteral("round %1: ").arg(runde) + f.join(u'\n')));
+            QCOMPARE(value(db,
+                           QStringLiteral("SELECT count(*) || '/' || (SELECT coalesce(Summe::text, "
+                                          "'null') FROM auftrag WHERE lfdnr = ?) FROM "
+                                          "auftrag_posi WHERE AUFLFDNR = ?"),
+                           {d, d})
+                         .toString(),
+                     QString(rechnung ? "0/null" : "1/250.0000"));
+        }
+    }
+
+    // One workstation creates a draft invoice while the others add, move and delete its
+    // positions: the numbered invoice keeps the positions and totals it had then.
+    void positionenGegenErstellen() {
+        for (int runde = 0; runde < kRunden; ++runde) {
+            const int r = neu(0);
+            zweiPositionen(r);
+            const QList<QStringList> notizen = gleichzeitig([r](const QSqlDatabase &v, int i) {
+                if (i == 0) {
+                    // What stands in the invoice the moment it gets its number.
+                    QSqlDatabase verbindung = v;
+                    verbindung.transaction();
+                    const Antwort a = call(v, QStringLiteral("sp_rechnung"),
+                                           QStringLiteral("Rechnung_erstellen"), {{"relfdnr", r}});
+                    const QString damals = inhalt(v, r);
+                    verbindung.commit();
+                    return QStringList{a.ok ? damals : a.fehler};
+                }
+                const auto letzte = [&v, r] {
+                    return sqlValue(v,
+                                    QStringLiteral("SELECT max(lfdnr) FROM auftrag_posi WHERE "
+                                                   "AUFLFDNR = ?"),
+                                    {r});
+                };
+                const auto posi = [&v, r](const QString &task, const Werte &werte) {
+                    return call(v, QStringLiteral("sp_auftrag"), task,
+                                Werte{{"auflfdnr", r}, {"codeid", kBenutzer}} + werte);
+                };
+                QStringList fehler;
+                for (int n = 0; n < 3; ++n)
+                    for (const Antwort &a :
+                         {posi(QStringLiteral("Auftrag_add_Posi"), {{"arlfdnr", 1}}),
+                          posi(QStringLiteral("Auftrag_Move_Posi"),
+                               {{"lfdnr", letzte()}, {"step", -1}}),
+                          posi(QStringLiteral("Auftrag_delete_Posi"), {{"lfdnr", letzte()}})})
+                        if (!a.ok && !a.fehler.contains(kErstellt))
+                            fehler << a.fehler;
+                return fehler;
+            });
+            QCOMPARE(beleg(r).value("Status").toInt(), 4);
+            QCOMPARE(inhalt(db, r), notizen.at(0).value(0));
+            for (int i = 1; i < notizen.size(); ++i)
+                QVERIFY2(notizen.at(i).isEmpty(), qPrintable(notizen.at(i).join(u'\n')));
         }
     }
 };

@@ -125,13 +125,15 @@ class TestPdfDrucken : public QObject {
         const int id =
             zahl("INSERT INTO auftrag (Art, R_Art, Status, Nummer, AUFLFDNR, Name, Str,"
                  " PLZ, Ort, Land, R_Datum, Rabatt_Satz, MwSt, MwSt_Satz) VALUES ('R', 'R',"
-                 " 4, 2630002, ?, 'Erika Mustermann', 'Lindenweg 7', '54321',"
+                 " 1, 2630002, ?, 'Erika Mustermann', 'Lindenweg 7', '54321',"
                  " 'Beispielhausen', 'DE', '2026-03-01', ?, 1, 19) RETURNING lfdnr",
                  {auftrag, rabattSatz});
         sql("INSERT INTO auftrag_posi (AUFLFDNR, PosNr, Einheit, Menge, Preis, Bezeichnung)"
             " VALUES (?, 1, 'psch', 1, 6278.87, 'Rohbau')",
             {id});
+        // Computed while a draft: the server recalculates no created invoice.
         zahl("SELECT returnint FROM sp_auftrag(task => 'Auftrag_berechnen', auflfdnr => ?)", {id});
+        sql("UPDATE auftrag SET Status = 4 WHERE lfdnr = ?", {id});
         if (!korrektur)
             return id;
         return zahl("SELECT returnint FROM sp_rechnung(task => 'Rechnung_Korrektur', relfdnr => ?,"
