@@ -18,6 +18,12 @@ QVariant textWert(const QString &text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+bool nurLesen(const QWidget *editor) {
+    if (const auto *liste = qobject_cast<const QComboBox *>(editor); liste && liste->lineEdit())
+        return liste->lineEdit()->isReadOnly();
+    return editor->property("readOnly").toBool();
+}
+
 } // namespace
 
 DatensatzBindung::DatensatzBindung(QObject *parent) : QObject(parent) {}
@@ -29,7 +35,17 @@ void DatensatzBindung::setModel(QSqlTableModel *model) {
 
 void DatensatzBindung::binde(QWidget *editor, const QString &feld) {
     m_bindungen.append({editor, feld});
-    const auto melden = [this, feld](const QVariant &wert) { benutzerAenderung(feld, wert); };
+    const auto melden = [this, editor, feld](const QVariant &wert) {
+        if (m_lesend)
+            return;
+        // A read-only field's text may still be set (through the accessibility
+        // interface, or by code): its column keeps the row's value, shown again.
+        if (nurLesen(editor))
+            QMetaObject::invokeMethod(
+                this, [this, feld] { feldZeigen(feld); }, Qt::QueuedConnection);
+        else
+            benutzerAenderung(feld, wert);
+    };
     if (auto *zahlEdit = qobject_cast<ZahlEdit *>(editor)) {
         connect(zahlEdit, &ZahlEdit::wertGeaendert, this, melden);
     } else if (auto *datum = qobject_cast<DatumEdit *>(editor)) {
@@ -69,6 +85,10 @@ QVariant DatensatzBindung::wert(const QString &feld) const {
 
 void DatensatzBindung::setWert(const QString &feld, const QVariant &wert) {
     benutzerAenderung(feld, wert);
+    feldZeigen(feld);
+}
+
+void DatensatzBindung::feldZeigen(const QString &feld) {
     for (const Bindung &b : std::as_const(m_bindungen))
         if (b.feld.compare(feld, Qt::CaseInsensitive) == 0)
             zeigen(b);

@@ -3,7 +3,8 @@
 // widgets show the row, the user's changes go into the model's cache at once
 // (the model runs with OnManualSubmit), and a cleared field stores NULL, not
 // an empty text. Like a dataset it is either browsing or editing; the first
-// change after a load or a post enters editing.
+// change after a load or a post enters editing. A read-only editor never
+// writes its field, whatever sets its text.
 
 #include <QHash>
 #include <QList>
@@ -31,7 +32,8 @@ public:
     void lesen();
     bool istImEdit() const { return m_edit; }
     QVariant wert(const QString &feld) const;
-    // A change made by code: edits the row like the user would.
+    // A change made by code: edits the row like the user would, also a field
+    // whose editor is read-only.
     void setWert(const QString &feld, const QVariant &wert);
 
     // When editing: vorDemSpeichern, then browsing. Writing to the database stays
@@ -51,6 +53,7 @@ private:
     };
     void benutzerAenderung(const QString &feld, const QVariant &wert);
     void zeigen(const Bindung &b);
+    void feldZeigen(const QString &feld);
 
     QSqlTableModel *m_model = nullptr;
     QList<Bindung> m_bindungen;

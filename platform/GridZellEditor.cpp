@@ -88,14 +88,19 @@ QWidget *GridZellEditor::createEditor(QWidget *parent, const QStyleOptionViewIte
 
 void GridZellEditor::setEditorData(QWidget *editor, const QModelIndex &index) const {
     const QVariant wert = index.data(GridRolle::Wert);
+    // A text cell opens with its whole text selected, as the view selects a number's
+    // (and ZahlEdit keeps it so): typing replaces the value, as in a spreadsheet.
     if (auto *zahl = qobject_cast<ZahlEdit *>(editor)) {
         // A value this editor put there keeps the text it was typed as ("1,").
         if (Dezimal::aus(wert) != zahl->zahl())
             zahl->setWert(wert);
-    } else if (auto *combo = qobject_cast<QComboBox *>(editor))
+    } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         combo->setCurrentText(wert.toString());
-    else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+        combo->lineEdit()->selectAll();
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
         memo->setPlainText(wert.toString());
+        memo->selectAll();
+    }
 }
 
 void GridZellEditor::setModelData(QWidget *editor, QAbstractItemModel *model,
@@ -129,6 +134,11 @@ void GridZellEditor::setModelData(QWidget *editor, QAbstractItemModel *model,
 }
 
 bool GridZellEditor::eventFilter(QObject *editor, QEvent *event) {
+    // A refused number keeps its cell open when the focus leaves it (for a click
+    // on "Speichern", or the box of a check): a save then finds it and says why.
+    if (event->type() == QEvent::FocusOut)
+        if (auto *zahl = qobject_cast<ZahlEdit *>(editor); zahl && !zahl->fehler().isEmpty())
+            return false;
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
         qobject_cast<ZahlEdit *>(editor)) {
@@ -138,6 +148,8 @@ bool GridZellEditor::eventFilter(QObject *editor, QEvent *event) {
         if (zelle.isValid() &&
             (vorher.isNull() != jetzt.isNull() || vorher.toString() != jetzt.toString()))
             const_cast<QAbstractItemModel *>(zelle.model())->setData(zelle, vorher, Qt::EditRole);
+        // Nor does the closing editor hold a refusal that a save would find.
+        static_cast<ZahlEdit *>(editor)->setWert(vorher);
     }
     return GridDelegate::eventFilter(editor, event);
 }

@@ -5,7 +5,9 @@
 // line breaks but does not wrap. A number goes into the model at every
 // keystroke that leaves one the column holds, so what is computed from it
 // follows the typing; a refused text is said when the cell closes and leaves
-// the cell's earlier value; Escape puts the value back that the cell had before.
+// the cell's earlier value; a cell whose number is refused stays open when the
+// focus leaves it, for a save to find; Escape puts the value back that the
+// cell had before. A cell opens with its text selected, so typing replaces it.
 
 #include "platform/GridDelegate.h"
 #include "platform/ZahlEdit.h"

@@ -127,8 +127,13 @@ void ZahlEdit::zeigen() {
 
 void ZahlEdit::focusInEvent(QFocusEvent *event) {
     m_vorher = m_zahl;
+    // A text selected as a whole before (an item view's opened cell) stays so in the
+    // typing form, so that what is typed replaces it.
+    const bool ganz = hasSelectedText() && selectedText() == text();
     if (fehler().isEmpty())
         zeigen();
+    if (ganz)
+        selectAll();
     QLineEdit::focusInEvent(event);
 }
 

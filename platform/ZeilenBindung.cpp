@@ -25,13 +25,19 @@ void ZeilenBindung::lesen() {
     m_lesend = true;
     m_memo->setPlainText(da ? m->data(m->index(zeile, spalte()), Qt::EditRole).toString()
                             : QString());
-    m_memo->setReadOnly(!da);
+    m_memo->setReadOnly(!da || !m_view->isEditable());
     m_lesend = false;
 }
 
 void ZeilenBindung::geaendert() {
     if (m_lesend || !m_view || !m_view->sourceModel() || spalte() < 0)
         return;
+    // Read-only, its text may still be set (through the accessibility interface):
+    // the record keeps its value, and the memo shows it again.
+    if (m_memo->isReadOnly()) {
+        QMetaObject::invokeMethod(this, &ZeilenBindung::lesen, Qt::QueuedConnection);
+        return;
+    }
     QAbstractItemModel *m = m_view->sourceModel();
     const int zeile = m_view->currentRecord();
     if (zeile < 0 || zeile >= m->rowCount())

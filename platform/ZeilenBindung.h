@@ -1,7 +1,8 @@
 #pragma once
 // A memo bound to one field of the record a grid view has focused: it shows
 // that record's value and writes the user's changes into the model's cache,
-// like a data-aware editor under a grid. A cleared memo stores NULL.
+// like a data-aware editor under a grid. A cleared memo stores NULL. It is
+// read-only without a record or while the view cannot be edited.
 
 #include <QObject>
 #include <QPointer>

@@ -31,7 +31,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -452,19 +454,31 @@ void TForm_Auftrag_Modal::zellEditorenSetzen() {
 GridNavigator *TForm_Auftrag_Modal::navigatorBauen() {
     Navigator_Posi = new GridNavigator;
     Navigator_Posi->setObjectName(QStringLiteral("Navigator_Posi"));
-    Navigator_Posi->knopfHinzufuegen(16, TDM_Lookup::ImageList_Basis(8), QString(),
-                                     QStringLiteral("Position hinzufügen"));
-    Navigator_Posi->knopfHinzufuegen(17, TDM_Lookup::ImageList_Basis(9), QString(),
-                                     QStringLiteral("Position löschen"));
-    Navigator_Posi->trennerHinzufuegen(18);
-    Navigator_Posi->knopfHinzufuegen(19, TDM_Lookup::ImageList_Basis(12), QString(),
-                                     QStringLiteral("Position nach oben"));
-    Navigator_Posi->knopfHinzufuegen(20, TDM_Lookup::ImageList_Basis(13), QString(),
-                                     QStringLiteral("Position nach unten"));
+    const struct {
+        PosiBefehl befehl;
+        int bild;
+        const char *hinweis;
+        std::function<void()> ausfuehren;
+    } befehle[] = {
+        {PosiBefehl::Hinzufuegen, 8, "Position hinzufügen", [this] { Posi_Hinzufuegen(); }},
+        {PosiBefehl::Loeschen, 9, "Position löschen", [this] { Posi_Loeschen(); }},
+        {PosiBefehl::NachOben, 12, "Position nach oben", [this] { Posi_Verschieben(-1); }},
+        {PosiBefehl::NachUnten, 13, "Position nach unten", [this] { Posi_Verschieben(1); }},
+    };
+    for (const auto &b : befehle) {
+        if (b.befehl == PosiBefehl::NachOben)
+            Navigator_Posi->trennerHinzufuegen(int(PosiBefehl::Trenner));
+        QToolButton *knopf =
+            Navigator_Posi->knopfHinzufuegen(int(b.befehl), TDM_Lookup::ImageList_Basis(b.bild),
+                                             QString(), QString::fromUtf8(b.hinweis));
+        connect(knopf, &QToolButton::clicked, this, b.ausfuehren);
+    }
     Navigator_Posi->setView(View_Posi_);
-    connect(Navigator_Posi, &GridNavigator::knopfGeklickt, this,
-            &TForm_Auftrag_Modal::View_Posi_NavigatorButtonsButtonClick);
     return Navigator_Posi;
+}
+
+QToolButton *TForm_Auftrag_Modal::Posi_Knopf(PosiBefehl befehl) const {
+    return Navigator_Posi->knopf(int(befehl));
 }
 
 // ---- loading
@@ -474,16 +488,18 @@ QVariant TForm_Auftrag_Modal::feld(const QString &name) const {
 }
 
 void TForm_Auftrag_Modal::datenlesen(int aID, const QString &aTask) {
-    EditChangeON = false;
-    m_einheit->setListe(MRU_Laden(EinheitMru));
-    hasChanges = false;
-    isNewRE = false;
-    My_ID = aID;
-    laden();
-    View_Posi_->setCurrentRecord(0); // not the row of the document shown before
-    if (istRechnung())
-        isNewRE = aTask == QStringLiteral("NewRE");
-    EditChangeON = true;
+    {
+        const auto ruhe = stillhalten();
+        m_einheit->setListe(MRU_Laden(EinheitMru));
+        hasChanges = false;
+        isNewRE = false;
+        My_ID = aID;
+        laden();
+        View_Posi_->setCurrentRecord(0); // not the row of the document shown before
+        if (istRechnung())
+            isNewRE = aTask == QStringLiteral("NewRE");
+    }
+    EditChangeON = true; // loaded: edits count from here until the editor closes
 }
 
 void TForm_Auftrag_Modal::laden() {
@@ -494,8 +510,9 @@ void TForm_Auftrag_Modal::laden() {
         throw SatzFehlt(QStringLiteral("Der Beleg ist nicht mehr vorhanden."));
     ds_Auftrag->lesen();
     summenZeigen();
-    m_bezeichnung->lesen();
     m_geladen = zustand();
+    positionenFreigeben();
+    m_bezeichnung->lesen();
     li_BelegName->setVisible(m_geladen && m_geladen->istRechnung() &&
                              m_geladen->rechnungsArt == RechnungsArt::Sonderrechnung);
     const QVariant nummer = feld(QStringLiteral("Nummer"));
@@ -503,15 +520,21 @@ void TForm_Auftrag_Modal::laden() {
                    (nummer.isNull() ? QString() : nummer.toString()));
 }
 
+void TForm_Auftrag_Modal::positionenFreigeben() {
+    const bool frei = Beleg_Erlaubt(m_geladen, BelegBefehl::Positionen);
+    View_Posi_->setEditable(frei);
+    for (PosiBefehl befehl : {PosiBefehl::Hinzufuegen, PosiBefehl::Loeschen, PosiBefehl::NachOben,
+                              PosiBefehl::NachUnten})
+        Posi_Knopf(befehl)->setEnabled(frei);
+}
+
 void TForm_Auftrag_Modal::My_Data_Refresh() {
-    const bool an = EditChangeON;
-    EditChangeON = false;
+    const auto ruhe = stillhalten();
     try {
         laden();
     } catch (const MerovinFehler &e) {
         Meldung_Fehler(e.meldung());
     }
-    EditChangeON = an;
 }
 
 void TForm_Auftrag_Modal::summenZeigen() {
@@ -542,12 +565,11 @@ std::optional<QString> TForm_Auftrag_Modal::erstellteRechnungGesperrt() {
     return QString(); // created here and shown so: nothing to write
 }
 
-bool TForm_Auftrag_Modal::gespeichertenZeigen(const QString &meldung) {
+void TForm_Auftrag_Modal::gespeichertenZeigen(const QString &meldung) {
     Meldung_Warnung(meldung);
     Q_Posi->revertAll();
     Q_Auftrag->revertAll();
     My_Data_Refresh();
-    return false;
 }
 
 void TForm_Auftrag_Modal::summenBerechnen() {
@@ -557,66 +579,85 @@ void TForm_Auftrag_Modal::summenBerechnen() {
     sp->ExecProc();
 }
 
-bool TForm_Auftrag_Modal::My_Save() {
-    // A date or amount still refused is said once and the save does not begin.
-    if (!EingabenPruefen())
-        return false;
-    const bool an = EditChangeON;
-    EditChangeON = false;
+TForm_Auftrag_Modal::SpeicherErgebnis TForm_Auftrag_Modal::speichern() {
     ds_Auftrag->post();
     const QList<TDatenmenge::Aenderung> beleg = Q_Auftrag->offeneAenderungen();
     const QList<TDatenmenge::Aenderung> posi = Q_Posi->offeneAenderungen();
     std::optional<QString> erstellt;
-    bool ok = false;
     bool belegGeschrieben = false;
     try {
-        try {
-            SQL_Transaktion([&] {
-                erstellt = erstellteRechnungGesperrt();
-                if (erstellt)
-                    return; // nothing was written; the lock ends with the transaction
-                Q_BeforePost_Basis(*Q_Auftrag);
-                F_DataSet_Post_Cancel(*Q_Auftrag, false);
-                belegGeschrieben = true;
-                F_DataSet_Post_Cancel(*Q_Posi, false);
-                // The editor's totals hold for the positions it read; another
-                // workstation may have changed the others since.
-                if (!beleg.isEmpty() || !posi.isEmpty())
-                    summenBerechnen();
-            });
-        } catch (const SatzGeaendert &) {
-            throw;
-        } catch (const MerovinFehler &) {
-            // Rolled back by now. A written dataset was re-read inside the transaction and
-            // holds no edits any more; one that failed still has them in its cache.
-            // Positions written before the failing one count as written, so they are
-            // always read again.
-            if (belegGeschrieben)
-                Q_Auftrag->wiederherstellen(beleg);
-            Q_Posi->wiederherstellen(posi);
-            throw;
-        }
-        if (erstellt) {
-            EditChangeON = an;
-            return erstellt->isEmpty() || gespeichertenZeigen(*erstellt);
-        }
-        ok = true;
+        SQL_Transaktion([&] {
+            erstellt = erstellteRechnungGesperrt();
+            if (erstellt)
+                return; // nothing was written; the lock ends with the transaction
+            Q_BeforePost_Basis(*Q_Auftrag);
+            F_DataSet_Post_Cancel(*Q_Auftrag, false);
+            belegGeschrieben = true;
+            F_DataSet_Post_Cancel(*Q_Posi, false);
+            // The editor's totals hold for the positions it read; another
+            // workstation may have changed the others since.
+            if (!beleg.isEmpty() || !posi.isEmpty())
+                summenBerechnen();
+        });
     } catch (const SatzGeaendert &e) {
-        EditChangeON = an;
-        return gespeichertenZeigen(e.meldung());
+        return {Speicherung::Zurueckgewiesen, e.meldung()};
     } catch (const MerovinFehler &e) {
-        Meldung_Fehler(e.meldung());
+        // Rolled back by now. A written dataset was re-read inside the transaction and
+        // holds no edits any more; one that failed still has them in its cache.
+        // Positions written before the failing one count as written, so they are
+        // always read again.
+        if (belegGeschrieben)
+            Q_Auftrag->wiederherstellen(beleg);
+        Q_Posi->wiederherstellen(posi);
+        return {Speicherung::Fehlgeschlagen, e.meldung()};
     }
-    if (ok) {
+    if (!erstellt)
+        return {Speicherung::Gespeichert, {}};
+    if (erstellt->isEmpty())
+        return {Speicherung::NichtsZuTun, {}};
+    return {Speicherung::Zurueckgewiesen, *erstellt};
+}
+
+TForm_Auftrag_Modal::Speicherung
+TForm_Auftrag_Modal::ergebnisZeigen(const SpeicherErgebnis &ergebnis) {
+    switch (ergebnis.ausgang) {
+    case Speicherung::Gespeichert:
         hasChanges = true;
         My_Data_Refresh(); // the totals as the server worked them out
-    } else {
+        break;
+    case Speicherung::Zurueckgewiesen:
+        gespeichertenZeigen(ergebnis.meldung);
+        break;
+    case Speicherung::Fehlgeschlagen:
+        Meldung_Fehler(ergebnis.meldung);
         ds_Auftrag->lesen();
         summenZeigen();
         m_bezeichnung->lesen();
+        break;
+    case Speicherung::NichtsZuTun:
+    case Speicherung::NichtBegonnen:
+        break;
     }
-    EditChangeON = an;
-    return ok;
+    return ergebnis.ausgang;
+}
+
+TForm_Auftrag_Modal::Speicherung TForm_Auftrag_Modal::speichernUndZeigen() {
+    // A date or amount still refused, also in an open cell, is said once and the
+    // save does not begin.
+    if (!EingabenPruefen())
+        return Speicherung::NichtBegonnen;
+    const auto ruhe = stillhalten();
+    return ergebnisZeigen(speichern());
+}
+
+bool TForm_Auftrag_Modal::My_Save() {
+    const Speicherung s = speichernUndZeigen();
+    return s == Speicherung::Gespeichert || s == Speicherung::NichtsZuTun;
+}
+
+bool TForm_Auftrag_Modal::positionenGespeichert() {
+    return Beleg_Erlaubt(m_geladen, BelegBefehl::Positionen) &&
+           speichernUndZeigen() == Speicherung::Gespeichert;
 }
 
 // ---- edits
@@ -642,22 +683,21 @@ void TForm_Auftrag_Modal::View_Posi_EditValueChanged(const QModelIndex &oben,
                          (oben.column() <= preis && preis <= unten.column());
     if (!rechnen)
         return;
-    EditChangeON = false;
+    const auto ruhe = stillhalten();
     Posi_Preis_Berechnen(*Q_Posi, oben.row(), *Q_Auftrag);
     summenZeigen();
-    EditChangeON = true;
 }
 
 void TForm_Auftrag_Modal::EditValue_Changed(QObject *sender) {
     if (!EditChangeON)
         return;
-    EditChangeON = false;
+    // Also keeps the rate written here from running this handler a second time.
+    const auto ruhe = stillhalten();
     if (sender == Edit_MwSt)
         ds_Auftrag->setWert(QStringLiteral("MwSt_Satz"),
                             f_MwSt_Satz(Edit_MwSt->wert().toInt()).text());
     Beleg_Summen_Berechnen(*Q_Auftrag);
     summenZeigen();
-    EditChangeON = true;
 }
 
 int TForm_Auftrag_Modal::fokusPosition() const {
@@ -667,40 +707,38 @@ int TForm_Auftrag_Modal::fokusPosition() const {
     return Q_Posi->data(Q_Posi->index(zeile, Q_Posi->fieldIndex(QStringLiteral("lfdnr")))).toInt();
 }
 
-void TForm_Auftrag_Modal::View_Posi_NavigatorButtonsButtonClick(int nummer) {
-    const int position = fokusPosition();
-    switch (nummer) {
-    case 16:
-        if (!My_Save())
-            return;
-        if (f_Posi_Neu(My_ID)) {
-            My_Data_Refresh();
-            View_Posi_->setCurrentRecord(Q_Posi->rowCount() - 1);
-        }
+// The position key is taken before the save, which re-reads the positions.
+
+void TForm_Auftrag_Modal::Posi_Hinzufuegen() {
+    if (!positionenGespeichert())
         return;
-    case 17:
-        if (position <= 0 || !Frage_Loeschen(QStringLiteral("Position")) || !My_Save())
-            return;
-        // A failed call has shown its box; the positions are read again either way.
-        static_cast<void>(F_SP_Exec(QStringLiteral("SP_Auftrag"),
-                                    QStringLiteral("Auftrag_delete_Posi"),
-                                    QStringLiteral("AUFLFDNR,LFDNR"), {My_ID, position}));
+    // True also after a refused or failed call, which has shown its box.
+    if (f_Posi_Neu(My_ID)) {
         My_Data_Refresh();
-        View_Posi_->setCurrentRecord(0);
-        return;
-    case 19:
-    case 20:
-        if (position <= 0 || !My_Save())
-            return;
-        static_cast<void>(F_SP_Exec(
-            QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_Move_Posi"),
-            QStringLiteral("AUFLFDNR,LFDNR,Step"), {My_ID, position, nummer == 19 ? -1 : 1}));
-        My_Data_Refresh();
-        View_SucheUndMarkiere(View_Posi_, QStringLiteral("lfdnr"), position);
-        return;
-    default:
-        return;
+        View_Posi_->setCurrentRecord(Q_Posi->rowCount() - 1);
     }
+}
+
+void TForm_Auftrag_Modal::Posi_Loeschen() {
+    const int position = fokusPosition();
+    if (position <= 0 || !Frage_Loeschen(QStringLiteral("Position")) || !positionenGespeichert())
+        return;
+    // A refused or failed call has shown its box; the positions are read again either way.
+    static_cast<void>(F_SP_Exec(QStringLiteral("SP_Auftrag"),
+                                QStringLiteral("Auftrag_delete_Posi"),
+                                QStringLiteral("AUFLFDNR,LFDNR"), {My_ID, position}));
+    My_Data_Refresh();
+    View_Posi_->setCurrentRecord(0);
+}
+
+void TForm_Auftrag_Modal::Posi_Verschieben(int schritt) {
+    const int position = fokusPosition();
+    if (position <= 0 || !positionenGespeichert())
+        return;
+    static_cast<void>(F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_Move_Posi"),
+                                QStringLiteral("AUFLFDNR,LFDNR,Step"), {My_ID, position, schritt}));
+    My_Data_Refresh();
+    View_SucheUndMarkiere(View_Posi_, QStringLiteral("lfdnr"), position);
 }
 
 void TForm_Auftrag_Modal::BarButton_Basis_lClick() {

@@ -10,11 +10,13 @@
 
 #include <QModelIndex>
 #include <QPair>
+#include <QScopedValueRollback>
 #include <optional>
 
 class QAction;
 class QComboBox;
 class QPlainTextEdit;
+class QToolButton;
 class GridNavigator;
 class GridView;
 class ZahlEdit;
@@ -23,6 +25,10 @@ class ZeilenBindung;
 class TForm_Auftrag_Modal : public TForm_Modal_Basis {
     Q_OBJECT
 public:
+    // The positions navigator's commands, numbered as the grid counts its buttons.
+    enum class PosiBefehl { Hinzufuegen = 16, Loeschen = 17, Trenner = 18, NachOben = 19,
+                            NachUnten = 20 };
+
     // `typ` tdt_Rechnung gives the invoice instance, anything else the quote and order one.
     explicit TForm_Auftrag_Modal(tDetailTyp typ, QWidget *parent = nullptr);
 
@@ -33,9 +39,11 @@ public:
     // work out the totals from the stored positions, in one transaction; a failure
     // is shown, undone as a whole and leaves the edits in the editor. A row changed
     // at another workstation since it was read refuses the save, and the editor
-    // shows the stored document.
+    // shows the stored document. True also for a created invoice shown as stored,
+    // which has nothing to write.
     virtual bool My_Save();
     void My_Data_Refresh();
+    QToolButton *Posi_Knopf(PosiBefehl befehl) const;
 
     int My_ID = 0;
     bool hasChanges = false;
@@ -64,6 +72,19 @@ protected:
     void FormCloseQuery() override;
 
 private:
+    // What a save came to.
+    enum class Speicherung {
+        Gespeichert,     // written in one transaction
+        NichtsZuTun,     // a created invoice shown as stored: nothing to write
+        Zurueckgewiesen, // changed or created elsewhere: the edits are dropped
+        Fehlgeschlagen,  // undone as a whole; the edits stay in the editor
+        NichtBegonnen,   // a typed text is refused and was said
+    };
+    struct SpeicherErgebnis {
+        Speicherung ausgang;
+        QString meldung;
+    };
+
     bool istRechnung() const { return FormRecord_Modal.DetailTyp == tDetailTyp::tdt_Rechnung; }
     // The window's parts: the address and document block, the finance block with
     // the invoice dates, the bindings of both, the positions grid and the extra buttons.
@@ -91,10 +112,25 @@ private:
     // created invoice the refusal, or an empty text when it was shown as created
     // and nothing is to be written.
     std::optional<QString> erstellteRechnungGesperrt();
-    // Warns, drops the edits and shows the document as stored; false for My_Save.
-    bool gespeichertenZeigen(const QString &meldung);
+    // Warns, drops the edits and shows the document as stored.
+    void gespeichertenZeigen(const QString &meldung);
     void summenBerechnen();
-    void View_Posi_NavigatorButtonsButtonClick(int nummer);
+    // The transaction of a save: the document row and the cached positions.
+    SpeicherErgebnis speichern();
+    // What the window shows for each outcome of a save.
+    Speicherung ergebnisZeigen(const SpeicherErgebnis &ergebnis);
+    Speicherung speichernUndZeigen();
+    // While it lives, the edit handlers leave what the code changes alone.
+    [[nodiscard]] QScopedValueRollback<bool> stillhalten() {
+        return QScopedValueRollback<bool>(EditChangeON, false);
+    }
+    // The state unit decides whether positions and cells can be changed; the commands
+    // run only after a save that wrote a document in such a state.
+    void positionenFreigeben();
+    bool positionenGespeichert();
+    void Posi_Hinzufuegen();
+    void Posi_Loeschen();
+    void Posi_Verschieben(int schritt);
     void View_Posi_EditValueChanged(const QModelIndex &oben, const QModelIndex &unten);
     void EditValue_Changed(QObject *sender);
     void BarButton_Basis_lClick();

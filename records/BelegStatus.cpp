@@ -68,6 +68,7 @@ bool rechnungErlaubt(const BelegZustand &z, BelegBefehl befehl) {
     switch (befehl) {
     case BelegBefehl::Bearbeiten:
     case BelegBefehl::Speichern:
+    case BelegBefehl::Positionen:
     case BelegBefehl::Erstellen:
         return entwurf;
     case BelegBefehl::Korrigieren:
@@ -91,6 +92,7 @@ bool angebotOderAuftragErlaubt(BelegBefehl befehl) {
     switch (befehl) {
     case BelegBefehl::Bearbeiten:
     case BelegBefehl::Speichern:
+    case BelegBefehl::Positionen:
     case BelegBefehl::Erstellen:
     case BelegBefehl::Loeschen:
     case BelegBefehl::PdfOeffnen:

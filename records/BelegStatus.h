@@ -28,6 +28,7 @@ enum class BelegStatus {
 enum class BelegBefehl {
     Bearbeiten,      // open in the editor and change its fields
     Speichern,       // post the editor's changes
+    Positionen,      // add, delete, move or edit its positions
     Erstellen,       // finalise (an invoice gets its number)
     Korrigieren,     // make a correction of a created invoice
     Zuruecksetzen,   // turn a created invoice back into a draft

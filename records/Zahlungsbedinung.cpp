@@ -183,26 +183,35 @@ GridNavigator *TForm_Zahlunsbedingung::Navigator_Bauen() {
     auto *navigator = new GridNavigator;
     navigator->setObjectName(QStringLiteral("Navigator_ZB"));
     const struct {
-        int nummer;
+        ZB_Befehl befehl;
         int bild;
         QString hinweis;
-    } knoepfe[] = {{Nav_Bearbeiten, 6, QStringLiteral("Bearbeiten")},
-                   {Nav_Neu, 8, QStringLiteral("Neu")},
-                   {Nav_Standard, 0, QStringLiteral("Als Standard setzen")}};
-    for (const auto &k : knoepfe) {
+        void (TForm_Zahlunsbedingung::*ausfuehren)();
+    } befehle[] = {
+        {ZB_Befehl::Bearbeiten, 6, QStringLiteral("Bearbeiten"),
+         &TForm_Zahlunsbedingung::Nav_Bearbeiten},
+        {ZB_Befehl::Neu, 8, QStringLiteral("Neu"), &TForm_Zahlunsbedingung::Nav_Neu},
+        {ZB_Befehl::AlsStandard, 0, QStringLiteral("Als Standard setzen"),
+         &TForm_Zahlunsbedingung::Nav_AlsStandard},
+    };
+    for (const auto &b : befehle) {
+        const int nummer = int(b.befehl);
         // A disabled button without a picture keeps two buttons apart; its bar
         // shows that no button stands there, which a blank one would not.
-        if (k.nummer != Nav_Bearbeiten)
-            navigator
-                ->knopfHinzufuegen(k.nummer - 1, {}, QStringLiteral("|"), QStringLiteral("empty"))
+        if (b.befehl != ZB_Befehl::Bearbeiten)
+            navigator->knopfHinzufuegen(nummer - 1, {}, QStringLiteral("|"), QStringLiteral("empty"))
                 ->setEnabled(false);
-        navigator->knopfHinzufuegen(k.nummer, TDM_Lookup::ImageList_Basis(k.bild), QString(),
-                                    k.hinweis);
+        QToolButton *knopf = navigator->knopfHinzufuegen(
+            nummer, TDM_Lookup::ImageList_Basis(b.bild), QString(), b.hinweis);
+        connect(knopf, &QToolButton::clicked, this,
+                [this, ausfuehren = b.ausfuehren] { gemeldet([this, ausfuehren] { (this->*ausfuehren)(); }); });
     }
     navigator->setView(View_ZB_);
-    connect(navigator, &GridNavigator::knopfGeklickt, this,
-            [this](int index) { gemeldet([this, index] { View_ZB_Nav_ButtonClick(index); }); });
     return navigator;
+}
+
+QToolButton *TForm_Zahlunsbedingung::Nav_Knopf(ZB_Befehl befehl) const {
+    return Navigator_ZB->knopf(int(befehl));
 }
 
 void TForm_Zahlunsbedingung::Edit_Bauen(QBoxLayout *haupt) {
@@ -331,33 +340,28 @@ void TForm_Zahlunsbedingung::Neue_Zeile(bool mitVorgaben) {
     Vorgabe_Merken(Edit_Anzeigename, true);
 }
 
-void TForm_Zahlunsbedingung::View_ZB_Nav_ButtonClick(int index) {
-    switch (index) {
-    case Nav_Bearbeiten:
-        if (Q_BasisModal->rowCount() == 0) {
-            Neue_Zeile(false); // editing an empty list inserts
-            return;
-        }
-        Bearbeitungsmodus(true);
-        Q_AfterEdit_Basis();
-        // The default term cannot be switched inactive.
-        CheckBox_Aktiv->setEnabled(DSZahlbed->wert(QStringLiteral("Standard")).toInt() != 1);
-        return;
-    case Nav_Neu:
-        Neue_Zeile(true);
-        return;
-    case Nav_Standard: {
-        const Zeile zeile = Aktuelle_Zeile();
-        if (zeile.lfdnr <= 0 || zeile.standard || !zeile.aktiv)
-            return;
-        Bearbeitungsmodus(true);
-        DSZahlbed->setWert(QStringLiteral("Standard"), 1);
-        CheckBox_Aktiv->setEnabled(false); // the default term stays active
+void TForm_Zahlunsbedingung::Nav_Bearbeiten() {
+    if (Q_BasisModal->rowCount() == 0) {
+        Neue_Zeile(false); // editing an empty list inserts
         return;
     }
-    default:
+    Bearbeitungsmodus(true);
+    Q_AfterEdit_Basis();
+    // The default term cannot be switched inactive.
+    CheckBox_Aktiv->setEnabled(DSZahlbed->wert(QStringLiteral("Standard")).toInt() != 1);
+}
+
+void TForm_Zahlunsbedingung::Nav_Neu() {
+    Neue_Zeile(true);
+}
+
+void TForm_Zahlunsbedingung::Nav_AlsStandard() {
+    const Zeile zeile = Aktuelle_Zeile();
+    if (zeile.lfdnr <= 0 || zeile.standard || !zeile.aktiv)
         return;
-    }
+    Bearbeitungsmodus(true);
+    DSZahlbed->setWert(QStringLiteral("Standard"), 1);
+    CheckBox_Aktiv->setEnabled(false); // the default term stays active
 }
 
 void TForm_Zahlunsbedingung::Button_ZB_Click(QObject *sender) {

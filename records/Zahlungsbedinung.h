@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QCheckBox;
 class QSpinBox;
+class QToolButton;
 class DatensatzBindung;
 class GridNavigator;
 class GridRowsModel;
@@ -29,13 +30,14 @@ QString ZB_Pruefung(const ZB_Werte &werte);
 class TForm_Zahlunsbedingung : public TForm_Modal_Basis {
     Q_OBJECT
 public:
-    // The navigator's buttons, numbered after its standard buttons.
-    enum Knopf { Nav_Bearbeiten = 16, Nav_Neu = 18, Nav_Standard = 20 };
+    // The navigator's commands, numbered after its standard buttons as the grid counts
+    // them; a disabled spacer stands before "Neu" and before "Als Standard setzen".
+    enum class ZB_Befehl { Bearbeiten = 16, Neu = 18, AlsStandard = 20 };
 
     explicit TForm_Zahlunsbedingung(QWidget *parent = nullptr);
 
     void Speicherbutton_OnOff(const QString &aTask) override;
-    void View_ZB_Nav_ButtonClick(int index);
+    QToolButton *Nav_Knopf(ZB_Befehl befehl) const;
     void Button_ZB_Click(QObject *sender);
 
     Grid *Grid_ZB;
@@ -82,6 +84,10 @@ private:
     // Loads the grid's current term into the edit items.
     void Zeile_Laden();
     Zeile Aktuelle_Zeile() const;
+    // The navigator's commands.
+    void Nav_Bearbeiten();
+    void Nav_Neu();
+    void Nav_AlsStandard();
 
     bool m_bearbeiten = false;
 };

@@ -12,11 +12,12 @@ const QString kDatenbank = QStringLiteral("t_belegstatus");
 
 // One letter per command in the order of BelegBefehl; '-' where it is refused.
 constexpr BelegBefehl Befehle[] = {
-    BelegBefehl::Bearbeiten,      BelegBefehl::Speichern,     BelegBefehl::Erstellen,
-    BelegBefehl::Korrigieren,     BelegBefehl::Zuruecksetzen, BelegBefehl::BezahltSetzen,
-    BelegBefehl::BezahltLoeschen, BelegBefehl::Loeschen,      BelegBefehl::PdfOeffnen,
+    BelegBefehl::Bearbeiten,    BelegBefehl::Speichern,     BelegBefehl::Positionen,
+    BelegBefehl::Erstellen,     BelegBefehl::Korrigieren,   BelegBefehl::Zuruecksetzen,
+    BelegBefehl::BezahltSetzen, BelegBefehl::BezahltLoeschen, BelegBefehl::Loeschen,
+    BelegBefehl::PdfOeffnen,
 };
-const QString Alle = QStringLiteral("BSEKZbnLP");
+const QString Alle = QStringLiteral("BSpEKZbnLP");
 } // namespace
 
 class TstBelegStatus : public QObject {
@@ -28,26 +29,26 @@ private slots:
         QTest::addColumn<QVariantList>("zeile");
         QTest::addColumn<QString>("erlaubt");
 
-        QTest::newRow("quote") << QVariantList{"Q", "", 1, 2610001, 0, 0} << "BSE----LP";
-        QTest::newRow("order, invoiced") << QVariantList{"A", "", 20, 2610002, 0, 0} << "BSE----LP";
+        QTest::newRow("quote") << QVariantList{"Q", "", 1, 2610001, 0, 0} << "BSpE----LP";
+        QTest::newRow("order, invoiced") << QVariantList{"A", "", 20, 2610002, 0, 0} << "BSpE----LP";
         QTest::newRow("invoice draft")
-            << QVariantList{"R", "R", 1, QVariant(), 0, 0} << "BSE----L-";
+            << QVariantList{"R", "R", 1, QVariant(), 0, 0} << "BSpE----L-";
         QTest::newRow("draft of a reset invoice keeps its number")
-            << QVariantList{"R", "R", 1, 2630001, 0, 0} << "BSE------";
+            << QVariantList{"R", "R", 1, 2630001, 0, 0} << "BSpE------";
         QTest::newRow("paid draft can only lose its flag")
-            << QVariantList{"R", "R", 1, 2630001, 1, 0} << "BSE---n--";
-        QTest::newRow("created invoice") << QVariantList{"R", "R", 4, 2630001, 0, 0} << "---KZb--P";
+            << QVariantList{"R", "R", 1, 2630001, 1, 0} << "BSpE---n--";
+        QTest::newRow("created invoice") << QVariantList{"R", "R", 4, 2630001, 0, 0} << "----KZb--P";
         QTest::newRow("created invoice, paid")
-            << QVariantList{"R", "R", 4, 2630001, 1, 0} << "---KZ-n-P";
+            << QVariantList{"R", "R", 4, 2630001, 1, 0} << "----KZ-n-P";
         QTest::newRow("created invoice with accounting")
-            << QVariantList{"R", "R", 4, 2630001, 0, 1} << "---K-b--P";
+            << QVariantList{"R", "R", 4, 2630001, 0, 1} << "----K-b--P";
         QTest::newRow("special invoice, padded code")
-            << QVariantList{"R", "s ", 4, 2630002, 0, 0} << "---KZb--P";
-        QTest::newRow("correction") << QVariantList{"R", "K", 4, 2630003, 1, 0} << "--------P";
+            << QVariantList{"R", "s ", 4, 2630002, 0, 0} << "----KZb--P";
+        QTest::newRow("correction") << QVariantList{"R", "K", 4, 2630003, 1, 0} << "---------P";
         QTest::newRow("corrected invoice")
-            << QVariantList{"R", "F", 4, 2630001, 1, 0} << "--------P";
+            << QVariantList{"R", "F", 4, 2630001, 1, 0} << "---------P";
         QTest::newRow("correction draft")
-            << QVariantList{"R", "K", 1, QVariant(), 0, 0} << "BSE----L-";
+            << QVariantList{"R", "K", 1, QVariant(), 0, 0} << "BSpE----L-";
     }
 
     void erlaubt() {

@@ -25,6 +25,7 @@
 #include "tests/support/TestDatabase.h"
 #include "tests/support/XdgEmailRecorder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -135,6 +136,47 @@ void zelleAbschliessen(ZahlEdit *editor) {
 
 QString betrag(QWidget *form, const QString &name) {
     return Dezimal::aus(feld<ZahlEdit>(form, name)->wert())->deutsch(2);
+}
+
+using PosiBefehl = TForm_Auftrag_Modal::PosiBefehl;
+constexpr PosiBefehl PosiBefehle[] = {PosiBefehl::Hinzufuegen, PosiBefehl::Loeschen,
+                                      PosiBefehl::NachOben, PosiBefehl::NachUnten};
+
+// While it lives, an article picker that opens picks `artikel`; `geoeffnet` counts them.
+std::unique_ptr<QTimer> artikelWaehlen(int artikel, int &geoeffnet) {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [artikel, &geoeffnet] {
+        auto *auswahl = qobject_cast<TForm_Modal_Basis *>(QApplication::activeModalWidget());
+        if (!auswahl || !auswahl->isVisible() || qobject_cast<TForm_Auftrag_Modal *>(auswahl))
+            return;
+        ++geoeffnet;
+        RReturnValues.lfdnr = artikel;
+        auswahl->accept();
+    });
+    timer->start(10);
+    return timer;
+}
+
+// The cell of a position's column where the grid shows it.
+QPoint zellPunkt(TForm_Auftrag_Modal *e, int zeile, const QString &feldName) {
+    QTreeView *baum = e->View_Posi_->treeView();
+    const QModelIndex i =
+        e->View_Posi_->proxy()->indexOfSourceRow(zeile, e->View_Posi_->columnByField(feldName));
+    baum->scrollTo(i);
+    return baum->visualRect(i).center();
+}
+
+QWidget *offeneZelle(TForm_Auftrag_Modal *e, int zeile, const QString &feldName) {
+    const QModelIndex i = e->View_Posi_->proxy()->indexOfSourceRow(
+        zeile, e->View_Posi_->columnByField(feldName));
+    return e->View_Posi_->treeView()->indexWidget(i);
+}
+
+QString zellText(TForm_Auftrag_Modal *e, int zeile, const QString &feldName) {
+    return e->View_Posi_->proxy()
+        ->indexOfSourceRow(zeile, e->View_Posi_->columnByField(feldName))
+        .data()
+        .toString();
 }
 
 } // namespace
@@ -418,9 +460,9 @@ private slots:
         const int id = beleg("A", "", 1, 2610005);
         beiModal<TForm_Auftrag_Modal>([](TForm_Auftrag_Modal *e) {
             e->View_Posi_->setCurrentRecord(0);
-            e->Navigator_Posi->knopf(17)->click();
+            e->Posi_Knopf(PosiBefehl::Loeschen)->click();
             QCOMPARE(e->View_Posi_->recordCount(), 3);
-            e->Navigator_Posi->knopf(19)->click();
+            e->Posi_Knopf(PosiBefehl::NachOben)->click();
             QCOMPARE(e->View_Posi_->currentRecord(), 0);
             e->Button_Cancel->click();
         });
@@ -442,11 +484,11 @@ private slots:
         beiModal<TForm_Auftrag_Modal>([](TForm_Auftrag_Modal *e) {
             zeileKlicken(e->View_Posi_, 1);
             QCOMPARE(markiert(e), nurMarkiert("Anfahrt"));
-            e->Navigator_Posi->knopf(19)->click();
+            e->Posi_Knopf(PosiBefehl::NachOben)->click();
             QCOMPARE(markiert(e), nurMarkiert("Anfahrt"));
-            e->Navigator_Posi->knopf(17)->click();
+            e->Posi_Knopf(PosiBefehl::Loeschen)->click();
             QCOMPARE(markiert(e), nurMarkiert("Fliesen verlegen"));
-            e->Navigator_Posi->knopf(17)->click();
+            e->Posi_Knopf(PosiBefehl::Loeschen)->click();
             QCOMPARE(markiert(e), nurMarkiert("Silikonfuge"));
             e->Button_Cancel->click();
         });
@@ -467,7 +509,7 @@ private slots:
                 RReturnValues.lfdnr = artikel;
                 auswahl->accept();
             });
-            e->Navigator_Posi->knopf(16)->click();
+            e->Posi_Knopf(PosiBefehl::Hinzufuegen)->click();
             QCOMPARE(markiert(e), nurMarkiert("Dübel"));
             e->Button_Cancel->click();
         });
@@ -836,7 +878,7 @@ private slots:
                 RReturnValues.lfdnr = artikel;
                 auswahl->accept();
             });
-            e->Navigator_Posi->knopf(16)->click();
+            e->Posi_Knopf(PosiBefehl::Hinzufuegen)->click();
             QCOMPARE(e->View_Posi_->recordCount(), 4);
             QCOMPARE(e->View_Posi_->currentRecord(), 3);
             tippen(e->Edit_Rabatt_Satz, "5");
@@ -1009,6 +1051,302 @@ private slots:
                       {id})
                      .toString(),
                  QString("4/35.7000/1.00"));
+    }
+
+    // ---- a created invoice
+
+    // However the editor comes to a created invoice (a list row still showing it as a
+    // draft opens it), it offers no position command and no editable cell; a reset
+    // invoice is a draft again and offers them all.
+    void erstellteRechnungOhnePositionen_data() {
+        QTest::addColumn<QString>("rArt");
+        QTest::addColumn<int>("status");
+        QTest::newRow("Rechnung") << "R" << 4;
+        QTest::newRow("Sonderrechnung") << "S" << 4;
+        QTest::newRow("Korrektur") << "K" << 4;
+        QTest::newRow("korrigierte Rechnung") << "F" << 4;
+        QTest::newRow("zurückgesetzt") << "R" << 1;
+    }
+    void erstellteRechnungOhnePositionen() {
+        QFETCH(QString, rArt);
+        QFETCH(int, status);
+        MessageRecorder meldungen;
+        meldungen.answers = {true, true};
+        const bool frei = status == 1;
+        const int id = beleg("R", rArt, status, 2630009);
+        const QString stand = "SELECT brutto || '/' || (SELECT string_agg(menge || ' ' || "
+                              "einheit || ' ' || bezeichnung || ' ' || preis, ',' ORDER BY posnr) "
+                              "FROM auftrag_posi WHERE auflfdnr = a.lfdnr) FROM auftrag a "
+                              "WHERE lfdnr = ?";
+        const QString vorher = wert(stand, {id}).toString();
+        int gewaehlt = 0;
+        beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+            QCOMPARE(e->windowTitle(), QString("Rechnung: 2630009"));
+            for (PosiBefehl befehl : PosiBefehle)
+                QCOMPARE(e->Posi_Knopf(befehl)->isEnabled(), frei);
+            QCOMPARE(e->Memo_Bezeichnung->isReadOnly(), !frei);
+            QTreeView *baum = e->View_Posi_->treeView();
+            for (const char *spalte : {"Menge", "Einheit", "Bezeichnung", "Preis"}) {
+                QTest::mouseClick(baum->viewport(), Qt::LeftButton, {}, zellPunkt(e, 0, spalte));
+                QTRY_VERIFY(baum->hasFocus());
+                for (bool doppelklick : {false, true}) {
+                    if (doppelklick)
+                        QTest::mouseDClick(baum->viewport(), Qt::LeftButton, {},
+                                           zellPunkt(e, 0, spalte));
+                    else
+                        imFokusTippen("7");
+                    QCOMPARE(offeneZelle(e, 0, spalte) != nullptr, frei);
+                    if (frei) // Escape closes the cell; on the grid it would close the editor
+                        imFokus(Qt::Key_Escape);
+                }
+            }
+            if (!frei) {
+                const auto waehlen = artikelWaehlen(m_artikel, gewaehlt);
+                for (PosiBefehl befehl : PosiBefehle)
+                    QTest::mouseClick(e->Posi_Knopf(befehl), Qt::LeftButton);
+            }
+            e->Button_OK->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Rechnung, {}));
+        QCOMPARE(gewaehlt, 0);
+        QCOMPARE(wert(stand, {id}).toString(), vorher);
+        QCOMPARE(meldungen.texts(), QStringList());
+    }
+
+    // A and B open one draft; B creates the invoice through the creation dialog on a
+    // connection of its own. A's first position command shows the stored invoice with
+    // a word; from then on A offers none, and the invoice keeps what it was created with.
+    void positionenNachErstellungAnderswo_data() {
+        QTest::addColumn<PosiBefehl>("befehl");
+        QTest::newRow("+") << PosiBefehl::Hinzufuegen;
+        QTest::newRow("−") << PosiBefehl::Loeschen;
+        QTest::newRow("nach oben") << PosiBefehl::NachOben;
+        QTest::newRow("nach unten") << PosiBefehl::NachUnten;
+    }
+    void positionenNachErstellungAnderswo() {
+        QFETCH(PosiBefehl, befehl);
+        MessageRecorder meldungen;
+        meldungen.answers = {true, true, true};
+        XdgEmailRecorder mail;
+        const int id = beleg("R", "R", 1, QVariant());
+        TForm_Auftrag_Modal a(tDetailTyp::tdt_Rechnung);
+        a.datenlesen(id, {});
+        a.View_Posi_->setCurrentRecord(1);
+        RGlobal.SQL_Server = anderer;
+        QPointer<TForm_Beleg_Erstellung_Modal> b = new TForm_Beleg_Erstellung_Modal;
+        b->datenlesen(tDetailTyp::tdt_Rechnung, id);
+        b->show();
+        b->Button_OK->click();
+        RGlobal.SQL_Server = db;
+        QCoreApplication::processEvents();
+        delete b; // closed, it frees itself
+        QVERIFY(mail.called());
+        const QString stand = "SELECT status || '/' || nummer || '/' || brutto || '/' || (SELECT "
+                              "string_agg(bezeichnung, ',' ORDER BY posnr) FROM auftrag_posi "
+                              "WHERE auflfdnr = a.lfdnr) FROM auftrag a WHERE lfdnr = ?";
+        const QString erstellt = wert(stand, {id}).toString();
+        QVERIFY(erstellt.startsWith("4/"));
+        const QString nummer = wert("SELECT nummer::text FROM auftrag WHERE lfdnr = ?", {id})
+                                   .toString();
+
+        int gewaehlt = 0;
+        const auto waehlen = artikelWaehlen(m_artikel, gewaehlt);
+        a.Posi_Knopf(befehl)->click();
+        QCOMPARE(meldungen.texts().size(), befehl == PosiBefehl::Loeschen ? 2 : 1);
+        QVERIFY(meldungen.texts().last().contains("inzwischen an anderer Stelle erstellt"));
+        QCOMPARE(a.windowTitle(), "Rechnung: " + nummer);
+        for (PosiBefehl b : PosiBefehle)
+            QVERIFY(!a.Posi_Knopf(b)->isEnabled());
+        QVERIFY(!a.View_Posi_->isEditable());
+        for (int mal = 0; mal < 2; ++mal)
+            for (PosiBefehl b : PosiBefehle)
+                a.Posi_Knopf(b)->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(gewaehlt, 0);
+        QCOMPARE(meldungen.texts().size(), befehl == PosiBefehl::Loeschen ? 2 : 1);
+        QCOMPARE(wert(stand, {id}).toString(), erstellt);
+    }
+
+    // A's article picker is open when B creates the invoice: whatever the server
+    // makes of the position task, A then shows the invoice as it is stored.
+    void positionWaehrendErstellung() {
+        MessageRecorder meldungen;
+        const int id = beleg("R", "R", 1, QVariant());
+        TForm_Auftrag_Modal a(tDetailTyp::tdt_Rechnung);
+        a.datenlesen(id, {});
+        beiModal<TForm_Modal_Basis>([this, id](TForm_Modal_Basis *auswahl) {
+            QVERIFY(
+                dbtest::call(anderer, "sp_rechnung", "Rechnung_erstellen", {{"relfdnr", id}}).ok);
+            RReturnValues.lfdnr = m_artikel;
+            auswahl->accept();
+        });
+        a.Posi_Knopf(PosiBefehl::Hinzufuegen)->click();
+        const QString nummer = wert("SELECT nummer::text FROM auftrag WHERE lfdnr = ?", {id})
+                                   .toString();
+        QVERIFY(!nummer.isEmpty());
+        QCOMPARE(a.windowTitle(), "Rechnung: " + nummer);
+        QCOMPARE(a.View_Posi_->recordCount(),
+                 wert("SELECT count(*) FROM auftrag_posi WHERE auflfdnr = ?", {id}).toInt());
+        QCOMPARE(betrag(&a, "Edit_Brutto"),
+                 Dezimal::aus(wert("SELECT brutto FROM auftrag WHERE lfdnr = ?", {id}))
+                     ->deutsch(2));
+        for (PosiBefehl b : PosiBefehle)
+            QVERIFY(!a.Posi_Knopf(b)->isEnabled());
+    }
+
+    // A read-only field never writes its column, whatever sets its text: the number
+    // of a reset invoice stays the server's.
+    void nummerNurLesen_data() {
+        QTest::addColumn<bool>("vorleser");
+        QTest::newRow("Vorleser") << true;
+        QTest::newRow("setText") << false;
+    }
+    void nummerNurLesen() {
+        QFETCH(bool, vorleser);
+        MessageRecorder meldungen;
+        const int id = beleg("R", "R", 1, 2630001);
+        beiModal<TForm_Auftrag_Modal>([vorleser](TForm_Auftrag_Modal *e) {
+            auto *nummer = feld<QLineEdit>(e, "Edit_Nummer");
+            QVERIFY(nummer->isReadOnly());
+            if (vorleser) {
+                QAccessibleInterface *a = QAccessible::queryAccessibleInterface(nummer);
+                QVERIFY(a);
+                a->setText(QAccessible::Value, "2639999");
+            } else {
+                nummer->setText("2639999");
+            }
+            QCoreApplication::processEvents();
+            QCOMPARE(nummer->text(), QString("2630001"));
+            e->Button_OK->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Rechnung, {}));
+        QCOMPARE(wert("SELECT nummer FROM auftrag WHERE lfdnr = ?", {id}).toInt(), 2630001);
+        QCOMPARE(meldungen.texts(), QStringList());
+    }
+
+    // ---- typing over a cell
+
+    // Typing into a highlighted cell replaces its text, as in a spreadsheet; F2 and a
+    // double-click open it with the whole text selected, so typing replaces it too.
+    void zelleUeberschreiben_data() {
+        QTest::addColumn<QString>("spalte");
+        QTest::addColumn<QString>("oeffnen");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("gezeigt");
+        QTest::addColumn<QString>("gespeichert");
+        const struct {
+            const char *spalte, *getippt, *gezeigt, *gespeichert;
+        } zellen[] = {
+            {"Preis", "70", "70,00 €", "70.0000"},
+            {"Menge", "2,25", "2,25", "2.25"},
+            {"Einheit", "Std", "Std", "Std"},
+            {"Bezeichnung", "Fliesen", "Fliesen", "Fliesen"},
+        };
+        for (const auto &z : zellen)
+            for (const char *oeffnen : {"tippen", "F2", "Doppelklick"})
+                QTest::addRow("%s, %s", z.spalte, oeffnen)
+                    << z.spalte << oeffnen << z.getippt
+                    << QString(z.gezeigt).replace("€", Format::Waehrungssymbol())
+                    << z.gespeichert;
+    }
+    void zelleUeberschreiben() {
+        QFETCH(QString, spalte);
+        QFETCH(QString, oeffnen);
+        QFETCH(QString, getippt);
+        QFETCH(QString, gezeigt);
+        QFETCH(QString, gespeichert);
+        MessageRecorder meldungen;
+        const int id = beleg("A", "", 1, 2610030);
+        sql("UPDATE auftrag_posi SET preis = 68.50, gpreis = 68.50 WHERE auflfdnr = ? AND "
+            "posnr = 1",
+            {id});
+        beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+            QTreeView *baum = e->View_Posi_->treeView();
+            const QPoint zelle = zellPunkt(e, 0, spalte);
+            QTest::mouseClick(baum->viewport(), Qt::LeftButton, {}, zelle);
+            QTRY_VERIFY(baum->hasFocus());
+            if (oeffnen == "F2")
+                imFokus(Qt::Key_F2);
+            else if (oeffnen == "Doppelklick")
+                QTest::mouseDClick(baum->viewport(), Qt::LeftButton, {}, zelle);
+            imFokusTippen(getippt);
+            QWidget *editor = offeneZelle(e, 0, spalte);
+            QVERIFY(editor);
+            QWidget *eingabe = editor->focusProxy() ? editor->focusProxy() : editor;
+            if (auto *combo = qobject_cast<QComboBox *>(editor))
+                eingabe = combo->lineEdit();
+            QCOMPARE(eingabe->property(qobject_cast<QPlainTextEdit *>(editor) ? "plainText"
+                                                                               : "text")
+                         .toString(),
+                     getippt);
+            // Return closes a cell; in the memo it is a line break, and Tab leaves it.
+            QPointer<QWidget> offen(editor);
+            imFokus(qobject_cast<QPlainTextEdit *>(editor) ? Qt::Key_Tab : Qt::Key_Return);
+            QTRY_VERIFY(!offen);
+            QCOMPARE(zellText(e, 0, spalte), gezeigt);
+            if (QWidget *naechste = QApplication::focusWidget(); naechste != baum)
+                imFokus(Qt::Key_Escape); // Tab opened the next cell
+            e->Button_OK->click();
+        });
+        QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {}));
+        QCOMPARE(wert(QString("SELECT %1::text FROM auftrag_posi WHERE auflfdnr = ? AND posnr = 1")
+                          .arg(spalte.toLower()),
+                      {id})
+                     .toString(),
+                 gespeichert);
+        QCOMPARE(meldungen.texts(), QStringList());
+    }
+
+    // A refused text still open in its cell stops "Speichern" clicked without Enter:
+    // the box is said before anything is written, and the cell stays open with the
+    // text to be corrected. Several rounds, since the click and the cell's close race.
+    void offeneZelleVorDemSpeichern_data() {
+        QTest::addColumn<QString>("spalte");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("Menge 1e20") << "Menge"
+                                    << "1e20"
+                                    << "„Menge“: „1e20“ ist keine Zahl.";
+        QTest::newRow("Menge drei Stellen") << "Menge"
+                                            << "2,555"
+                                            << "„Menge“ hat höchstens 2 Nachkommastellen.";
+        QTest::newRow("Preis 1e20") << "Preis"
+                                    << "1e20"
+                                    << "„Preis“: „1e20“ ist keine Zahl.";
+    }
+    void offeneZelleVorDemSpeichern() {
+        QFETCH(QString, spalte);
+        QFETCH(QString, getippt);
+        QFETCH(QString, meldung);
+        MessageRecorder meldungen;
+        meldungen.answers = {true};
+        const int id = beleg("A", "", 1, 2610031);
+        sql("UPDATE auftrag SET updated_at = '2026-01-10 08:00' WHERE lfdnr = ?", {id});
+        const QString stand = "SELECT updated_at || '/' || (SELECT string_agg(menge || 'x' || "
+                              "preis, ',' ORDER BY posnr) FROM auftrag_posi WHERE auflfdnr = "
+                              "a.lfdnr) FROM auftrag a WHERE lfdnr = ?";
+        const QString vorher = wert(stand, {id}).toString();
+        beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+            QTreeView *baum = e->View_Posi_->treeView();
+            for (int runde = 0; runde < 5; ++runde) {
+                QTest::mouseDClick(baum->viewport(), Qt::LeftButton, {}, zellPunkt(e, 0, spalte));
+                imFokusTippen(getippt);
+                QTest::mouseClick(e->Button_OK, Qt::LeftButton);
+                QTest::qWait(20);
+                QVERIFY(e->isVisible());
+                QCOMPARE(meldungen.texts(), QStringList{meldung});
+                QCOMPARE(wert(stand, {id}).toString(), vorher);
+                auto *zelle = qobject_cast<ZahlEdit *>(offeneZelle(e, 0, spalte));
+                QVERIFY(zelle);
+                QCOMPARE(zelle->text(), getippt);
+                QTRY_VERIFY(zelle->hasFocus());
+                imFokus(Qt::Key_Escape);
+                meldungen.clear();
+            }
+            e->Button_Cancel->click();
+        });
+        ShowModal_Detail(id, tDetailTyp::tdt_Auftrag, {});
+        QCOMPARE(wert(stand, {id}).toString(), vorher);
     }
 
     // Previewing a new draft and cancelling the dialog still asks the draft question.

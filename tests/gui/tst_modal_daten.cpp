@@ -9,12 +9,14 @@
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
 #include "platform/DatensatzBindung.h"
+#include "platform/ZahlEdit.h"
 
 #include "core/Datenmenge.h"
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -169,6 +171,56 @@ private slots:
         daten.abbrechen();
         QCOMPARE(feld->text(), QString("Meier"));
         QVERIFY(!daten.istImEdit());
+    }
+
+    // A read-only field never writes its field, whatever sets its text: code, a
+    // screen reader or dictation. It shows the row's value again.
+    void nurLesenSchreibtNie_data() {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<bool>("vorleser");
+        for (const char *art : {"Zeile", "Zahl", "Memo", "Liste mit Eingabe"})
+            for (bool vorleser : {false, true})
+                QTest::addRow("%s, %s", art, vorleser ? "Vorleser" : "setText")
+                    << QString(art) << vorleser;
+    }
+    void nurLesenSchreibtNie() {
+        QFETCH(QString, art);
+        QFETCH(bool, vorleser);
+        TDatenmenge model("kunden");
+        QVERIFY(model.Oeffnen(900));
+        DatensatzBindung daten;
+        QLineEdit zeile;
+        ZahlEdit zahl(ZahlEdit::Art::Zahl, 0, 0, 4);
+        QPlainTextEdit memo;
+        QComboBox liste;
+        liste.setEditable(true);
+        QWidget *editor = art == "Zeile" ? static_cast<QWidget *>(&zeile)
+                          : art == "Zahl" ? static_cast<QWidget *>(&zahl)
+                          : art == "Memo" ? static_cast<QWidget *>(&memo)
+                                          : static_cast<QWidget *>(&liste);
+        const QString feld = art == "Zahl" ? "zahlbed" : "name";
+        zeile.setReadOnly(true);
+        zahl.setReadOnly(true);
+        memo.setReadOnly(true);
+        liste.lineEdit()->setReadOnly(true);
+        daten.binde(editor, feld);
+        daten.setModel(&model);
+        const QVariant vorher = daten.wert(feld);
+        QObject *text = art == "Liste mit Eingabe" ? liste.lineEdit() : static_cast<QObject *>(editor);
+        const char *eigenschaft = art == "Memo" ? "plainText" : "text";
+        const QString gezeigt = text->property(eigenschaft).toString();
+        if (vorleser) {
+            QAccessibleInterface *a =
+                QAccessible::queryAccessibleInterface(static_cast<QWidget *>(text));
+            QVERIFY(a);
+            a->setText(QAccessible::Value, "7");
+        } else {
+            text->setProperty(eigenschaft, "7");
+        }
+        QCOMPARE(daten.wert(feld), vorher);
+        QVERIFY(!daten.istImEdit());
+        QVERIFY(!model.isDirty());
+        QTRY_COMPARE(text->property(eigenschaft).toString(), gezeigt);
     }
 
     void cleanupTestCase() {

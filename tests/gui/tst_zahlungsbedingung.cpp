@@ -4,6 +4,7 @@
 
 #include "../db/DbTest.h"
 #include "../support/MessageRecorder.h"
+#include "../support/Tastatur.h"
 #include "../support/TestDatabase.h"
 #include "ModalFixture.h"
 
@@ -79,12 +80,12 @@ class TestZahlungsbedingung : public QObject {
         return q.exec("select count(*) from zahlungsbedingung") && q.next() ? q.value(0).toInt()
                                                                             : -1;
     }
-    static void knopf(TForm_Zahlunsbedingung &d, int nummer) {
-        d.Navigator_ZB->knopf(nummer)->click();
+    static void knopf(TForm_Zahlunsbedingung &d, TForm_Zahlunsbedingung::ZB_Befehl befehl) {
+        d.Nav_Knopf(befehl)->click();
     }
     // "Neu", "C 30 Tage" with 30 net days, "Übernehmen".
     static void neuerTermin(TForm_Zahlunsbedingung &d) {
-        knopf(d, TForm_Zahlunsbedingung::Nav_Neu);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Neu);
         tippen(d.Edit_Anzeigename, "C 30 Tage");
         tippen(d.Edit_TageNetto, 30);
         d.Button_Edit_Save->click();
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(d.Edit_Skonto->wert().toString(), QString("2.00"));
         QVERIFY(!d.Button_Edit_Save->isEnabled() || !d.li_Edit_ButSave->isEnabled());
         // The rate takes 0 to 100 with two places.
-        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Bearbeiten);
         for (const auto &[getippt, wert] :
              {std::pair{"150", "15"}, std::pair{"-2", "2"}, std::pair{"100,5", "100"},
               std::pair{"2,555", "2.55"}}) {
@@ -274,7 +275,7 @@ private slots:
         MessageRecorder rec;
         TForm_Zahlunsbedingung d;
         d.show();
-        knopf(d, TForm_Zahlunsbedingung::Nav_Neu);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Neu);
         QVERIFY(imEdit(d));
         QVERIFY(!d.CheckBox_Aktiv->isEnabled());
         QVERIFY(d.Button_Edit_Save->isEnabled() && d.li_Edit_ButSave->isEnabled());
@@ -314,7 +315,7 @@ private slots:
         TForm_Zahlunsbedingung d;
         d.show();
         waehlen(d, 1);
-        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::AlsStandard);
         QVERIFY(imEdit(d));
         QVERIFY(!d.CheckBox_Aktiv->isEnabled());
         d.Button_Edit_Save->click();
@@ -329,12 +330,12 @@ private slots:
         QCOMPARE(d.View_ZB_->currentRecord(), 1);
 
         // The default term is edited with its "Aktiv" locked.
-        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Bearbeiten);
         QVERIFY(imEdit(d));
         QVERIFY(!d.CheckBox_Aktiv->isEnabled());
         d.Button_Edit_Canel->click();
         waehlen(d, 2);
-        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Bearbeiten);
         QVERIFY(d.CheckBox_Aktiv->isEnabled());
     }
 
@@ -353,7 +354,7 @@ private slots:
         QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
         QCOMPARE(d.Navigator_ZB->info()->text(), QString("3 von 3"));
         QCOMPARE(d.View_ZB_->selectedRowIndexes(), QList<int>{2}); // highlighted too
-        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::AlsStandard);
         QVERIFY(imEdit(d));
         QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
         d.Button_Edit_Save->click();
@@ -361,7 +362,7 @@ private slots:
         QCOMPARE(standards(), QStringList({"1:0", "2:0", "3:1"}));
         QCOMPARE(d.Edit_Anzeigename->text(), QString("C 30 Tage"));
         // Discarding an edit keeps the cursor where it was.
-        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Bearbeiten);
         d.Button_Edit_Canel->click();
         QCOMPARE(d.Navigator_ZB->info()->text(), QString("3 von 3"));
     }
@@ -403,7 +404,7 @@ private slots:
         TForm_Zahlunsbedingung d;
         d.show();
         waehlen(d, zeile);
-        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::AlsStandard);
         QVERIFY(!imEdit(d));
         QVERIFY(!d.BarButton_Change->isEnabled());
         QCOMPARE(standards(), QStringList({"1:1", "2:-", "3:0", "4:-"}));
@@ -415,9 +416,9 @@ private slots:
         TForm_Zahlunsbedingung d;
         d.show();
         QCOMPARE(d.Navigator_ZB->info()->text(), QString("0 von 0"));
-        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::AlsStandard);
         QVERIFY(!imEdit(d));
-        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Bearbeiten);
         QVERIFY(imEdit(d));
         QCOMPARE(d.Edit_Anzeigename->text(), QString()); // none of the defaults of "Neu"
         QVERIFY(d.Button_Edit_Save->isEnabled());
@@ -436,7 +437,7 @@ private slots:
         MessageRecorder rec;
         TForm_Zahlunsbedingung d;
         d.show();
-        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Bearbeiten);
         tippen(d.Edit_Anzeigename, "Anders");
         rec.answers = {false, true};
         d.reject();
@@ -482,7 +483,7 @@ private slots:
         TForm_Zahlunsbedingung d;
         d.show();
         waehlen(d, 1);
-        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::AlsStandard);
         tippen(d.Edit_Anzeigename, name);
         if (!stoerung.isEmpty())
             dbtest::run(m_db, stoerung);
@@ -518,7 +519,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         dbtest::run(m_db, "ALTER TABLE zahlungsbedingung RENAME TO zb_weg");
         if (neu) {
-            knopf(d, TForm_Zahlunsbedingung::Nav_Neu);
+            knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Neu);
         } else {
             d.View_ZB_->treeView()->setFocus();
             QTest::keyClick(d.View_ZB_->treeView(), Qt::Key_Down);
@@ -550,7 +551,7 @@ private slots:
         TForm_Zahlunsbedingung d;
         d.show();
         const int lfdnr = d.DSZahlbed->wert("lfdnr").toInt();
-        knopf(d, TForm_Zahlunsbedingung::Nav_Bearbeiten);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::Bearbeiten);
         tippen(d.Edit_Anzeigename, "Anders");
         QSqlDatabase anderer = TestDatabase::connect(kDb, "anderer");
         dbtest::run(anderer, "UPDATE zahlungsbedingung SET " + anderswo + " WHERE lfdnr = ?",
@@ -578,7 +579,7 @@ private slots:
         TForm_Zahlunsbedingung d;
         d.show();
         waehlen(d, 2);
-        knopf(d, TForm_Zahlunsbedingung::Nav_Standard);
+        knopf(d, TForm_Zahlunsbedingung::ZB_Befehl::AlsStandard);
         QSemaphore gesperrt;
         QString fehler;
         QThread *anderer = QThread::create([&] {
@@ -639,6 +640,41 @@ private slots:
         QFile datei(RLWL.TEMP + "GitterExport.xlsx");
         QVERIFY(datei.open(QIODevice::ReadOnly));
         QVERIFY(datei.readAll().startsWith("PK")); // a workbook, zipped
+    }
+
+    // The grid is read-only: a key typed on a highlighted number or text cell, F2 or a
+    // double-click opens no cell and changes nothing; the term is edited below it.
+    void gitterNimmtKeineEingabe_data() {
+        QTest::addColumn<QString>("spalte");
+        QTest::addColumn<QString>("oeffnen");
+        for (const char *spalte : {"Anzeigename", "TageNetto", "Skonto", "TageSkonto"})
+            for (const char *oeffnen : {"tippen", "F2", "Doppelklick"})
+                QTest::addRow("%s, %s", spalte, oeffnen) << QString(spalte) << QString(oeffnen);
+    }
+    void gitterNimmtKeineEingabe() {
+        QFETCH(QString, spalte);
+        QFETCH(QString, oeffnen);
+        MessageRecorder meldungen;
+        TForm_Zahlunsbedingung d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTreeView *baum = d.View_ZB_->treeView();
+        const QModelIndex i =
+            d.View_ZB_->proxy()->indexOfSourceRow(1, d.View_ZB_->columnByField(spalte));
+        const QString vorher = i.data().toString();
+        const QPoint zelle = baum->visualRect(i).center();
+        QTest::mouseClick(baum->viewport(), Qt::LeftButton, {}, zelle);
+        QTRY_VERIFY(baum->hasFocus());
+        if (oeffnen == "F2")
+            QTest::keyClick(baum, Qt::Key_F2);
+        else if (oeffnen == "Doppelklick")
+            QTest::mouseDClick(baum->viewport(), Qt::LeftButton, {}, zelle);
+        imFokusTippen("70");
+        QVERIFY(!baum->indexWidget(i));
+        QCOMPARE(i.data().toString(), vorher);
+        QVERIFY(!imEdit(d));
+        QCOMPARE(standards(), QStringList({"1:1", "2:-", "3:0", "4:-"}));
+        QCOMPARE(meldungen.texts(), QStringList());
     }
 
     // "Aktiv" is the caption of its item; the navigator keeps its buttons apart
