@@ -23,7 +23,12 @@
 #include <QTreeView>
 #include <QXmlStreamReader>
 #include <atomic>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(GridSumme)
 
@@ -125,6 +130,53 @@ public:
     mutable std::atomic<int> fremd{0};
 };
 
+// Another process that holds a lock on the file while it lives, as a
+// spreadsheet program holds the file it shows: a record lock (fcntl) or a
+// whole-file lock (flock).
+class FremdeSperre {
+public:
+    FremdeSperre(const QString &pfad, bool satz) {
+        int bereit[2], ende[2];
+        if (::pipe(bereit) != 0 || ::pipe(ende) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(pfad);
+        m_kind = ::fork();
+        if (m_kind == 0) {
+            ::close(bereit[0]);
+            ::close(ende[1]);
+            const int datei = ::open(name.constData(), O_RDWR);
+            struct flock sperre {};
+            sperre.l_type = F_WRLCK;
+            sperre.l_whence = SEEK_SET;
+            const bool gesperrt = datei >= 0 && (satz ? ::fcntl(datei, F_SETLK, &sperre)
+                                                      : ::flock(datei, LOCK_EX)) == 0;
+            char c = gesperrt ? '1' : '0';
+            if (::write(bereit[1], &c, 1) == 1)
+                while (::read(ende[0], &c, 1) > 0) {
+                }
+            ::_exit(0);
+        }
+        ::close(bereit[1]);
+        ::close(ende[0]);
+        m_ende = ende[1];
+        char c = '0';
+        m_gesperrt = m_kind > 0 && ::read(bereit[0], &c, 1) == 1 && c == '1';
+        ::close(bereit[0]);
+    }
+    ~FremdeSperre() {
+        if (m_ende >= 0)
+            ::close(m_ende);
+        if (m_kind > 0)
+            ::waitpid(m_kind, nullptr, 0);
+    }
+    bool gesperrt() const { return m_gesperrt; }
+
+private:
+    pid_t m_kind = -1;
+    int m_ende = -1;
+    bool m_gesperrt = false;
+};
+
 } // namespace
 
 class TstGridExport : public QObject {
@@ -140,6 +192,8 @@ private slots:
     void otherSourceReadOnCallingThread();
     void sheetPackedAtLibraryLevel();
     void undeletableOldFileGetsNumberedName();
+    void fileHeldOpenGetsNumberedName_data();
+    void fileHeldOpenGetsNumberedName();
     void missingTempFolderIsReported();
     void fullDiskLeavesNoExport();
 
@@ -406,6 +460,46 @@ void TstGridExport::undeletableOldFileGetsNumberedName() {
     QCOMPARE(b.text("A1"), QString("Kunde"));
     QCOMPARE(b.text("B2"), QString("Angebot")); // a lookup no step has read before
     QDir(RLWL.TEMP + "GitterExport.xlsx").removeRecursively();
+}
+
+void TstGridExport::fileHeldOpenGetsNumberedName_data() {
+    QTest::addColumn<QString>("art");
+    QTest::newRow("LibreOffice's lock file") << "Sperrdatei";
+    QTest::newRow("record lock") << "Satz";
+    QTest::newRow("whole-file lock") << "Datei";
+}
+
+// The first export stays open in the spreadsheet program: the second must not
+// take its name, or the program would go on showing, and save, the old data.
+void TstGridExport::fileHeldOpenGetsNumberedName() {
+    QFETCH(QString, art);
+    Grid grid;
+    GridFixture f;
+    grid.addView(&f.view);
+    const QString erste = Gitter_ExportXLSX(&grid);
+    QCOMPARE(erste, RLWL.TEMP + "GitterExport.xlsx");
+    const QByteArray inhalt = entpacken(erste, "xl/worksheets/sheet1.xml");
+    const QString sperrdatei = RLWL.TEMP + ".~lock.GitterExport.xlsx#";
+    {
+        std::optional<FremdeSperre> sperre;
+        if (art == "Sperrdatei") {
+            QFile datei(sperrdatei);
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            datei.write(",Benutzer,rechner,01.02.2026 10:00,file:///home/benutzer/.config;\n");
+        } else {
+            QVERIFY(sperre.emplace(erste, art == "Satz").gesperrt());
+        }
+        f.view.setGroupColumns({f.art});
+        const QString zweite = Gitter_ExportXLSX(&grid);
+        QCOMPARE(zweite, RLWL.TEMP + "GitterExport_1.xlsx");
+        QTRY_COMPARE(geoeffnet(), zweite);
+        QCOMPARE(lesen(zweite).text("A2"), QString("Art: Angebot (2)"));
+        QCOMPARE(entpacken(erste, "xl/worksheets/sheet1.xml"), inhalt);
+    }
+    // Closed again: the name is free for the next export.
+    QFile::remove(sperrdatei);
+    QCOMPARE(Gitter_ExportXLSX(&grid), erste);
+    QFile::remove(RLWL.TEMP + "GitterExport_1.xlsx");
 }
 
 void TstGridExport::missingTempFolderIsReported() {
