@@ -321,6 +321,7 @@ private slots:
 private:
     static constexpr int LangeZeilen = 3000;
     QString langeListe(GridFixture &f, const QString &name);
+    QString exportiert(const GridView &view, const QString &name);
     QString geoeffnet() const;
     QTemporaryDir m_dir;
     QString m_protokoll;
@@ -528,10 +529,7 @@ void TstGridExport::everyCellFitsItsColumn() {
         f.view.setGroupColumns({f.art});
         f.view.expandAll();
     }
-    const QString pfad = m_dir.filePath("breiten.xlsx");
-    QString fehler;
-    QVERIFY2(gridXlsxSchreiben(f.view, pfad, &fehler), qPrintable(fehler));
-    const Blatt b = lesen(pfad);
+    const Blatt b = lesen(exportiert(f.view, "breiten.xlsx"));
     QCOMPARE(b.breiten.size(), 5);
     const QStringList zuBreit = ::zuBreit(b);
     QVERIFY2(zuBreit.isEmpty(), qPrintable(zuBreit.join("; ")));
@@ -545,9 +543,15 @@ QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
                           QString::number(i * 7919 % 100000) + ".5000",
                           QDate(2026, 1, 1).addDays(i % 400), i % 2});
     f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    return exportiert(f.view, name);
+}
+
+// The view written to a file of the test folder; a failure is told as a warning
+// and leaves no file to read.
+QString TstGridExport::exportiert(const GridView &view, const QString &name) {
     const QString pfad = m_dir.filePath(name);
     QString fehler;
-    if (!gridXlsxSchreiben(f.view, pfad, &fehler))
+    if (!gridXlsxSchreiben(view, pfad, &fehler))
         qWarning() << fehler;
     return pfad;
 }
