@@ -6,10 +6,12 @@
 #include "core/Utils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDriver>
 
+#include <algorithm>
 #include <libpq-fe.h>
 
 TDM_Global *DM_Global = nullptr;
@@ -18,6 +20,24 @@ namespace {
 
 const QString IniAbschnittServer = QStringLiteral("Dantenbank/Server");
 const QString ServerVorgabe = QStringLiteral("XXX");
+
+// An existing file that cannot be read, or holds what no editor writes into a
+// text file, is named so and left as it is: writing the entry back would
+// replace it by what QSettings made of it.
+void Ini_Pruefen(const QString &pfad) {
+    QFile datei(pfad);
+    if (!datei.exists())
+        return;
+    if (!datei.open(QIODevice::ReadOnly))
+        throw MerovinFehler(QStringLiteral("%1 kann nicht gelesen werden.").arg(pfad));
+    const QByteArray inhalt = datei.readAll();
+    const bool steuerzeichen = std::any_of(inhalt.cbegin(), inhalt.cend(), [](char c) {
+        return (uchar(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') || uchar(c) == 0x7f;
+    });
+    if (steuerzeichen || QSettings(pfad, QSettings::IniFormat).status() != QSettings::NoError)
+        throw MerovinFehler(
+            QStringLiteral("%1 ist beschädigt; die Datei bleibt unverändert.").arg(pfad));
+}
 
 } // namespace
 
@@ -135,6 +155,7 @@ QSqlDatabase TDM_Global::f_MakeSQLConnection() {
         QSqlDatabase::database(name, false).close();
 
     const QString iniPfad = RLWL.EXE + QStringLiteral("Merovin.ini");
+    Ini_Pruefen(iniPfad);
     QSettings ini(iniPfad, QSettings::IniFormat);
     const QString server = ini.value(IniAbschnittServer, ServerVorgabe).toString();
     ini.setValue(IniAbschnittServer, server);

@@ -20,7 +20,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,18 +228,45 @@ QString Datei_Name_Frei(const QString &dateiName, const QString &ordner, bool nu
     auto ergebnis = [&](const QString &genommen) {
         return nurName ? QFileInfo(genommen).fileName() : genommen;
     };
+    const auto loeschen = [](const QString &datei) {
+        return !Datei_In_Benutzung(datei) && QFile::remove(datei);
+    };
     if (!QFileInfo::exists(pfad))
         return ergebnis(pfad);
-    if (darfLoeschen && QFile::remove(pfad))
+    if (darfLoeschen && loeschen(pfad))
         return ergebnis(pfad);
 
     QString aktuell = pfad;
     for (int i = 1; QFileInfo::exists(aktuell); ++i) {
-        if (imTemp && QFile::remove(aktuell))
+        if (imTemp && loeschen(aktuell))
             break;
         aktuell = pfadOrdner + basis + u'_' + QString::number(i) + endung;
     }
     return ergebnis(aktuell);
+}
+
+bool Datei_In_Benutzung(const QString &pfad) {
+    const QFileInfo info(pfad);
+    if (QFileInfo::exists(info.path() + QStringLiteral("/.~lock.") + info.fileName() + u'#'))
+        return true;
+    const int datei =
+        ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (datei < 0)
+        return false;
+    // A record lock (fcntl, as LibreOffice takes it) of another process, or a
+    // whole-file lock (flock) of anyone.
+    struct flock satz {};
+    satz.l_type = F_WRLCK;
+    satz.l_whence = SEEK_SET;
+    bool belegt = ::fcntl(datei, F_GETLK, &satz) == 0 && satz.l_type != F_UNLCK;
+    if (!belegt) {
+        if (::flock(datei, LOCK_EX | LOCK_NB) == 0)
+            ::flock(datei, LOCK_UN);
+        else
+            belegt = errno == EWOULDBLOCK;
+    }
+    ::close(datei);
+    return belegt;
 }
 
 void Datei_Oeffnen(const QString &pfad, bool fehlerZeigen) {

@@ -56,6 +56,10 @@ private:
 
 QString Datei_Name_Frei(const QString &dateiName, const QString &ordner, bool nurName,
                         bool ersetzen);
+// Whether a program holds the file open: LibreOffice's lock file beside it, or
+// a lock on the file itself. Linux lets such a file be deleted, yet the program
+// goes on showing the old contents and writes them back when saved.
+bool Datei_In_Benutzung(const QString &pfad);
 void Datei_Oeffnen(const QString &pfad, bool fehlerZeigen);
 // The environment for the programs this one starts (viewer, mail client): this
 // process's own, without libpq's variables, which may hold the database password.

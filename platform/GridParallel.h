@@ -1,6 +1,16 @@
 #pragma once
 // Work of the grid split over the machine's cores: reading a long result and
 // deriving its columns, parts that share nothing they write.
+//
+// The windows' own code runs on the one UI thread; only these steps leave it,
+// because a list of a million rows is read and summed while the person waits,
+// and the work is plain memory that the cores share out. A part may read what
+// the calling thread holds still for the call (the query's result, the grid's
+// row store, the columns) and write only what belongs to it alone (its block
+// of rows, its own columns): no Qt object, no widget, no database connection,
+// no message box. A part that throws does not end the process: every part is
+// joined, and the first part's exception in part order goes on to the caller,
+// which reports it as any other failure.
 
 #include <QtGlobal>
 #include <functional>
@@ -9,5 +19,6 @@
 // one, at most one per core.
 int gridTeile(qint64 arbeit, qint64 jeTeil);
 // Runs `tun` for 0 .. teile - 1, each on a thread of its own, the first on
-// the calling thread; returns when all are done.
+// the calling thread; returns when all are done, throwing the exception of
+// the first part that threw.
 void gridParallel(int teile, const std::function<void(int)> &tun);

@@ -324,8 +324,14 @@ QVector<GridProxy::Zeile> GridProxy::allRows() const {
             aus.push_back(
                 {GridZeilenArt::Daten, tiefe, versteckt, false, r, indexOfSourceRow(r), {}, {}});
         if (gruppe != 0 && g.fuss)
-            aus.push_back(
-                {GridZeilenArt::GruppenFuss, g.level + 1, versteckt, false, -1, {}, {}, g.summen});
+            aus.push_back({GridZeilenArt::GruppenFuss,
+                           g.level + 1,
+                           versteckt,
+                           false,
+                           -1,
+                           {},
+                           g.text,
+                           g.summen});
     };
     zweig(0, false);
     return aus;

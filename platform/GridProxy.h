@@ -105,7 +105,7 @@ public:
         bool zu;           // a collapsed group row
         int quellZeile;    // records only
         QModelIndex index; // the shown row, when shown
-        QString text;      // group rows
+        QString text;      // group rows; group footers: the group's caption without its count
         GridSummen summen; // group footers
     };
     QVector<Zeile> allRows() const;

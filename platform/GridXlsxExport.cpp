@@ -11,10 +11,12 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QTreeView>
+#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,6 +26,39 @@
 namespace {
 
 constexpr int MaxEbene = 7; // Excel's deepest outline level
+
+// The width of a text as Calc sets it in the sheet's font (Calibri, shown as
+// the metrically equal Carlito), in the unit of column widths: the font's
+// digit. Per character in hundredths, from the font's advance widths, bold
+// ones within `Fett` of them; a letter with a mark takes its base letter's,
+// anything else a wide one.
+double calcBreite(QStringView text, bool fett) {
+    static constexpr std::array<quint8, 95> Ascii{
+        45,  65,  81,  99,  100, 141, 135, 44,  60,  60,  99, 99,  50, 61,  50,  80,  // ' '..'/'
+        100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 53, 53,  99, 99,  99,  92,  // '0'..'?'
+        177, 115, 108, 106, 122, 97,  91,  125, 123, 50,  63, 103, 83, 169, 128, 131, // '@'..'O'
+        102, 133, 108, 91,  97,  127, 112, 176, 103, 97,  93, 61,  80, 61,  99,  99,  // 'P'..'_'
+        58,  95,  104, 84,  104, 99,  61,  93,  104, 46,  48, 90,  46, 158, 104, 104, // '`'..'o'
+        104, 104, 69,  78,  67,  104, 90,  141, 86,  90,  78, 64,  91, 64,  99};      // 'p'..'~'
+    constexpr double Fett = 1.07;
+    const auto ascii = [](char16_t c) { return c >= 32 && c < 127 ? int(Ascii[c - 32]) : -1; };
+    int summe = 0;
+    for (const QChar c : text) {
+        int breite = ascii(c.unicode());
+        if (breite < 0)
+            breite = c == u'€' ? 100 : c == u'ß' ? 104 : -1;
+        if (breite < 0 && c.decompositionTag() == QChar::Canonical)
+            breite = ascii(c.decomposition().front().unicode());
+        summe += breite < 0 ? 200 : breite;
+    }
+    return summe / 100.0 * (fett ? Fett : 1.0);
+}
+
+// The column width that holds a text of `breite`: a tenth more and a digit
+// of room, for a font that stands in for Carlito.
+double spaltenBreite(double breite) {
+    return breite * 1.1 + 1;
+}
 
 // One call to libxlsxwriter, worked out by the thread that reads the cells.
 struct Eintrag {
@@ -107,27 +142,41 @@ public:
         worksheet_outline_settings(m_blatt, LXW_TRUE, LXW_FALSE, LXW_TRUE, LXW_FALSE);
         m_fett = workbook_add_format(buch);
         format_set_bold(m_fett);
+        m_kursiv = workbook_add_format(buch);
+        format_set_italic(m_kursiv);
+        // A group footer names its group in its first column without a sum,
+        // the text running on up to the next sum; with a sum in every column
+        // only its place under the group says it.
+        for (int x = 0; x < m_spalten.size(); ++x)
+            if (m_view.column(m_spalten[x]).groupSumme == GridSumme::Keine) {
+                m_fussText = {x, x + 1};
+                while (m_fussText.bis < m_spalten.size() &&
+                       m_view.column(m_spalten[m_fussText.bis]).groupSumme == GridSumme::Keine)
+                    ++m_fussText.bis;
+                break;
+            }
+        m_gruppenText = {0, int(m_spalten.size())};
     }
 
     void alles() {
+        spaltenVorbereiten();
         for (int x = 0; x < m_spalten.size(); ++x) {
-            const int s = m_spalten[x];
-            worksheet_set_column(m_blatt, lxw_col_t(x), lxw_col_t(x),
-                                 std::max(4.0, m_view.columnWidth(s) / 7.0), nullptr);
-            text(0, x, m_view.column(s).shownCaption(), m_fett);
+            const QString titel = m_view.column(m_spalten[x]).shownCaption();
+            text(0, x, titel, m_fett);
+            m_vorbereitet[size_t(x)].breite = calcBreite(titel, true);
         }
         m_zeile = 1;
-        spaltenVorbereiten();
         zeilen();
-        bool fuss = false;
-        for (int s : std::as_const(m_spalten))
-            fuss = fuss || m_proxy.footerSum(s).has_value();
-        if (!fuss)
-            return;
         for (int x = 0; x < m_spalten.size(); ++x)
-            if (const auto summe = m_proxy.footerSum(m_spalten[x]))
+            if (const auto summe = m_proxy.footerSum(m_spalten[x])) {
                 worksheet_write_number(m_blatt, m_zeile, lxw_col_t(x), summe->alsDouble(),
                                        summenFormat(m_spalten[x], true));
+                Spalte &v = m_vorbereitet[size_t(x)];
+                v.breite = std::max(
+                    v.breite,
+                    calcBreite(summenZahlenFormat(m_spalten[x], true).anwenden(*summe), true));
+            }
+        breitenSetzen();
     }
 
 private:
@@ -181,11 +230,18 @@ private:
             switch (z.art) {
             case GridZeilenArt::Gruppe:
                 eigenerText(s, zeile, 0, z.text, m_fett);
+                m_gruppenText.sehen(calcBreite(z.text, true));
                 break;
             case GridZeilenArt::GruppenFuss:
+                if (m_fussText.von >= 0 && !z.text.isEmpty()) {
+                    eigenerText(s, zeile, m_fussText.von, z.text, m_kursiv);
+                    m_fussText.sehen(calcBreite(z.text, false));
+                }
                 for (int x = 0; x < m_spalten.size(); ++x)
-                    if (const auto summe = z.summen.value(m_spalten.at(x)))
+                    if (const auto summe = z.summen.value(m_spalten.at(x))) {
                         zahl(s, Eintrag::Summe, zeile, x, *summe, nullptr);
+                        m_vorbereitet[size_t(x)].summen.sehen(*summe);
+                    }
                 break;
             case GridZeilenArt::Daten:
                 daten(s, zeile, z.quellZeile);
@@ -242,15 +298,82 @@ private:
                     zellen.vorladen(alle[i + weit].quellZeile, s, zeichen);
     }
 
-    // What every cell of a shown column needs, worked out once per export.
+    // The smallest and the largest of a column's numbers: between them, the
+    // one with the longest text in the column's format.
+    struct Spanne {
+        double kleinste = 0, groesste = 0;
+        std::optional<GridZahl> klein, gross;
+        void sehen(const GridZahl &z) {
+            const double d = z.alsDouble();
+            if (!klein || d < kleinste) {
+                kleinste = d;
+                klein = z;
+            }
+            if (!gross || d > groesste) {
+                groesste = d;
+                gross = z;
+            }
+        }
+        double breite(const GridZahlenFormat &f, bool fett) const {
+            return klein ? std::max(calcBreite(f.anwenden(*klein), fett),
+                                    calcBreite(f.anwenden(*gross), fett))
+                         : 0.0;
+        }
+    };
+
+    // What every cell of a shown column needs, worked out once per export,
+    // and what the widest of its cells needs.
     struct Spalte {
         int spalte;
         GridSpaltenArt art;
         bool lookup;
-        lxw_format *format;           // numbers and dates
-        bool zahlQuelle;              // the source's numeric texts, as read from the database
-        std::vector<QByteArray> utf8; // texts, per distinct text when the dictionary is built
+        lxw_format *format;             // numbers and dates
+        bool zahlQuelle;                // the source's numeric texts, as read from the database
+        std::vector<QByteArray> utf8{}; // texts, per distinct text when the dictionary is built
+        double breite = 0;              // of the caption and the texts
+        Spanne zahlen{};                // in the column's format (Zahl) or as they are (Text)
+        Spanne summen{};                // of the group footers
+
+        void text(const QString &t) { breite = std::max(breite, calcBreite(t, false)); }
     };
+
+    // A text that runs on over the empty cells to its right, from column
+    // `von` up to `bis`, and the widest of them.
+    struct Ueberlauf {
+        int von = -1, bis = -1;
+        double breite = 0;
+        void sehen(double b) { breite = std::max(breite, b); }
+    };
+
+    // Each column as wide as its widest cell; where a text running over
+    // empty cells needs more than their columns give, its first one widens.
+    void breitenSetzen() {
+        std::vector<double> breiten;
+        for (const Spalte &v : std::as_const(m_vorbereitet)) {
+            const GridColumn &spalte = m_view.column(v.spalte);
+            const GridZahlenFormat zahlFormat = spalte.art == GridSpaltenArt::Zahl
+                                                    ? m_proxy.cells().format(v.spalte)
+                                                    : GridZahlenFormat{};
+            double b = std::max({v.breite, v.zahlen.breite(zahlFormat, false),
+                                 v.summen.breite(summenZahlenFormat(v.spalte, false), false)});
+            if (v.art == GridSpaltenArt::Datum)
+                b = std::max(b, calcBreite(u"00.00.0000", false));
+            else if (v.art == GridSpaltenArt::DatumZeit)
+                b = std::max(b, calcBreite(u"00.00.0000 00:00:00", false));
+            else if (v.art == GridSpaltenArt::Bool && !v.lookup)
+                b = std::max(b, calcBreite(u"FALSCH", false)); // Calc's German "false"
+            breiten.push_back(spaltenBreite(std::max(b, 2.0)));
+        }
+        for (const Ueberlauf &u : {m_gruppenText, m_fussText}) {
+            if (u.von < 0 || u.breite == 0)
+                continue;
+            const double frei =
+                std::accumulate(breiten.begin() + u.von, breiten.begin() + u.bis, 0.0);
+            breiten[size_t(u.von)] += std::max(0.0, spaltenBreite(u.breite) - frei);
+        }
+        for (size_t x = 0; x < breiten.size(); ++x)
+            worksheet_set_column(m_blatt, lxw_col_t(x), lxw_col_t(x), breiten[x], nullptr);
+    }
 
     static bool istZahl(const QVariant &wert) {
         switch (wert.typeId()) {
@@ -273,12 +396,11 @@ private:
             const GridColumn &spalte = m_view.column(s);
             const auto *zeilen = qobject_cast<const GridRowsModel *>(zellen.quelle());
             const int q = zellen.quellSpalte(s);
-            Spalte v{s,
-                     spalte.art,
-                     spalte.isLookup(),
-                     nullptr,
-                     zeilen && q >= 0 && zeilen->hasNumericText(q),
-                     {}};
+            Spalte v{.spalte = s,
+                     .art = spalte.art,
+                     .lookup = spalte.isLookup(),
+                     .format = nullptr,
+                     .zahlQuelle = zeilen && q >= 0 && zeilen->hasNumericText(q)};
             if (spalte.art == GridSpaltenArt::Zahl)
                 v.format = format(zellen.format(s).excel());
             else if (spalte.art == GridSpaltenArt::Datum)
@@ -296,13 +418,18 @@ private:
     void textZelle(Stueck &s, lxw_row_t zeile, int x, Spalte &v, int quellZeile) {
         const GridZellen &zellen = m_proxy.cells();
         if (v.utf8.empty()) {
-            eigenerText(s, zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
+            const QString text = zellen.anzeige(quellZeile, v.spalte);
+            v.text(text);
+            eigenerText(s, zeile, x, text, nullptr);
             return;
         }
         const int id = zellen.texte(v.spalte).id[quellZeile];
         QByteArray &b = v.utf8[size_t(id)];
-        if (b.isNull())
-            b = zellen.texte(v.spalte).text[id].toUtf8();
+        if (b.isNull()) {
+            const QString &text = zellen.texte(v.spalte).text[id];
+            v.text(text);
+            b = text.toUtf8();
+        }
         Eintrag &e =
             s.eintraege.emplace_back(Eintrag{Eintrag::Text, lxw_col_t(x), zeile, nullptr, {}});
         e.text = b.constData();
@@ -324,9 +451,10 @@ private:
             case GridSpaltenArt::Zahl:
                 if (const auto &z = zellen.zahl(quellZeile, v.spalte)) {
                     zahl(s, Eintrag::Zahl, zeile, x, *z, v.format);
+                    v.zahlen.sehen(*z);
                     break;
                 }
-                eigenerText(s, zeile, x, zellen.anzeige(quellZeile, v.spalte), nullptr);
+                textZelle(s, zeile, x, v, quellZeile);
                 break;
             case GridSpaltenArt::Datum:
             case GridSpaltenArt::DatumZeit: {
@@ -356,6 +484,7 @@ private:
                 if (v.zahlQuelle || istZahl(wert))
                     if (const auto &z = zellen.zahl(quellZeile, v.spalte)) {
                         zahl(s, Eintrag::Zahl, zeile, x, *z, nullptr);
+                        v.zahlen.sehen(*z);
                         break;
                     }
                 textZelle(s, zeile, x, v, quellZeile);
@@ -364,35 +493,36 @@ private:
         }
     }
 
-    lxw_format *summenFormat(int spalte, bool fett) {
-        const int schluessel = spalte * 2 + (fett ? 1 : 0);
+    lxw_format *summenFormat(int spalte, bool fuss) {
+        const int schluessel = spalte * 2 + (fuss ? 1 : 0);
         if (const auto it = m_summenFormate.constFind(schluessel); it != m_summenFormate.cend())
             return *it;
+        const GridZahlenFormat f = summenZahlenFormat(spalte, fuss);
+        const QString excel =
+            f.dezimalen < 0 ? u'"' + f.prefix + QStringLiteral("\"General") : f.excel();
+        return m_summenFormate.insert(schluessel, format(excel, fuss)).value();
+    }
+
+    // The sum's format with the summary's kind before the number in both
+    // sections, so that the file says what the number is ("Summe: 1.334,00 €").
+    GridZahlenFormat summenZahlenFormat(int spalte, bool fuss) const {
         const GridColumn &s = m_view.column(spalte);
-        const GridSumme art = fett ? s.footerSumme : s.groupSumme;
+        const GridSumme art = fuss ? s.footerSumme : s.groupSumme;
         GridZahlenFormat f;
         if (art == GridSumme::Anzahl)
             f.dezimalen = 0;
         else
             f = GridZahlenFormat::parse(s.summenFormat.isEmpty() ? s.displayFormat
                                                                  : s.summenFormat);
-        return m_summenFormate.insert(schluessel, format(mitArt(f, art), fett)).value();
-    }
-
-    // The sum's format with the summary's kind before the number in both
-    // sections, so that the file says what the number is ("Summe: 1.334,00 €").
-    static QString mitArt(GridZahlenFormat f, GridSumme art) {
         const QString name = gridSummenName(art) + QStringLiteral(": ");
-        if (f.dezimalen < 0)
-            return u'"' + name + QStringLiteral("\"General");
-        if (!f.negEigen) {
+        if (f.dezimalen >= 0 && !f.negEigen) {
             f.negEigen = true;
             f.negPrefix = u'-' + f.prefix;
             f.negSuffix = f.suffix;
         }
         f.prefix = name + f.prefix;
         f.negPrefix = name + f.negPrefix;
-        return f.excel();
+        return f;
     }
 
     lxw_format *format(const QString &zahlenFormat, bool fett = false) {
@@ -434,6 +564,8 @@ private:
     lxw_worksheet *m_blatt;
     QList<int> m_spalten;
     lxw_format *m_fett = nullptr;
+    lxw_format *m_kursiv = nullptr; // the group footer's caption, italic as in the grid
+    Ueberlauf m_gruppenText, m_fussText;
     QHash<QString, lxw_format *> m_formate;
     std::vector<Spalte> m_vorbereitet;
     QHash<int, lxw_format *> m_summenFormate;

@@ -5,11 +5,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -20,7 +22,8 @@ namespace XdgEmail {
 namespace {
 
 // A client that xdg-email runs in the foreground keeps it running until the
-// user closes the composer; after this long the composer counts as open.
+// user closes the composer; one that cannot start has failed well before this
+// long, after which the composer counts as open.
 constexpr int Wartezeit_ms = 3000;
 constexpr int Aufbewahrung_Tage = 7;
 
@@ -81,10 +84,27 @@ int starten(const QStringList &argumente) {
     prozess->setStandardOutputFile(QProcess::nullDevice());
     prozess->setStandardErrorFile(QProcess::nullDevice());
     prozess->setProcessEnvironment(Kind_Umgebung());
+    // The wait runs the event loop, so the windows paint and the hourglass
+    // shows; what the person types or clicks meanwhile waits for the answer.
+    // It ends as soon as xdg-email does: a client that cannot start says so
+    // then, one that took the mail and runs on in the foreground is open.
+    QEventLoop warten;
+    QTimer frist;
+    frist.setSingleShot(true);
+    QObject::connect(&frist, &QTimer::timeout, &warten, &QEventLoop::quit);
+    QObject::connect(prozess.get(), &QProcess::finished, &warten, &QEventLoop::quit);
+    QObject::connect(prozess.get(), &QProcess::errorOccurred, &warten,
+                     [&warten](QProcess::ProcessError fehler) {
+                         if (fehler == QProcess::FailedToStart)
+                             warten.quit();
+                     });
     prozess->start(QStringLiteral("xdg-email"), argumente);
-    if (!prozess->waitForStarted())
+    frist.start(Wartezeit_ms);
+    if (prozess->state() != QProcess::NotRunning)
+        warten.exec(QEventLoop::ExcludeUserInputEvents);
+    if (prozess->error() == QProcess::FailedToStart)
         return 3;
-    if (!prozess->waitForFinished(Wartezeit_ms)) {
+    if (prozess->state() != QProcess::NotRunning) {
         // Freeing it would kill the client with the user's mail in it.
         QProcess *laeuft = prozess.release();
         QObject::connect(laeuft, &QProcess::finished, laeuft, &QObject::deleteLater);

@@ -3,6 +3,8 @@
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDir>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -85,6 +87,48 @@ private slots:
         QCOMPARE(QSettings(ini(), QSettings::IniFormat).value("Dantenbank/Server").toString(),
                  QString("XXX"));
         QVERIFY(!RGlobal.Development_Server);
+    }
+
+    void beschaedigteIni_data() {
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::addColumn<bool>("ordner"); // a folder in the file's place cannot be read
+        QTest::addColumn<QString>("meldung");
+        QByteArray zufall(4096, Qt::Uninitialized);
+        QRandomGenerator zahlen(43);
+        for (char &c : zufall)
+            c = char(zahlen.bounded(256));
+        const QString beschaedigt = "Merovin.ini ist beschädigt; die Datei bleibt unverändert.";
+        QTest::newRow("random bytes") << zufall << false << beschaedigt;
+        QTest::newRow("zero bytes after the entry")
+            << QByteArray("[Dantenbank]\nServer=db1\n\0\0\0\0", 28) << false << beschaedigt;
+        QTest::newRow("unreadable")
+            << QByteArray() << true << "Merovin.ini kann nicht gelesen werden.";
+    }
+
+    // The start ends as without a server, and the file stays as it was.
+    void beschaedigteIni() {
+        QFETCH(QByteArray, inhalt);
+        QFETCH(bool, ordner);
+        QFETCH(QString, meldung);
+        if (ordner) {
+            QVERIFY(QDir().mkpath(ini()));
+        } else {
+            QFile datei(ini());
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            datei.write(inhalt);
+        }
+        MessageRecorder rec;
+        QVERIFY(!connectWith(rec));
+        QCOMPARE(rec.texts(), QStringList{RLWL.EXE + meldung});
+        QCOMPARE(ApplicationTag, -1);
+        if (ordner) {
+            QVERIFY(QFileInfo(ini()).isDir());
+            QVERIFY(QDir(ini()).removeRecursively());
+        } else {
+            QFile datei(ini());
+            QVERIFY(datei.open(QIODevice::ReadOnly));
+            QCOMPARE(datei.readAll(), inhalt);
+        }
     }
 
     void socketVerbindung() {

@@ -1,7 +1,8 @@
 // The XLSX export of a grouped view with one collapsed group, unzipped and
 // read back: captions, cell types, number formats, outline levels, hidden
-// rows and sums; the zlib level of the packing; and the numbered name when
-// the old file cannot be deleted.
+// rows and sums; every cell's text within its column as Calc sets it; the
+// zlib level of the packing; and the numbered name when the old file cannot
+// be deleted or is held open.
 
 #include "GridFixture.h"
 
@@ -15,7 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +29,12 @@
 #include <QTreeView>
 #include <QXmlStreamReader>
 #include <atomic>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(GridSumme)
 
@@ -38,6 +49,8 @@ struct Blatt {
     QHash<int, QXmlStreamAttributes> zeilen; // row number -> attributes
     QStringList texte;                       // shared strings
     QHash<int, QString> stilFormat;          // cell style index -> number format code
+    QSet<int> stilFett;                      // cell style indexes of bold fonts
+    QList<double> breiten;                   // column widths as stored, from column A
 
     QString text(const QString &ref) const {
         const Zelle z = zellen.value(ref);
@@ -78,7 +91,11 @@ Blatt lesen(const QString &datei) {
         blatt.readNext();
         if (!blatt.isStartElement())
             continue;
-        if (blatt.name() == u"row")
+        if (blatt.name() == u"col") {
+            const int bis = blatt.attributes().value("max").toInt();
+            while (b.breiten.size() < bis)
+                b.breiten << blatt.attributes().value("width").toDouble();
+        } else if (blatt.name() == u"row")
             b.zeilen.insert(blatt.attributes().value("r").toInt(), blatt.attributes());
         else if (blatt.name() == u"c") {
             ref = blatt.attributes().value("r").toString();
@@ -94,23 +111,130 @@ Blatt lesen(const QString &datei) {
             b.texte << texte.readElementText();
     QXmlStreamReader stile(entpacken(datei, "xl/styles.xml"));
     QHash<int, QString> formate{{0, "General"}, {14, "m/d/yyyy"}};
-    bool inXfs = false;
-    int xf = 0;
+    QSet<int> fetteSchriften;
+    bool inXfs = false, inFonts = false;
+    int xf = 0, schrift = -1;
     while (!stile.atEnd()) {
         stile.readNext();
         if (stile.isEndElement() && stile.name() == u"cellXfs")
             inXfs = false;
+        if (stile.isEndElement() && stile.name() == u"fonts")
+            inFonts = false;
         if (!stile.isStartElement())
             continue;
         if (stile.name() == u"numFmt")
             formate.insert(stile.attributes().value("numFmtId").toInt(),
                            stile.attributes().value("formatCode").toString());
+        else if (stile.name() == u"fonts")
+            inFonts = true;
+        else if (inFonts && stile.name() == u"font")
+            ++schrift;
+        else if (inFonts && stile.name() == u"b")
+            fetteSchriften.insert(schrift);
         else if (stile.name() == u"cellXfs")
             inXfs = true;
-        else if (inXfs && stile.name() == u"xf")
+        else if (inXfs && stile.name() == u"xf") {
+            if (fetteSchriften.contains(stile.attributes().value("fontId").toInt()))
+                b.stilFett.insert(xf);
             b.stilFormat.insert(xf++, formate.value(stile.attributes().value("numFmtId").toInt()));
+        }
     }
     return b;
+}
+
+// The text Calc shows for a number in one of the formats the export writes:
+// quoted literals around "#,##0.00", "0" or "General"; dates by their pattern.
+QString zahlText(double wert, const QString &format) {
+    if (format.startsWith("dd.mm.yyyy"))
+        return QString(format).replace(QRegularExpression("[a-z]"), "0");
+    QStringList abschnitte;
+    QString abschnitt;
+    bool zitat = false;
+    for (const QChar c : format) {
+        if (c == u'"')
+            zitat = !zitat;
+        if (c == u';' && !zitat) {
+            abschnitte << abschnitt;
+            abschnitt.clear();
+        } else {
+            abschnitt += c;
+        }
+    }
+    abschnitte << abschnitt;
+    const bool eigenesMinus = wert < 0 && abschnitte.size() > 1;
+    abschnitt = eigenesMinus ? abschnitte[1] : abschnitte[0];
+    QString text;
+    zitat = false;
+    for (qsizetype i = 0; i < abschnitt.size(); ++i) {
+        const QChar c = abschnitt[i];
+        if (c == u'"') {
+            zitat = !zitat;
+        } else if (zitat || c == u'-' || c == u' ') {
+            text += c;
+        } else if (abschnitt.mid(i).startsWith("General")) {
+            text += QLocale(QLocale::German).toString(eigenesMinus ? -wert : wert, 'g', 10);
+            i += 6;
+        } else if (c == u'#' || c == u'0') {
+            const bool gruppiert = abschnitt.mid(i).startsWith("#,##0");
+            const qsizetype punkt = abschnitt.indexOf(u'.', i);
+            int dezimalen = 0;
+            for (qsizetype k = punkt + 1;
+                 punkt >= 0 && k < abschnitt.size() && abschnitt[k] == u'0'; ++k)
+                ++dezimalen;
+            QLocale deutsch(QLocale::German);
+            if (!gruppiert)
+                deutsch.setNumberOptions(QLocale::OmitGroupSeparator);
+            text += deutsch.toString(eigenesMinus ? -wert : wert, 'f', dezimalen);
+            while (i + 1 < abschnitt.size() && QStringView(u"#,0.").contains(abschnitt[i + 1]))
+                ++i;
+        }
+    }
+    return text;
+}
+
+// The column a cell reference names, from 0.
+int spalteVon(const QString &ref) {
+    int spalte = 0;
+    for (const QChar c : ref) {
+        if (!c.isLetter())
+            break;
+        spalte = spalte * 26 + (c.unicode() - 'A' + 1);
+    }
+    return spalte - 1;
+}
+
+// The cells whose text needs more room than Calc gives it: its own column,
+// for a text also the empty cells to its right it runs over. Widths in the
+// digit width of Carlito, the font Calc shows the sheet's Calibri in, less
+// the padding that a stored width includes (5 of the digit's 7 pixels).
+QStringList zuBreit(const Blatt &b) {
+    QStringList zuBreit;
+    for (auto it = b.zellen.cbegin(); it != b.zellen.cend(); ++it) {
+        const Zelle &z = it.value();
+        const int stil = z.stil.toInt();
+        QString text;
+        if (z.typ == "s")
+            text = b.texte.value(z.wert.toInt());
+        else if (z.typ == "b")
+            text = z.wert == "1" ? "WAHR" : "FALSCH";
+        else
+            text = zahlText(z.wert.toDouble(), b.stilFormat.value(stil));
+        QFont schrift("Carlito");
+        schrift.setPixelSize(2048);
+        schrift.setBold(b.stilFett.contains(stil));
+        const QFontMetricsF mass(schrift);
+        const double noetig = mass.horizontalAdvance(text) / mass.horizontalAdvance(u'0');
+        const QString zeile = it.key().mid(it.key().indexOf(QRegularExpression("[0-9]")));
+        int x = spalteVon(it.key());
+        double platz = b.breiten.value(x) - 5.0 / 7;
+        while (z.typ == "s" && platz < noetig && x + 1 < b.breiten.size() &&
+               !b.zellen.contains(QChar(u'A' + x + 1) + zeile))
+            platz += b.breiten.value(++x);
+        if (platz < noetig)
+            zuBreit
+                << QStringLiteral("%1 \"%2\": %3 < %4").arg(it.key(), text).arg(platz).arg(noetig);
+    }
+    return zuBreit;
 }
 
 // A source other than the grid's row store, as a table of the database
@@ -125,6 +249,53 @@ public:
     mutable std::atomic<int> fremd{0};
 };
 
+// Another process that holds a lock on the file while it lives, as a
+// spreadsheet program holds the file it shows: a record lock (fcntl) or a
+// whole-file lock (flock).
+class FremdeSperre {
+public:
+    FremdeSperre(const QString &pfad, bool satz) {
+        int bereit[2], ende[2];
+        if (::pipe(bereit) != 0 || ::pipe(ende) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(pfad);
+        m_kind = ::fork();
+        if (m_kind == 0) {
+            ::close(bereit[0]);
+            ::close(ende[1]);
+            const int datei = ::open(name.constData(), O_RDWR);
+            struct flock sperre {};
+            sperre.l_type = F_WRLCK;
+            sperre.l_whence = SEEK_SET;
+            const bool gesperrt = datei >= 0 && (satz ? ::fcntl(datei, F_SETLK, &sperre)
+                                                      : ::flock(datei, LOCK_EX)) == 0;
+            char c = gesperrt ? '1' : '0';
+            if (::write(bereit[1], &c, 1) == 1)
+                while (::read(ende[0], &c, 1) > 0) {
+                }
+            ::_exit(0);
+        }
+        ::close(bereit[1]);
+        ::close(ende[0]);
+        m_ende = ende[1];
+        char c = '0';
+        m_gesperrt = m_kind > 0 && ::read(bereit[0], &c, 1) == 1 && c == '1';
+        ::close(bereit[0]);
+    }
+    ~FremdeSperre() {
+        if (m_ende >= 0)
+            ::close(m_ende);
+        if (m_kind > 0)
+            ::waitpid(m_kind, nullptr, 0);
+    }
+    bool gesperrt() const { return m_gesperrt; }
+
+private:
+    pid_t m_kind = -1;
+    int m_ende = -1;
+    bool m_gesperrt = false;
+};
+
 } // namespace
 
 class TstGridExport : public QObject {
@@ -136,16 +307,21 @@ private slots:
     void textColumnCells();
     void summaryRowsNameTheirKind_data();
     void summaryRowsNameTheirKind();
+    void everyCellFitsItsColumn_data();
+    void everyCellFitsItsColumn();
     void longListKeepsEveryRowInOrder();
     void otherSourceReadOnCallingThread();
     void sheetPackedAtLibraryLevel();
     void undeletableOldFileGetsNumberedName();
+    void fileHeldOpenGetsNumberedName_data();
+    void fileHeldOpenGetsNumberedName();
     void missingTempFolderIsReported();
     void fullDiskLeavesNoExport();
 
 private:
     static constexpr int LangeZeilen = 3000;
     QString langeListe(GridFixture &f, const QString &name);
+    QString exportiert(const GridView &view, const QString &name);
     QString geoeffnet() const;
     QTemporaryDir m_dir;
     QString m_protokoll;
@@ -225,6 +401,8 @@ void TstGridExport::groupedViewWithCollapsedGroup() {
 
     // Group footer and footer sums.
     QCOMPARE(b.zellen.value("A10").wert, QString("1224.5"));
+    QCOMPARE(b.text("B5"), QString("Art: Angebot")); // each group footer names its group
+    QCOMPARE(b.text("B10"), QString("Art: Auftrag"));
     QCOMPARE(b.zellen.value("A11").wert, QString("1334"));
     QCOMPARE(b.format("A11"), QString("\"Summe: \"#,##0.00\" €\";\"Summe: -\"#,##0.00\" €\""));
     QVERIFY(!b.versteckt(11));
@@ -308,12 +486,53 @@ void TstGridExport::summaryRowsNameTheirKind() {
     // Rows: header, "Angebot" with two records and its footer (5), "Auftrag" with
     // three and its footer (10), the footer (11); the sums in column C.
     QCOMPARE(b.text("A2"), QString("Art: Angebot (2)"));
+    QCOMPARE(b.text("A5"), QString("Art: Angebot"));
+    QCOMPARE(b.text("A10"), QString("Art: Auftrag"));
     for (const auto &[ref, format, wert] : {std::tuple{QString("C5"), gruppenFormat, gruppenWert},
                                             std::tuple{QString("C11"), fussFormat, fussWert}}) {
         QCOMPARE(b.zellen.value(ref).typ, QString()); // still a number
         QCOMPARE(b.zellen.value(ref).wert, wert);
         QCOMPARE(b.format(ref), format);
     }
+}
+
+void TstGridExport::everyCellFitsItsColumn_data() {
+    QTest::addColumn<bool>("gruppiert");
+    QTest::addColumn<GridSumme>("gruppe");
+    QTest::addColumn<int>("gridBreite"); // of every column in the grid, in pixels
+    QTest::newRow("plain list") << false << GridSumme::Summe << 100;
+    QTest::newRow("grouped with sums") << true << GridSumme::Summe << 100;
+    QTest::newRow("grouped, narrow grid columns") << true << GridSumme::Summe << 20;
+    QTest::newRow("grouped with counts") << true << GridSumme::Anzahl << 100;
+    QTest::newRow("grouped with averages") << true << GridSumme::Durchschnitt << 100;
+}
+
+// An invoice list of large amounts, as Calc shows it: no cell needs more than
+// its column ("###" for a number), the sum rows' texts included.
+void TstGridExport::everyCellFitsItsColumn() {
+    QFETCH(bool, gruppiert);
+    QFETCH(GridSumme, gruppe);
+    QFETCH(int, gridBreite);
+    QVERIFY2(QFontDatabase::families().contains("Carlito"),
+             "the font Calc shows the sheet in (fonts-crosextra-carlito) is missing");
+    GridFixture f;
+    f.model.setRows(
+        {"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"},
+        {{1, "Baustoffhandel Müller & Söhne GmbH", "Q", "4616453.0600", QDate(2026, 1, 15), 1},
+         {2, "WMW", "A", "1999999.9900", QDate(2026, 2, 1), 0},
+         {3, "Ärger GmbH", "A", "-9876543.2100", QDate(2025, 12, 24), 1},
+         {4, "Zander", "Q", "9.0000", QDate(2026, 3, 1), 1}});
+    f.view.setColumnSummaries(f.netto, GridSumme::Summe, gruppe);
+    for (int s : f.view.visibleColumnsInOrder())
+        f.view.setColumnWidth(s, gridBreite);
+    if (gruppiert) {
+        f.view.setGroupColumns({f.art});
+        f.view.expandAll();
+    }
+    const Blatt b = lesen(exportiert(f.view, "breiten.xlsx"));
+    QCOMPARE(b.breiten.size(), 5);
+    const QStringList zuBreit = ::zuBreit(b);
+    QVERIFY2(zuBreit.isEmpty(), qPrintable(zuBreit.join("; ")));
 }
 
 // The fixture's columns over many rows, written to a file of the test folder.
@@ -324,9 +543,15 @@ QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
                           QString::number(i * 7919 % 100000) + ".5000",
                           QDate(2026, 1, 1).addDays(i % 400), i % 2});
     f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    return exportiert(f.view, name);
+}
+
+// The view written to a file of the test folder; a failure is told as a warning
+// and leaves no file to read.
+QString TstGridExport::exportiert(const GridView &view, const QString &name) {
     const QString pfad = m_dir.filePath(name);
     QString fehler;
-    if (!gridXlsxSchreiben(f.view, pfad, &fehler))
+    if (!gridXlsxSchreiben(view, pfad, &fehler))
         qWarning() << fehler;
     return pfad;
 }
@@ -406,6 +631,46 @@ void TstGridExport::undeletableOldFileGetsNumberedName() {
     QCOMPARE(b.text("A1"), QString("Kunde"));
     QCOMPARE(b.text("B2"), QString("Angebot")); // a lookup no step has read before
     QDir(RLWL.TEMP + "GitterExport.xlsx").removeRecursively();
+}
+
+void TstGridExport::fileHeldOpenGetsNumberedName_data() {
+    QTest::addColumn<QString>("art");
+    QTest::newRow("LibreOffice's lock file") << "Sperrdatei";
+    QTest::newRow("record lock") << "Satz";
+    QTest::newRow("whole-file lock") << "Datei";
+}
+
+// The first export stays open in the spreadsheet program: the second must not
+// take its name, or the program would go on showing, and save, the old data.
+void TstGridExport::fileHeldOpenGetsNumberedName() {
+    QFETCH(QString, art);
+    Grid grid;
+    GridFixture f;
+    grid.addView(&f.view);
+    const QString erste = Gitter_ExportXLSX(&grid);
+    QCOMPARE(erste, RLWL.TEMP + "GitterExport.xlsx");
+    const QByteArray inhalt = entpacken(erste, "xl/worksheets/sheet1.xml");
+    const QString sperrdatei = RLWL.TEMP + ".~lock.GitterExport.xlsx#";
+    {
+        std::optional<FremdeSperre> sperre;
+        if (art == "Sperrdatei") {
+            QFile datei(sperrdatei);
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            datei.write(",Benutzer,rechner,01.02.2026 10:00,file:///home/benutzer/.config;\n");
+        } else {
+            QVERIFY(sperre.emplace(erste, art == "Satz").gesperrt());
+        }
+        f.view.setGroupColumns({f.art});
+        const QString zweite = Gitter_ExportXLSX(&grid);
+        QCOMPARE(zweite, RLWL.TEMP + "GitterExport_1.xlsx");
+        QTRY_COMPARE(geoeffnet(), zweite);
+        QCOMPARE(lesen(zweite).text("A2"), QString("Art: Angebot (2)"));
+        QCOMPARE(entpacken(erste, "xl/worksheets/sheet1.xml"), inhalt);
+    }
+    // Closed again: the name is free for the next export.
+    QFile::remove(sperrdatei);
+    QCOMPARE(Gitter_ExportXLSX(&grid), erste);
+    QFile::remove(RLWL.TEMP + "GitterExport_1.xlsx");
 }
 
 void TstGridExport::missingTempFolderIsReported() {

@@ -14,8 +14,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -27,6 +30,19 @@ void schreiben(const QString &pfad, const QByteArray &inhalt) {
     QVERIFY(datei.open(QIODevice::WriteOnly));
     datei.write(inhalt);
 }
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *ereignis) override {
+        if (ereignis->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -560,6 +576,56 @@ private slots:
         QVERIFY2(uhr.elapsed() < 30000, qPrintable(QString::number(uhr.elapsed())));
         QCOMPARE(mail.LastError(), 0);
         QVERIFY(xdg.called());
+    }
+
+    // While the client is asked the window paints and shows the hourglass:
+    // a client that never ends, one that fails after a while, and no
+    // xdg-email at all.
+    void waitLeavesWindowPainting_data() {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("lastError");
+        QTest::newRow("client never ends") << 600 << 0 << true << 0;
+        QTest::newRow("client fails after a second") << 1 << 4 << true << 2;
+        QTest::newRow("no xdg-email") << 0 << 0 << false << -1;
+    }
+    void waitLeavesWindowPainting() {
+        QFETCH(int, delay);
+        QFETCH(int, exitCode);
+        QFETCH(bool, present);
+        QFETCH(int, lastError);
+        XdgEmailRecorder xdg;
+        xdg.setDelay(delay);
+        xdg.setExitCode(exitCode);
+        if (!present)
+            xdg.removeFromPath();
+        QWidget fenster;
+        fenster.resize(200, 100);
+        fenster.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fenster));
+        PaintCounter zaehler;
+        fenster.installEventFilter(&zaehler);
+        QList<Qt::CursorShape> cursor;
+        QTimer takt;
+        QObject::connect(&takt, &QTimer::timeout, &fenster, [&] {
+            fenster.update();
+            if (const QCursor *c = QApplication::overrideCursor())
+                cursor << c->shape();
+        });
+        takt.start(50);
+        TMAPIMail mail;
+        mail.AddRecipients("kunde@example.de");
+        QCOMPARE(mail.Send(), lastError == 0);
+        takt.stop();
+        QCOMPARE(mail.LastError(), lastError);
+        if (present) {
+            QVERIFY2(zaehler.paints > 3, qPrintable(QString::number(zaehler.paints)));
+            QVERIFY(!cursor.isEmpty());
+            QVERIFY(std::all_of(cursor.cbegin(), cursor.cend(),
+                                [](Qt::CursorShape c) { return c == Qt::WaitCursor; }));
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     // A mail folder without room says so ("Disk full"), not a general failure.

@@ -29,7 +29,8 @@ private slots:
         QVERIFY(QDir().mkpath(RLWL.TEMP));
     }
 
-    // Fixture codes: f = file, d = directory (a name whose file cannot be deleted).
+    // Fixture codes: f = file, d = directory (a name whose file cannot be deleted),
+    // l = a file that LibreOffice holds open (its lock file beside it).
     void dateiNameFrei_data() {
         QTest::addColumn<bool>("inTemp");
         QTest::addColumn<QStringList>("existing");
@@ -49,6 +50,15 @@ private slots:
             << QStringList{"a.pdf"};
         QTest::newRow("temp: two locked") << true << QStringList{"d:a.pdf", "d:a_1.pdf"} << "a.pdf"
                                           << false << "a_2.pdf" << QStringList{"a.pdf", "a_1.pdf"};
+        QTest::newRow("temp: file open in LibreOffice numbered")
+            << true << QStringList{"l:a.pdf"} << "a.pdf" << false << "a_1.pdf"
+            << QStringList{"a.pdf"};
+        QTest::newRow("temp: open numbered candidate skipped")
+            << true << QStringList{"d:a.pdf", "l:a_1.pdf"} << "a.pdf" << false << "a_2.pdf"
+            << QStringList{"a.pdf", "a_1.pdf"};
+        QTest::newRow("other: replace keeps a file held open")
+            << false << QStringList{"l:a.pdf"} << "a.pdf" << true << "a_1.pdf"
+            << QStringList{"a.pdf"};
         QTest::newRow("temp: no extension") << true << QStringList{"d:bericht"} << "bericht"
                                             << false << "bericht_1" << QStringList{"bericht"};
         QTest::newRow("other: nothing deleted")
@@ -78,6 +88,8 @@ private slots:
                 QVERIFY(QDir().mkpath(path));
             else
                 touch(path);
+            if (e.startsWith(u'l'))
+                touch(folder + ".~lock." + e.mid(2) + "#");
         }
         const QString argFolder = inTemp ? QString() : folder;
         QCOMPARE(Datei_Name_Frei(name, argFolder, false, replace), folder + expected);
