@@ -399,6 +399,8 @@ void TForm_Basis_MDI_Grid::Zeitgeber_Bauen() {
 
 void TForm_Basis_MDI_Grid::FormCreate() {
     TForm_Basis_MDI::FormCreate();
+    Layout_Anmelden(FormKomponentenArt::LayoutControl, lc_BasisFilter);
+    Layout_Anmelden(FormKomponentenArt::LayoutGruppe, lg_TreeList);
     FilterObjectList.clear();
     if (FormRecord.CustomGridBar_Off) {
         for (QAction *knopf : {BarButton_Excel, BarButton_Grid_AutoHigh, BarButton_Grid_Expand,

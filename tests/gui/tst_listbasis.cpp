@@ -145,6 +145,32 @@ private slots:
             QVERIFY(!fehlerBild()->isVisible()); // an empty field fits
     }
 
+    // Like the modal base, a list window keeps the sizes of its layout items,
+    // controls and groups, and the layout file gives them back.
+    void layoutTeileInDerDatei() {
+        {
+            ProbeListe w;
+            w.resize(800, 500);
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            w.close();
+        }
+        const QString text = inhalt(user());
+        for (const char *teil : {"lc_BasisForm", "lc_BasisFilter", "lg_TreeList", "li_VorFilter_1",
+                                 "li_FilterText_1_Basis", "li_Filtertext_2", "li_FilterText_3"}) {
+            QVERIFY2(text.contains(QString("[%1]").arg(teil)), teil);
+            QVERIFY2(IniDatei(user()).readInteger(teil, "Width", 0) > 0, teil);
+        }
+        IniDatei datei(user());
+        datei.writeInteger("li_FilterText_3", "Width", 123);
+        datei.writeInteger("li_FilterText_3", "Height", 45);
+        datei.updateFile();
+        ProbeListe w;
+        w.show();
+        QTRY_VERIFY(!w.FormRecord.FormNeu);
+        QCOMPARE(w.li_FilterText_3->size(), QSize(123, 45)); // hidden: no layout overrides it
+    }
+
     // The place holder at the right edge is hidden from the creation on.
     void platzhalterRechts() {
         ProbeListe w;
