@@ -295,6 +295,7 @@ void GridView::setSelectionTicks(bool ja) {
         return;
     if (ja) {
         m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_anzeigerOhneTicks = isRowIndicatorVisible();
         setRowIndicatorVisible(true);
         connect(m_anzeiger, &GridZeilenAnzeiger::tickClicked, this,
                 [this](const QModelIndex &i) { toggleTick(i.row()); });
@@ -302,6 +303,7 @@ void GridView::setSelectionTicks(bool ja) {
     } else {
         disconnect(m_anzeiger, &GridZeilenAnzeiger::tickClicked, this, nullptr);
         m_anzeiger->setTicks({});
+        setRowIndicatorVisible(m_anzeigerOhneTicks);
     }
     // A group row stands for its records: selected itself, it would count as one more row.
     m_proxy->setGroupRowsSelectable(!ja);

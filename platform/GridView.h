@@ -77,6 +77,7 @@ public:
     // Multi-selection by tick boxes in the row indicator for data and group
     // rows: the ticked data rows are the selection, a group row's tick stands
     // for its records. Ctrl and Shift select as before; Space ticks the focused row.
+    // The row indicator comes with the ticks and goes with them.
     void setSelectionTicks(bool ja);
     bool hasSelectionTicks() const;
     // A shown row's tick; none for group footers and without tick boxes.
@@ -205,4 +206,5 @@ private:
     bool m_autoHoehe = false;
     bool m_gruppieren = true;
     bool m_autoBreite = false;
+    bool m_anzeigerOhneTicks = false; // whether the strip was shown before the ticks came
 };

@@ -490,6 +490,7 @@ private slots:
         QVERIFY(!navigatorKnopf(w, "Anfang") && !navigatorKnopf(w, "Ende"));
         QVERIFY(w.Navigator_Info->isVisible());
         QVERIFY(!w.View_Basis_->hasSelectionTicks());
+        QVERIFY(!w.View_Basis_->isRowIndicatorVisible()); // the strip came with the ticks
     }
 
     // The ticks are the selection: a tick selects, Ctrl, Shift and Space
