@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QIODevice>
 #include <QMainWindow>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -30,6 +32,7 @@ const QString WindowState = QStringLiteral("WindowState");
 const QString FormSektion = QStringLiteral("Form");
 const QString DockLayout = QStringLiteral("DockPanlesLayout");
 const QString DockNamen = QStringLiteral("DockPanlesNames");
+const QString DockedLeft = QStringLiteral("DockedLeft");
 
 // The file given, or the user's file for the form, opened for the routine's run.
 struct IniWahl {
@@ -156,7 +159,38 @@ struct Durchlauf {
     bool speichern;
     QMainWindow *manager = nullptr;
     QString panelNamen{};
+    QList<QToolBar *> leisten{}; // read back once the pass has seen them all
 };
+
+// A QMainWindow places its tool bars itself, one after the other in each row:
+// the stored positions come back as the order of the bars in their row. Only
+// bars in sight have a row: a hidden one keeps its place.
+void leistenOrdnen(const IniDatei &ini, const QList<QToolBar *> &leisten) {
+    QMap<std::tuple<QMainWindow *, int, int>, QList<QToolBar *>> reihen;
+    for (QToolBar *leiste : leisten) {
+        auto *fenster = qobject_cast<QMainWindow *>(leiste->parentWidget());
+        if (fenster && leiste->isVisible() && !leiste->isFloating())
+            reihen[{fenster, int(fenster->toolBarArea(leiste)), leiste->y()}] << leiste;
+    }
+    for (auto it = reihen.cbegin(); it != reihen.cend(); ++it) {
+        QList<QToolBar *> reihe = it.value();
+        const auto links = [&ini](const QToolBar *leiste) {
+            return ini.readInteger(leiste->objectName(), DockedLeft, leiste->x());
+        };
+        std::sort(reihe.begin(), reihe.end(),
+                  [](const QToolBar *a, const QToolBar *b) { return a->x() < b->x(); });
+        QList<QToolBar *> soll = reihe;
+        std::stable_sort(soll.begin(), soll.end(), [&links](const QToolBar *a, const QToolBar *b) {
+            return links(a) < links(b);
+        });
+        if (soll == reihe)
+            continue;
+        // From the right: each bar goes in front of the one that follows it.
+        QMainWindow *fenster = std::get<0>(it.key());
+        for (qsizetype i = soll.size() - 2; i >= 0; --i)
+            fenster->insertToolBar(soll[i + 1], soll[i]);
+    }
+}
 
 void groessenAbgleichen(Durchlauf &lauf, QWidget *w) {
     if (lauf.speichern)
@@ -231,10 +265,10 @@ void komponenteAbgleichen(Durchlauf &lauf, const FormKomponente &k) {
         gruppeAbgleichen(lauf, w);
         break;
     case FormKomponentenArt::Leiste:
-        // A QMainWindow places its tool bars itself; on reading, their positions come back
-        // with the dock arrangement.
         if (lauf.speichern)
-            lauf.ini.writeInteger(k.objekt->objectName(), QStringLiteral("DockedLeft"), w->x());
+            lauf.ini.writeInteger(k.objekt->objectName(), DockedLeft, w->x());
+        else if (auto *leiste = qobject_cast<QToolBar *>(w))
+            lauf.leisten << leiste;
         break;
     case FormKomponentenArt::Gitter:
         gitterAbgleichen(lauf, k.objekt);
@@ -286,6 +320,7 @@ void Form_LadeEinstellungen(QWidget *form, const FormKomponenten &komponenten, I
     IniWahl wahl(form, gegeben);
     Durchlauf lauf{.ini = *wahl.datei, .speichern = false};
     komponentenAbgleichen(lauf, komponenten);
+    leistenOrdnen(lauf.ini, lauf.leisten);
     if (!lauf.manager)
         return;
     IniDatei &ini = lauf.ini;
@@ -304,7 +339,10 @@ void Form_LadeEinstellungen(QWidget *form, const FormKomponenten &komponenten, I
             dateiSchreibenStill(ini);
         }
     }
+    // Tab containers: tabs on top, and no panel of them can be closed.
     manager->setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+    for (QDockWidget *panel : manager->findChildren<QDockWidget *>(Qt::FindDirectChildrenOnly))
+        panel->setFeatures(panel->features() & ~QDockWidget::DockWidgetClosable);
 }
 
 void Form_LadeGroesse(QWidget *form, IniDatei &ini) {

@@ -6,6 +6,7 @@
 #include "core/Utils.h"
 #include "platform/Grid.h"
 #include "platform/IniDatei.h"
+#include "platform/LayoutItem.h"
 #include "platform/StatusText.h"
 #include "platform/Zugang.h"
 
@@ -184,7 +185,8 @@ void TForm_Basis_MDI::FormCreate() {
         std::make_unique<IniDatei>(RLWL.INI + objectName() + QStringLiteral("_Standard.ini"));
 
     // Component order is creation order, as findChildren walks the object tree.
-    m_komponenten = {{FormKomponentenArt::DockingManager, DockSite}};
+    m_komponenten = {{FormKomponentenArt::DockingManager, DockSite},
+                     {FormKomponentenArt::LayoutControl, lc_BasisForm}};
     for (QObject *objekt : findChildren<QObject *>()) {
         if (auto *grid = qobject_cast<Grid *>(objekt)) {
             GridList << grid;
@@ -194,6 +196,8 @@ void TForm_Basis_MDI::FormCreate() {
             m_komponenten << FormKomponente{FormKomponentenArt::DockPanel, panel};
         } else if (auto *leiste = qobject_cast<QToolBar *>(objekt)) {
             m_komponenten << FormKomponente{FormKomponentenArt::Leiste, leiste};
+        } else if (auto *item = qobject_cast<LayoutItem *>(objekt)) {
+            m_komponenten << FormKomponente{FormKomponentenArt::LayoutItem, item};
         }
     }
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
@@ -239,6 +243,10 @@ void TForm_Basis_MDI::MyAfterShow() {
     FormRecord.FormNeu = false;
     IniSchreiben_Standard();
     IniLesen();
+}
+
+void TForm_Basis_MDI::Layout_Anmelden(FormKomponentenArt art, QWidget *teil) {
+    m_komponenten << FormKomponente{art, teil};
 }
 
 void TForm_Basis_MDI::IniSchreiben_Standard() {

@@ -69,6 +69,9 @@ protected:
     TForm_Basis_MDI(const QString &komponentenName, QWidget *parent);
     void FormCreate();
 
+    // A layout control or group of the descendant whose size the layout files keep.
+    void Layout_Anmelden(FormKomponentenArt art, QWidget *teil);
+
     // The data timestamp, after every successful open of the list query.
     void Q_Basis_AfterOpen();
     // Releases the layout files after writing the user's one; never refuses, safe twice.

@@ -193,9 +193,8 @@ TForm_Basis_MDI_Grid::TForm_Basis_MDI_Grid(const QString &komponentenName, QWidg
     Gitter_Verbinden();
     Filter_Bauen();
     Zeitgeber_Bauen();
-    // The status bar and the navigator show the empty list until the first run.
+    // The status bar shows the empty list until the first run.
     View_Basis_SelectionChanged();
-    navigatorZeigen();
 }
 
 TForm_Basis_MDI_Grid::~TForm_Basis_MDI_Grid() = default;
@@ -288,7 +287,7 @@ void TForm_Basis_MDI_Grid::Gitter_Bauen() {
     ds_Form = new GridRowsModel(this);
     View_Basis_->setSourceModel(ds_Form);
     View_Basis_->setEditable(false);
-    View_Basis_->setMultiSelect(true);
+    View_Basis_->setSelectionTicks(true);
     View_Basis_->setFilterRowVisible(true);
     View_Basis_->setHeaderFilterEnabled(true);
     View_Basis_->setFindPanelVisible(false);
@@ -298,9 +297,12 @@ void TForm_Basis_MDI_Grid::Gitter_Bauen() {
         TDM_Lookup::StyleRepository_Grid(QStringLiteral("stTableDetailsHeader")));
     View_Basis_->setFilterBoxStyle(TDM_Lookup::StyleRepository_Grid(QStringLiteral("stRedFont")));
     flaeche->addWidget(Grid_Basis, 1);
-    Navigator_Info = new QLabel(lc_BasisForm);
-    Navigator_Info->setObjectName(QStringLiteral("Navigator_Info"));
-    flaeche->addWidget(Navigator_Info);
+    Navigator_Basis = new GridNavigator(lc_BasisForm);
+    Navigator_Basis->setObjectName(QStringLiteral("Navigator_Basis"));
+    Navigator_Basis->standardKnoepfeHinzufuegen();
+    Navigator_Basis->setView(View_Basis_);
+    Navigator_Info = Navigator_Basis->info();
+    flaeche->addWidget(Navigator_Basis);
     PopupMenu_BasisGrid = new QMenu(this);
     PopupMenu_BasisGrid->setObjectName(QStringLiteral("PopupMenu_BasisGrid"));
 }
@@ -317,12 +319,6 @@ void TForm_Basis_MDI_Grid::Gitter_Verbinden() {
             &TForm_Basis_MDI_Grid::View_Basis_SelectionChanged);
     connect(View_Basis_, &GridView::cellClicked, this,
             [this](int, int, const QString &text) { BarEditItem_CellAuswahl->setText(text); });
-    connect(View_Basis_, &GridView::currentRecordChanged, this,
-            &TForm_Basis_MDI_Grid::navigatorZeigen);
-    connect(View_Basis_->proxy(), &QAbstractItemModel::layoutChanged, this,
-            &TForm_Basis_MDI_Grid::navigatorZeigen);
-    connect(View_Basis_->proxy(), &QAbstractItemModel::modelReset, this,
-            &TForm_Basis_MDI_Grid::navigatorZeigen);
 }
 
 QLineEdit *TForm_Basis_MDI_Grid::Filterfeld(const QString &name) {
@@ -399,6 +395,8 @@ void TForm_Basis_MDI_Grid::Zeitgeber_Bauen() {
 
 void TForm_Basis_MDI_Grid::FormCreate() {
     TForm_Basis_MDI::FormCreate();
+    Layout_Anmelden(FormKomponentenArt::LayoutControl, lc_BasisFilter);
+    Layout_Anmelden(FormKomponentenArt::LayoutGruppe, lg_TreeList);
     FilterObjectList.clear();
     if (FormRecord.CustomGridBar_Off) {
         for (QAction *knopf : {BarButton_Excel, BarButton_Grid_AutoHigh, BarButton_Grid_Expand,
@@ -659,6 +657,8 @@ void TForm_Basis_MDI_Grid::Ansicht_Setzen(const TListenAnsicht &ansicht) {
     View_Basis_->setFindPanelVisible(ansicht.Suchfeld);
     View_Basis_->setFilterRowVisible(ansicht.Filterzeile);
     View_Basis_->setFooterVisible(ansicht.Fusszeile);
+    for (int nummer : {0, 1, 4, 5})
+        Navigator_Basis->knopf(nummer)->setVisible(ansicht.Navigatorknoepfe);
 }
 
 void TForm_Basis_MDI_Grid::Spalten_Setzen(const QList<TListenSpalte> &spalten) {
@@ -763,10 +763,6 @@ void TForm_Basis_MDI_Grid::Grid_Basis_Enter(QObject *objekt) {
 void TForm_Basis_MDI_Grid::View_Basis_SelectionChanged() {
     StatusPanel[1]->setText(QStringLiteral("Selektiert: ") +
                             QString::number(View_Basis_->selectedRowIndexes().size()));
-}
-
-void TForm_Basis_MDI_Grid::navigatorZeigen() {
-    Navigator_Info->setText(GridNavigator::infoText(*View_Basis_));
 }
 
 void TForm_Basis_MDI_Grid::Filter_Schnell_Properties_ButtonClick(QLineEdit *edit) {

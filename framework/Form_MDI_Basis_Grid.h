@@ -22,6 +22,7 @@ class QMenu;
 class QSqlTableModel;
 class QTimer;
 class QTreeWidget;
+class GridNavigator;
 class GridRowsModel;
 class GridView;
 class LayoutItem;
@@ -45,6 +46,7 @@ struct TListenAnsicht {
     bool Suchfeld = false;
     bool Filterzeile = true;
     bool Fusszeile = false;
+    bool Navigatorknoepfe = true; // first, page back, page forward, last
 };
 
 class TForm_Basis_MDI_Grid : public TForm_Basis_MDI {
@@ -59,6 +61,7 @@ public:
     Grid *Grid_Basis;
     GridView *View_Basis_;
     GridRowsModel *ds_Form;
+    GridNavigator *Navigator_Basis;
     QLabel *Navigator_Info; // "[RecordIndex] von [RecordCount]"
     QMenu *PopupMenu_BasisGrid;
 
@@ -157,7 +160,6 @@ private:
     void gridBarKnopf(QAction *knopf);
     void Grid_Basis_Enter(QObject *objekt);
     void View_Basis_SelectionChanged();
-    void navigatorZeigen();
     bool eventFilter(QObject *obj, QEvent *e) override;
     void Filter_Schnell_Properties_ButtonClick(QLineEdit *edit);
     void VorFilter_Properties_EditValueChanged(QComboBox *combo);

@@ -2,9 +2,13 @@
 
 #include "platform/GridView.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 
 GridNavigator::GridNavigator(QWidget *parent) : QWidget(parent) {
     m_leiste = new QHBoxLayout(this);
@@ -34,6 +38,34 @@ QToolButton *GridNavigator::knopfHinzufuegen(int nummer, const QIcon &bild, cons
     m_knoepfe.insert(nummer, knopf);
     connect(knopf, &QToolButton::clicked, this, [this, nummer] { emit knopfGeklickt(nummer); });
     return knopf;
+}
+
+void GridNavigator::standardKnoepfeHinzufuegen() {
+    const struct {
+        int nummer;
+        QStyle::StandardPixmap bild;
+        const char16_t *hinweis;
+        Qt::Key taste;
+    } knoepfe[] = {
+        {0, QStyle::SP_MediaSkipBackward, u"Anfang", Qt::Key_Home},
+        {1, QStyle::SP_MediaSeekBackward, u"Seite zurück", Qt::Key_PageUp},
+        {4, QStyle::SP_MediaSeekForward, u"Seite vor", Qt::Key_PageDown},
+        {5, QStyle::SP_MediaSkipForward, u"Ende", Qt::Key_End},
+    };
+    for (const auto &k : knoepfe) {
+        QToolButton *knopf = knopfHinzufuegen(k.nummer, style()->standardIcon(k.bild), QString(),
+                                              QString::fromUtf16(k.hinweis));
+        connect(knopf, &QToolButton::clicked, this, [this, taste = k.taste] {
+            if (!m_view)
+                return;
+            // The table's own keys: group rows and the page height behave as a
+            // person knows them from the keyboard. Ticks are the selection, so
+            // with them only the focus moves, as with Ctrl.
+            QKeyEvent druck(QEvent::KeyPress, taste,
+                            m_view->hasSelectionTicks() ? Qt::ControlModifier : Qt::NoModifier);
+            QCoreApplication::sendEvent(m_view->treeView(), &druck);
+        });
+    }
 }
 
 void GridNavigator::trennerHinzufuegen(int nummer) {

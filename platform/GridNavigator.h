@@ -18,6 +18,11 @@ public:
     // A button with its image (none for a text button), caption and hint.
     QToolButton *knopfHinzufuegen(int nummer, const QIcon &bild, const QString &text,
                                   const QString &hinweis);
+    // The grid's own buttons first ("Anfang"), page back ("Seite zurück"), page
+    // forward ("Seite vor") and last ("Ende"), numbered 0, 1, 4 and 5 as the grid
+    // counts them; they move through the rows as the view shows them, as the
+    // keys Home, Page Up, Page Down and End do; ticks stay as they are.
+    void standardKnoepfeHinzufuegen();
     // A disabled separator that takes a number of its own, as the grid counts it.
     void trennerHinzufuegen(int nummer);
     QToolButton *knopf(int nummer) const { return m_knoepfe.value(nummer); }

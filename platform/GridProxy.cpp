@@ -302,6 +302,20 @@ void GridProxy::expandToRecord(int quellZeile) {
     offenSetzen(offen);
 }
 
+void GridProxy::expandGroup(const QModelIndex &index) {
+    const Eintrag *e = eintrag(index);
+    if (!e || e->art != GridZeilenArt::Gruppe)
+        return;
+    QSet<QString> offen = m_offen;
+    const std::function<void(int)> oeffnen = [&](int gruppe) {
+        offen.insert(m_gruppierung.gruppe(gruppe).key);
+        for (int u : m_gruppierung.gruppe(gruppe).untergruppen)
+            oeffnen(u);
+    };
+    oeffnen(e->gruppe);
+    offenSetzen(offen);
+}
+
 QVector<GridProxy::Zeile> GridProxy::allRows() const {
     QVector<Zeile> aus;
     aus.reserve(m_sortiert.size() + 2 * m_gruppierung.gruppen().size());
@@ -385,6 +399,21 @@ int GridProxy::groupLevel(const QModelIndex &index) const {
 int GridProxy::groupRecordCount(const QModelIndex &index) const {
     const Eintrag *e = eintrag(index);
     return e && e->art == GridZeilenArt::Gruppe ? m_gruppierung.gruppe(e->gruppe).anzahl : 0;
+}
+
+QVector<int> GridProxy::groupRecords(const QModelIndex &index) const {
+    QVector<int> saetze;
+    const Eintrag *e = eintrag(index);
+    if (!e || e->art != GridZeilenArt::Gruppe)
+        return saetze;
+    const std::function<void(int)> sammeln = [&](int gruppe) {
+        const GridGruppe &g = m_gruppierung.gruppe(gruppe);
+        for (int u : g.untergruppen)
+            sammeln(u);
+        saetze += g.zeilen;
+    };
+    sammeln(e->gruppe);
+    return saetze;
 }
 
 QString GridProxy::gruppenText(int gruppe) const {
@@ -497,7 +526,7 @@ Qt::ItemFlags GridProxy::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     const GridZeilenArt art = rowKind(index);
-    if (art == GridZeilenArt::GruppenFuss)
+    if (art == GridZeilenArt::GruppenFuss || (art == GridZeilenArt::Gruppe && !m_gruppenWaehlbar))
         return Qt::ItemIsEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const QAbstractItemModel *quelle = m_zellen.quelle();

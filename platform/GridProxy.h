@@ -88,6 +88,10 @@ public:
     QString groupKey(const QModelIndex &index) const;
     int groupLevel(const QModelIndex &index) const; // the level of a group row or footer
     int groupRecordCount(const QModelIndex &index) const;
+    // The records of a group row's group and its subgroups, in the shown order.
+    QVector<int> groupRecords(const QModelIndex &index) const;
+    // Off, a group row can take the focus but never the selection.
+    void setGroupRowsSelectable(bool ja) { m_gruppenWaehlbar = ja; }
 
     // Expansion of group rows, kept by group key across rebuilds.
     bool isExpanded(const QModelIndex &index) const;
@@ -96,6 +100,7 @@ public:
     void collapseAll();
     void expandOneLevel();               // every group row shown now opens one level
     void expandToRecord(int quellZeile); // opens the groups that hold the record
+    void expandGroup(const QModelIndex &index); // opens a group row with all its subgroups
 
     // Every row of the grouped result in order, also those inside collapsed groups.
     struct Zeile {
@@ -165,6 +170,7 @@ private:
     QList<int> m_gruppenSpalten;
     GridDatumsGruppierung m_datumsGruppierung = GridDatumsGruppierung::Datum;
     bool m_editierbar = false;
+    bool m_gruppenWaehlbar = true;
     GridStil m_kopfStil;
 
     int m_klammer = 0;

@@ -284,8 +284,101 @@ void GridView::setEditable(bool ja) {
 }
 
 void GridView::setMultiSelect(bool ja) {
+    if (!ja)
+        setSelectionTicks(false);
     m_tree->setSelectionMode(ja ? QAbstractItemView::ExtendedSelection
                                 : QAbstractItemView::SingleSelection);
+}
+
+void GridView::setSelectionTicks(bool ja) {
+    if (ja == hasSelectionTicks())
+        return;
+    if (ja) {
+        m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        m_anzeigerOhneTicks = isRowIndicatorVisible();
+        setRowIndicatorVisible(true);
+        connect(m_anzeiger, &GridZeilenAnzeiger::tickClicked, this,
+                [this](const QModelIndex &i) { toggleTick(i.row()); });
+        m_anzeiger->setTicks([this](const QModelIndex &i) { return tickState(i.row()); });
+    } else {
+        disconnect(m_anzeiger, &GridZeilenAnzeiger::tickClicked, this, nullptr);
+        m_anzeiger->setTicks({});
+        setRowIndicatorVisible(m_anzeigerOhneTicks);
+    }
+    // A group row stands for its records: selected itself, it would count as one more row.
+    m_proxy->setGroupRowsSelectable(!ja);
+    m_tree->selectionModel()->clearSelection();
+}
+
+bool GridView::hasSelectionTicks() const {
+    return m_anzeiger && m_anzeiger->hasTicks();
+}
+
+std::optional<Qt::CheckState> GridView::tickState(int zeile) const {
+    const QModelIndex i = viewRow(zeile);
+    if (!hasSelectionTicks() || !i.isValid())
+        return std::nullopt;
+    const QItemSelectionModel *auswahl = m_tree->selectionModel();
+    switch (m_proxy->rowKind(i)) {
+    case GridZeilenArt::Daten:
+        return auswahl->isRowSelected(zeile) ? Qt::Checked : Qt::Unchecked;
+    case GridZeilenArt::GruppenFuss:
+        return std::nullopt;
+    case GridZeilenArt::Gruppe:
+        break;
+    }
+    const QVector<int> saetze = m_proxy->groupRecords(i);
+    const auto gewaehlt = std::count_if(saetze.cbegin(), saetze.cend(), [&](int r) {
+        const QModelIndex s = m_proxy->indexOfSourceRow(r);
+        return s.isValid() && auswahl->isRowSelected(s.row());
+    });
+    if (gewaehlt == 0)
+        return Qt::Unchecked;
+    return gewaehlt == saetze.size() ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+void GridView::toggleTick(int zeile) {
+    const auto zustand = tickState(zeile);
+    if (!zustand)
+        return;
+    const QModelIndex i = viewRow(zeile);
+    QItemSelectionModel *auswahl = m_tree->selectionModel();
+    if (m_proxy->rowKind(i) == GridZeilenArt::Daten) {
+        auswahl->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+        auswahl->select(i, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        return;
+    }
+    const QVector<int> saetze = m_proxy->groupRecords(i);
+    if (*zustand == Qt::Checked) {
+        selectRecords(saetze, QItemSelectionModel::Deselect);
+    } else {
+        // Opening the group rebuilds the rows, which drops every tick: they come back after it.
+        QVector<int> behalten = selectedRecords();
+        m_proxy->expandGroup(i);
+        auswahl->clearSelection();
+        behalten += saetze;
+        selectRecords(behalten, QItemSelectionModel::Select);
+    }
+    // Opening adds rows below the group row only: it keeps its place.
+    auswahl->setCurrentIndex(viewRow(zeile), QItemSelectionModel::NoUpdate);
+}
+
+QVector<int> GridView::selectedRecords() const {
+    QVector<int> saetze;
+    for (const QModelIndex &i : m_tree->selectionModel()->selectedRows())
+        if (const int r = m_proxy->sourceRow(i); r >= 0)
+            saetze << r;
+    return saetze;
+}
+
+void GridView::selectRecords(const QVector<int> &saetze, QItemSelectionModel::SelectionFlags art) {
+    QItemSelection auswahl;
+    for (int r : saetze) {
+        const QModelIndex i = m_proxy->indexOfSourceRow(r);
+        if (i.isValid())
+            auswahl.select(i, i.siblingAtColumn(columnCount() - 1));
+    }
+    m_tree->selectionModel()->select(auswahl, art | QItemSelectionModel::Rows);
 }
 
 void GridView::setColumnSortingEnabled(bool ja) {
@@ -673,6 +766,14 @@ bool GridView::eventFilter(QObject *obj, QEvent *event) {
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         setFindText({});
         return true;
+    }
+    if (obj == m_tree && event->type() == QEvent::KeyPress && hasSelectionTicks()) {
+        const auto *taste = static_cast<QKeyEvent *>(event);
+        if (taste->key() == Qt::Key_Space && taste->modifiers() == Qt::NoModifier &&
+            m_tree->currentIndex().isValid()) {
+            toggleTick(m_tree->currentIndex().row());
+            return true;
+        }
     }
     if (obj == m_tree && event->type() == QEvent::FocusIn)
         emit entered();

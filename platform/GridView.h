@@ -8,9 +8,11 @@
 #include "platform/GridStil.h"
 #include "platform/GridZelle.h"
 
+#include <QItemSelectionModel>
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLineEdit;
 class QMenu;
@@ -70,7 +72,19 @@ public:
     // Options.
     void setEditable(bool ja);
     bool isEditable() const { return m_proxy->isEditable(); }
+    // Off, also the tick boxes go.
     void setMultiSelect(bool ja);
+    // Multi-selection by tick boxes in the row indicator for data and group
+    // rows: the ticked data rows are the selection, a group row's tick stands
+    // for its records. Ctrl and Shift select as before; Space ticks the focused row.
+    // The row indicator comes with the ticks and goes with them.
+    void setSelectionTicks(bool ja);
+    bool hasSelectionTicks() const;
+    // A shown row's tick; none for group footers and without tick boxes.
+    std::optional<Qt::CheckState> tickState(int zeile) const;
+    // A data row's tick toggles; a group row ticks all its records (opening
+    // the group) or, when all are ticked, none.
+    void toggleTick(int zeile);
     void setColumnSortingEnabled(bool ja);
     void setFooterVisible(bool ja);
     bool isFooterVisible() const;
@@ -170,6 +184,8 @@ private:
     void spaltenBreiteGeaendert();
     void breitenModusSetzen(int spalte);
     void kopfMenue(const QPoint &pos);
+    QVector<int> selectedRecords() const;
+    void selectRecords(const QVector<int> &saetze, QItemSelectionModel::SelectionFlags art);
 
     GridProxy *m_proxy;
     QTreeView *m_tree;
@@ -190,4 +206,5 @@ private:
     bool m_autoHoehe = false;
     bool m_gruppieren = true;
     bool m_autoBreite = false;
+    bool m_anzeigerOhneTicks = false; // whether the strip was shown before the ticks came
 };

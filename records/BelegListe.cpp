@@ -130,8 +130,11 @@ TForm_Beleg_Liste::TForm_Beleg_Liste(const TBelegListenArt &art,
                                      const QList<TListenSpalte> &spalten, QWidget *parent)
     : TForm_Basis_MDI_Grid(art.Name, parent), m_art(art) {
     setWindowTitle(art.Titel);
-    Ansicht_Setzen(
-        {.Einzelauswahl = true, .Suchfeld = true, .Filterzeile = false, .Fusszeile = true});
+    Ansicht_Setzen({.Einzelauswahl = true,
+                    .Suchfeld = true,
+                    .Filterzeile = false,
+                    .Fusszeile = true,
+                    .Navigatorknoepfe = false});
     Spalten_Setzen(spalten);
     Beleg_Filter_Beschriften(*this);
 }

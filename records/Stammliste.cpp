@@ -16,8 +16,7 @@ TForm_Stammliste::TForm_Stammliste(const TStammlisteArt &art, QWidget *parent)
     FormRecord.DetailTyp = art.DetailTyp;
     for (const GridColumn &spalte : art.Spalten)
         View_Basis_->addColumn(spalte);
-    View_Basis_->setFindPanelVisible(true);
-    View_Basis_->setMultiSelect(false);
+    Ansicht_Setzen({.Einzelauswahl = true, .Suchfeld = true, .Navigatorknoepfe = false});
     li_VorFilter_1->setVisible(!art.VorFilter.isEmpty());
     if (art.VorFilter.isEmpty())
         DockPanel_Basis_Left_1->setProperty("Tag", -1);

@@ -208,6 +208,9 @@ private slots:
     void tagMinus1IsLeftOut();
     void removalsKeepTheRest();
     void fullDiskKeepsStoredLayout();
+    void movedToolBarComesBackWithoutArrangement_data();
+    void movedToolBarComesBackWithoutArrangement();
+    void tabContainersCannotBeClosed();
 
 private:
     QString userFile() const { return RLWL.INI + "Form_Test.ini"; }
@@ -510,6 +513,66 @@ void TstFormSave::fullDiskKeepsStoredLayout() {
     QVERIFY(gespeichert.open(QIODevice::ReadOnly));
     QCOMPARE(gespeichert.readAll(), vorher);
     QCOMPARE(QDir(RLWL.INI).entryList(QDir::Files), QStringList{"Form_Test.ini"});
+}
+
+// A person moves a tool bar in front of another one of its row; the dock
+// arrangement is dropped (a panel was added since), and the stored positions
+// still bring the bar back to where it was put, with any Tag.
+void TstFormSave::movedToolBarComesBackWithoutArrangement_data() {
+    QTest::addColumn<int>("tag");
+    QTest::newRow("Tag 0") << 0;
+    QTest::newRow("Tag -1") << -1;
+    QTest::newRow("Tag -2") << -2;
+}
+
+void TstFormSave::movedToolBarComesBackWithoutArrangement() {
+    QFETCH(int, tag);
+    const auto zweiteLeiste = [tag](TestForm &t) {
+        auto *zwei = new QToolBar("Zwei", &t.form);
+        zwei->setObjectName("Bar_Zwei");
+        zwei->addAction("Zweite Leiste");
+        t.leiste->addAction("Erste Leiste");
+        t.form.addToolBar(Qt::TopToolBarArea, zwei);
+        t.komponenten << FormKomponente{FormKomponentenArt::Leiste, zwei};
+        t.leiste->setProperty("Tag", tag);
+        zwei->setProperty("Tag", tag);
+        t.form.show();
+        return zwei;
+    };
+    {
+        TestForm alt(false);
+        QToolBar *zwei = zweiteLeiste(alt);
+        QVERIFY(QTest::qWaitForWindowExposed(&alt.form));
+        QTRY_VERIFY(zwei->x() > alt.leiste->x());
+        alt.form.insertToolBar(alt.leiste, zwei); // dragged to the row's start
+        QTRY_VERIFY(zwei->x() < alt.leiste->x());
+        Form_SpeichereEinstellungen(&alt.form, alt.komponenten);
+    }
+    TestForm neu;
+    QToolBar *zwei = zweiteLeiste(neu);
+    QVERIFY(QTest::qWaitForWindowExposed(&neu.form));
+    QTRY_VERIFY(zwei->x() > neu.leiste->x()); // the design
+    Form_LadeEinstellungen(&neu.form, neu.komponenten);
+    QVERIFY(!dateiText(userFile()).contains("DockPanlesLayout"));
+    QTRY_VERIFY(zwei->x() < neu.leiste->x());
+    QCOMPARE(zwei->y(), neu.leiste->y());
+    QVERIFY(zwei->isVisible() && neu.leiste->isVisible());
+}
+
+// Loading leaves every panel of a tab container unclosable, tabs on top,
+// whatever the stored arrangement held.
+void TstFormSave::tabContainersCannotBeClosed() {
+    TestForm t;
+    for (QDockWidget *panel : {t.filter, t.zweites})
+        panel->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    t.form.tabifyDockWidget(t.filter, t.zweites);
+    t.form.setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::South);
+    Form_SpeichereEinstellungen(&t.form, t.komponenten);
+    Form_LadeEinstellungen(&t.form, t.komponenten);
+    QCOMPARE(t.form.tabifiedDockWidgets(t.filter), QList<QDockWidget *>{t.zweites});
+    QCOMPARE(t.form.tabPosition(Qt::LeftDockWidgetArea), QTabWidget::North);
+    for (QDockWidget *panel : {t.filter, t.zweites})
+        QCOMPARE(panel->features(), QDockWidget::DockWidgetMovable);
 }
 
 int main(int argc, char *argv[]) {

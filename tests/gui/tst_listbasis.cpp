@@ -9,8 +9,11 @@
 #include "core/Haupt.h"
 #include "framework/Form_MDI_Basis_Grid.h"
 #include "platform/GridFilterBox.h"
+#include "platform/GridNavigator.h"
+#include "platform/GridProxy.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
+#include "platform/GridZeilenAnzeiger.h"
 #include "platform/IniDatei.h"
 #include "platform/LayoutItem.h"
 
@@ -52,8 +55,11 @@ public:
     }
     void datenlesen() override {}
     void definieren() {
-        Ansicht_Setzen(
-            {.Einzelauswahl = true, .Suchfeld = true, .Filterzeile = false, .Fusszeile = true});
+        Ansicht_Setzen({.Einzelauswahl = true,
+                        .Suchfeld = true,
+                        .Filterzeile = false,
+                        .Fusszeile = true,
+                        .Navigatorknoepfe = false});
         Spalten_Setzen({{{.name = "View_Basis_Satz",
                           .fieldName = "satz",
                           .caption = "Rabatt",
@@ -68,6 +74,44 @@ public:
     }
     int name;
 };
+
+// Forty people in three towns: Bonn, Köln and Ulm in turn.
+QVector<QVector<QVariant>> vierzigZeilen() {
+    const QStringList orte{"Bonn", "Köln", "Ulm"};
+    QVector<QVector<QVariant>> zeilen;
+    for (int i = 0; i < 40; ++i)
+        zeilen.push_back({QString("Name %1").arg(i, 2, 10, QChar('0')), orte[i % 3]});
+    return zeilen;
+}
+
+QToolButton *navigatorKnopf(const ProbeListe &w, const QString &hinweis) {
+    for (QToolButton *knopf : w.Navigator_Basis->findChildren<QToolButton *>())
+        if (knopf->toolTip() == hinweis && knopf->accessibleName() == hinweis && knopf->isVisible())
+            return knopf;
+    return nullptr;
+}
+
+// The window on screen with the rows given.
+void zeigenMit(ProbeListe &w, int hoehe, const QVector<QVector<QVariant>> &zeilen) {
+    w.resize(700, hoehe);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.ds_Form->setRows({"name", "ort"}, zeilen);
+}
+
+// Clicks a row's tick box, as a person does with the mouse.
+void tickKlicken(ProbeListe &w, int zeile, Qt::KeyboardModifiers tasten = {}) {
+    auto *anzeiger = w.View_Basis_->findChild<GridZeilenAnzeiger *>();
+    const QRect box = anzeiger->tickRect(w.View_Basis_->viewRow(zeile));
+    QVERIFY2(!box.isEmpty(), qPrintable(QString("row %1 shows no tick box").arg(zeile)));
+    QTest::mouseClick(anzeiger, Qt::LeftButton, tasten, box.center());
+}
+
+void zeileKlicken(ProbeListe &w, int zeile, Qt::KeyboardModifiers tasten = {}) {
+    QTreeView *baum = w.View_Basis_->treeView();
+    const QRect platz = baum->visualRect(w.View_Basis_->viewRow(zeile).siblingAtColumn(w.name));
+    QTest::mouseClick(baum->viewport(), Qt::LeftButton, tasten, platz.center());
+}
 
 QString inhalt(const QString &pfad) {
     QFile f(pfad);
@@ -143,6 +187,32 @@ private slots:
         w.FilterText_1->clear();
         if (fehlerBild())
             QVERIFY(!fehlerBild()->isVisible()); // an empty field fits
+    }
+
+    // Like the modal base, a list window keeps the sizes of its layout items,
+    // controls and groups, and the layout file gives them back.
+    void layoutTeileInDerDatei() {
+        {
+            ProbeListe w;
+            w.resize(800, 500);
+            w.show();
+            QTRY_VERIFY(!w.FormRecord.FormNeu);
+            w.close();
+        }
+        const QString text = inhalt(user());
+        for (const char *teil : {"lc_BasisForm", "lc_BasisFilter", "lg_TreeList", "li_VorFilter_1",
+                                 "li_FilterText_1_Basis", "li_Filtertext_2", "li_FilterText_3"}) {
+            QVERIFY2(text.contains(QString("[%1]").arg(teil)), teil);
+            QVERIFY2(IniDatei(user()).readInteger(teil, "Width", 0) > 0, teil);
+        }
+        IniDatei datei(user());
+        datei.writeInteger("li_FilterText_3", "Width", 123);
+        datei.writeInteger("li_FilterText_3", "Height", 45);
+        datei.updateFile();
+        ProbeListe w;
+        w.show();
+        QTRY_VERIFY(!w.FormRecord.FormNeu);
+        QCOMPARE(w.li_FilterText_3->size(), QSize(123, 45)); // hidden: no layout overrides it
     }
 
     // The place holder at the right edge is hidden from the creation on.
@@ -338,6 +408,178 @@ private slots:
         }
         QCOMPARE(w.StatusPanel[1]->text(), danach);
         QCOMPARE(w.View_Basis_->selectedRowIndexes().size(), 0);
+    }
+
+    // The navigator's four buttons walk the rows as the list shows them:
+    // filtered, sorted or grouped; the info text follows the focused record.
+    void navigatorKnoepfe_data() {
+        QTest::addColumn<QString>("ansicht");
+        QTest::addColumn<int>("anzahl");
+        QTest::addColumn<QString>("erster");
+        QTest::addColumn<QString>("letzter");
+        QTest::newRow("ganz") << "" << 40 << "Name 00"
+                              << "Name 39";
+        QTest::newRow("gefiltert") << "Filter" << 14 << "Name 00"
+                                   << "Name 39";
+        QTest::newRow("absteigend sortiert") << "Sortiert" << 40 << "Name 39"
+                                             << "Name 00";
+        QTest::newRow("gruppiert nach Ort") << "Gruppiert" << 40 << "Name 00"
+                                            << "Name 38";
+    }
+    void navigatorKnoepfe() {
+        QFETCH(QString, ansicht);
+        QFETCH(int, anzahl);
+        QFETCH(QString, erster);
+        QFETCH(QString, letzter);
+        ProbeListe w;
+        zeigenMit(w, 400, vierzigZeilen());
+        const int ort = w.View_Basis_->columnByField("ort");
+        if (ansicht == "Filter")
+            w.View_Basis_->setColumnFilter(ort, GridFilterOperator::Gleich, "Bonn");
+        else if (ansicht == "Sortiert")
+            w.View_Basis_->sortBy(w.name, Qt::DescendingOrder);
+        else if (ansicht == "Gruppiert") {
+            w.View_Basis_->setGroupColumns({ort});
+            w.View_Basis_->expandAll();
+        }
+        QToolButton *anfang = navigatorKnopf(w, "Anfang");
+        QToolButton *zurueck = navigatorKnopf(w, "Seite zurück");
+        QToolButton *vor = navigatorKnopf(w, "Seite vor");
+        QToolButton *ende = navigatorKnopf(w, "Ende");
+        QVERIFY(anfang && zurueck && vor && ende);
+        for (QToolButton *knopf : {anfang, zurueck, vor, ende})
+            QVERIFY(!knopf->icon().isNull());
+        const auto fokusName = [&] { return w.Q_Form_Text("name"); };
+        const QString bis = QString(" von %1").arg(anzahl);
+        QTest::mouseClick(anfang, Qt::LeftButton);
+        tickKlicken(w, 1);
+        const QList<int> getickt = w.View_Basis_->selectedRowIndexes();
+
+        QTest::mouseClick(ende, Qt::LeftButton);
+        QCOMPARE(fokusName(), letzter);
+        QCOMPARE(w.View_Basis_->focusedRowIndex(), w.View_Basis_->viewRowCount() - 1);
+        QCOMPARE(w.Navigator_Info->text(), QString::number(anzahl) + bis);
+        QCOMPARE(w.View_Basis_->selectedRowIndexes(), getickt); // ticks stay as they were
+
+        QTest::mouseClick(anfang, Qt::LeftButton);
+        QCOMPARE(w.View_Basis_->focusedRowIndex(), 0);
+        if (ansicht != "Gruppiert") // a group row heads the grouped list
+            QCOMPARE(fokusName(), erster);
+
+        // A page forward moves by the rows in sight, and a page back returns.
+        QTest::mouseClick(anfang, Qt::LeftButton);
+        QTest::mouseClick(vor, Qt::LeftButton);
+        const int seite = w.View_Basis_->focusedRowIndex();
+        QVERIFY2(seite > 5, qPrintable(QString::number(seite)));
+        if (anzahl == 40)
+            QVERIFY2(seite < w.View_Basis_->viewRowCount() - 1, qPrintable(QString::number(seite)));
+        const int position = w.Navigator_Info->text().section(' ', 0, 0).toInt();
+        QVERIFY(position > 1 && position <= anzahl);
+        QTest::mouseClick(zurueck, Qt::LeftButton);
+        QCOMPARE(w.View_Basis_->focusedRowIndex(), 0);
+        QTest::mouseClick(ende, Qt::LeftButton);
+        QTest::mouseClick(zurueck, Qt::LeftButton);
+        QVERIFY(w.View_Basis_->focusedRowIndex() < w.View_Basis_->viewRowCount() - 5);
+    }
+
+    // A list's own settings hide the four buttons; the info text stays.
+    void navigatorOhneKnoepfe() {
+        ProbeListe w;
+        w.definieren();
+        w.show();
+        QVERIFY(!navigatorKnopf(w, "Anfang") && !navigatorKnopf(w, "Ende"));
+        QVERIFY(w.Navigator_Info->isVisible());
+        QVERIFY(!w.View_Basis_->hasSelectionTicks());
+        QVERIFY(!w.View_Basis_->isRowIndicatorVisible()); // the strip came with the ticks
+    }
+
+    // The ticks are the selection: a tick selects, Ctrl, Shift and Space
+    // select and tick, and "Selektiert:" counts them.
+    void haekchenAnDatenzeilen() {
+        ProbeListe w;
+        zeigenMit(w, 500, vierzigZeilen());
+        GridView *v = w.View_Basis_;
+        const auto selektiert = [&] { return w.StatusPanel[1]->text(); };
+        v->selectRows(0, 0);
+        tickKlicken(w, 1);
+        tickKlicken(w, 3);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({1, 3}));
+        QCOMPARE(selektiert(), QString("Selektiert: 2"));
+        QCOMPARE(v->tickState(1), std::optional(Qt::Checked));
+        QCOMPARE(v->tickState(2), std::optional(Qt::Unchecked));
+        QCOMPARE(w.Navigator_Info->text(), QString("4 von 40")); // the focus follows the tick
+        tickKlicken(w, 1);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({3}));
+
+        zeileKlicken(w, 5, Qt::ControlModifier);
+        QCOMPARE(v->tickState(5), std::optional(Qt::Checked));
+        zeileKlicken(w, 8, Qt::ShiftModifier);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({3, 5, 6, 7, 8}));
+        QCOMPARE(selektiert(), QString("Selektiert: 5"));
+
+        // Space ticks and unticks the focused row.
+        v->treeView()->setFocus();
+        QTest::keyClick(v->treeView(), Qt::Key_Down);
+        QCOMPARE(v->focusedRowIndex(), 9);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({9})); // a plain key selects as ever
+        QTest::keyClick(v->treeView(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(v->treeView(), Qt::Key_Space);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({9, 10}));
+        QCOMPARE(v->tickState(10), std::optional(Qt::Checked));
+        QTest::keyClick(v->treeView(), Qt::Key_Space);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({9}));
+        QCOMPARE(selektiert(), QString("Selektiert: 1"));
+
+        // A plain click selects one row, and its tick alone stays.
+        zeileKlicken(w, 2);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({2}));
+        QCOMPARE(v->tickState(9), std::optional(Qt::Unchecked));
+    }
+
+    // A group row's tick selects its records, shows partly ticked when some
+    // are, and a collapsed group opens to tick them; other ticks stay.
+    void haekchenAnGruppenzeilen() {
+        ProbeListe w;
+        zeigenMit(w, 600, vierzigZeilen().mid(0, 12)); // 4 per town
+        GridView *v = w.View_Basis_;
+        const int ort = v->columnByField("ort");
+        v->setGroupColumns({ort});
+        v->collapseAll();
+        QCOMPARE(v->viewRowCount(), 3);
+        const auto selektiert = [&] { return w.StatusPanel[1]->text(); };
+        v->selectRows(0, 0);
+
+        tickKlicken(w, 0); // Bonn: opens, its four records ticked
+        QCOMPARE(v->viewRowCount(), 7);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(v->tickState(0), std::optional(Qt::Checked));
+        QCOMPARE(v->tickState(5), std::optional(Qt::Unchecked)); // Köln
+        QCOMPARE(selektiert(), QString("Selektiert: 4"));
+
+        tickKlicken(w, 2);
+        QCOMPARE(v->tickState(0), std::optional(Qt::PartiallyChecked));
+        QCOMPARE(selektiert(), QString("Selektiert: 3"));
+        tickKlicken(w, 0); // partly ticked: all again
+        QCOMPARE(v->tickState(0), std::optional(Qt::Checked));
+
+        tickKlicken(w, 6); // Ulm opens below Köln; Bonn keeps its ticks
+        QCOMPARE(v->viewRowCount(), 11);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({1, 2, 3, 4, 7, 8, 9, 10}));
+        QCOMPARE(selektiert(), QString("Selektiert: 8"));
+        tickKlicken(w, 0); // all ticked: none
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({7, 8, 9, 10}));
+        QCOMPARE(v->tickState(0), std::optional(Qt::Unchecked));
+
+        // Space on the focused group row ticks the group; a click on the row
+        // itself only focuses it: a group row is never one more selected row.
+        zeileKlicken(w, 5, Qt::ControlModifier);
+        QCOMPARE(v->focusedRowIndex(), 5);
+        QCOMPARE(v->selectedRowIndexes(), QList<int>({7, 8, 9, 10}));
+        QTest::keyClick(v->treeView(), Qt::Key_Space);
+        QCOMPARE(v->tickState(5), std::optional(Qt::Checked));
+        QCOMPARE(v->focusedRowIndex(), 5);
+        QCOMPARE(selektiert(), QString("Selektiert: 8"));
+        QVERIFY(v->tickState(v->viewRowCount()) == std::nullopt);
     }
 
     // Headers, group rows and the filter box in the house styles, as painted.

@@ -111,6 +111,7 @@ def scenario_column_hidden_through_the_header_menu(s):
 
 def scenario_grouped_by_a_column_through_the_header_menu(s):
     program, page, orders = _one_order_listed(s)
+    find(page, "label", "1 von 1")  # the navigator's info, on the one order
     x, y, width, height = extents(orders.queryTable().getColumnHeader(column(orders, "Kunde")))
     program.ui.menu_at(lambda: pyatspi.Registry.generateMouseEvent(
         x + width // 2, y + height // 2, "b3c"), "Nach dieser Spalte gruppieren")
@@ -118,4 +119,6 @@ def scenario_grouped_by_a_column_through_the_header_menu(s):
     _, rows = rows_when(orders, lambda rows: len(rows) == 1 and rows[0][0].startswith("Kunde:"),
                         "the list grouped by its customer")
     assert rows[0][0] == "Kunde: Muster (1)" and not any(rows[0][1:]), rows
+    # The order inside the collapsed group stays the navigator's record.
+    find(page, "label", "1 von 1")
     quit_program(program)
