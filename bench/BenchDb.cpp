@@ -49,6 +49,19 @@ bool BenchDb::run(const QString &sql) {
     return false;
 }
 
+bool BenchDb::rechnungenAnlegen(int anzahl) {
+    return run(QStringLiteral(
+                   "insert into auftrag (art, r_art, status, nummer, r_datum, created_at, name, "
+                   "bauvorhaben, summe, netto, mwst_wert, brutto, r_bezahlt) "
+                   "select 'R', 'R', case when g % 10 = 0 then 1 else 4 end, "
+                   "case when g % 10 = 0 then null else 2630000 + g end, "
+                   "case when g % 10 = 0 then null else current_date - (g % 365) end, "
+                   "current_date - (g % 365), 'Kunde ' || (g % 3000), 'Projekt ' || g, "
+                   "100 + g % 1000, 100 + g % 1000, 19, 119 + g % 1000, g % 2 "
+                   "from generate_series(1, %1) g; analyze auftrag;")
+                   .arg(anzahl));
+}
+
 PGresult *BenchDb::exec(const QString &sql, const QStringList &values) {
     std::vector<QByteArray> texts;
     for (const QString &value : values)

@@ -27,9 +27,13 @@ public:
     BenchDb &operator=(const BenchDb &) = delete;
 
     bool ok() const { return m_raw != nullptr; }
+    QString name() const { return m_name; }
     QSqlDatabase db() const { return m_db; }
     // Runs several statements; false, and the error on stdout, when one fails.
     bool run(const QString &sql);
+    // `anzahl` invoices, every tenth a draft without number, their dates spread
+    // over the last twelve months, so that the invoice list shows every one.
+    bool rechnungenAnlegen(int anzahl);
 
     // Executes `sql` with $1, $2, ... bound to `values` and reads every value
     // as text, as any client must; milliseconds, and the row count in `rows`.

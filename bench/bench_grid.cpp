@@ -1,18 +1,22 @@
 // Grid figures for lists shaped like the invoice list, at 10,000, 100,000 and
-// 1,000,000 rows (or the row counts given as arguments): filling, the find
-// panel, sorting by a text column, grouping by it and expanding, each the
-// median of several runs in one process. The XLSX export is measured as a
-// person meets it, the first in a fresh process, beside libxlsxwriter writing
-// the same cells alone (xlsx_allein), in turns. On the cluster of
-// scripts/bench a list window fills through its filter run (`Filtern`) in
-// turns with a raw libpq fetch of the same statement, and the resident memory
-// per row of the filled window is set beside that of the libpq result alone;
-// `--db-only` runs that part alone.
+// 1,000,000 rows (or the row counts given as arguments): filling from memory,
+// the find panel, sorting by a text column, grouping by it (and its growth per
+// tenfold rows beside the baseline's) and expanding, each the median of
+// several runs in one process in turns with a plain QTreeView. On the cluster
+// of scripts/bench: the invoice list opened as a person opens it, over as many
+// invoices of its view, in turns with a raw libpq fetch of the statement it
+// ran, and the resident memory per row of the open window beside that of the
+// libpq result alone (`--db-only` runs that part alone); the XLSX export of a
+// list filled from the database, the first in a fresh process, beside
+// libxlsxwriter writing the same cells alone (xlsx_allein), in turns.
 
 #include "BenchDb.h"
+#include "ListeOeffnen.h"
 #include "SchlichteListe.h"
 
 #include "core/Anwendung.h"
+#include "core/Data_Global.h"
+#include "core/Data_Lookup.h"
 #include "core/Format.h"
 #include "core/Global.h"
 #include "framework/Form_MDI_Basis_Grid.h"
@@ -20,6 +24,7 @@
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "platform/GridXlsxExport.h"
+#include "records/Rechnung.h"
 
 #include <QApplication>
 #include <QDate>
@@ -228,24 +233,25 @@ QString speicherOrdner() {
     return {};
 }
 
-// In a fresh process: the rows in a grid as a person sees the list, then the
-// export, timed alone; prints its milliseconds.
-int exportKind(QApplication &app, int n, const QString &pfad) {
-    const auto daten = rechnungen(n);
-    GridRowsModel model;
-    Grid grid;
-    auto *view = grid.addView(new GridView);
-    spalten(*view);
-    view->setFooterVisible(true);
-    grid.resize(1200, 700);
-    grid.show();
-    model.setRows(Felder, daten);
-    view->setSourceModel(&model);
+// In a fresh process: the list over the table of bench_grid's rows in
+// database `bank`, filled by its filter run and shown, then the export, timed
+// alone; prints its milliseconds.
+int exportKind(QApplication &app, const QString &bank, const QString &pfad) {
+    RGlobal.SQL_Server =
+        TestDatabase::connect(bank, QString::fromLatin1(TDM_Global::VerbindungsName));
+    if (!RGlobal.SQL_Server.isOpen()) {
+        std::fprintf(stderr, "cannot open the database %s\n", qPrintable(bank));
+        return 1;
+    }
+    RechnungsListe liste;
+    liste.resize(1200, 700);
+    liste.show();
+    liste.Filtern();
     app.processEvents();
     QElapsedTimer uhr;
     uhr.start();
     QString fehler;
-    if (!gridXlsxSchreiben(*view, pfad, &fehler)) {
+    if (!gridXlsxSchreiben(*liste.View_Basis_, pfad, &fehler)) {
         std::fprintf(stderr, "%s\n", qPrintable(fehler));
         return 1;
     }
@@ -269,7 +275,9 @@ double kind(const QString &programm, const QStringList &argumente, const QString
     return ms;
 }
 
-void exportieren(const std::vector<int> &groessen) {
+// The export of the list filled from the database, `n` rows of the table
+// that holds the values xlsx_allein writes.
+void exportieren(BenchDb &bank, const std::vector<int> &groessen) {
     QTemporaryDir ordner;
     const QString selbst = QCoreApplication::applicationFilePath();
     const QString allein = QFileInfo(selbst).dir().filePath("xlsx_allein");
@@ -278,13 +286,16 @@ void exportieren(const std::vector<int> &groessen) {
     for (int n : groessen) {
         if (n < 100000)
             continue;
+        if (!bank.run("drop table if exists bench_rechnung") ||
+            !bank.run(QString::fromLatin1(TabelleSql).arg(n)))
+            return;
         qint64 exportGroesse = 0, alleinGroesse = 0;
         const QString zahl = QString::number(n);
         const Bench::Paare p = Bench::paare(
             5,
             [&] {
                 const QString datei = ordner.filePath("export.xlsx");
-                return kind(selbst, {"--export", zahl, datei}, datei, &exportGroesse);
+                return kind(selbst, {"--export", bank.name(), datei}, datei, &exportGroesse);
             },
             [&] {
                 const QString datei = ordner.filePath("allein.xlsx");
@@ -314,53 +325,55 @@ void exportieren(const std::vector<int> &groessen) {
     }
 }
 
-void datenbank(const std::vector<int> &groessen) {
-    BenchDb bank(QStringLiteral("b_grid"));
-    if (!bank.ok())
-        return;
-    const QString sql = RechnungsListe::Basis + "\r\n" + RechnungsListe::Reihenfolge;
+// The invoice list as a person opens it, over `n` invoices of its view: a new
+// window each time, its first-load timer left to run, up to its rows painted,
+// less the timer's designed interval; in turns with a raw libpq fetch of the
+// statement it ran. The resident memory per row of the filled window beside
+// that of the libpq result alone.
+void listenFuellung(BenchDb &bank, const std::vector<int> &groessen) {
     for (int n : groessen) {
-        if (!bank.run("drop table if exists bench_rechnung") ||
-            !bank.run(QString::fromLatin1(TabelleSql).arg(n)))
+        if (!bank.run("truncate auftrag") || !bank.rechnungenAnlegen(n))
             return;
-        bank.rawFetch(sql); // warms the server's caches for both sides
+        const auto neu = [] { return new TForm_Rechnung; };
+        std::unique_ptr<TForm_Basis_MDI_Grid> fenster = Bench::listeOeffnen(neu).fenster;
+        QStringList werte;
+        const QString sql = BenchDb::statement(*fenster, werte);
+        fenster.reset();
+        bank.rawFetch(sql, werte); // warms the server's caches for both sides
         PGresult *roh = nullptr;
         const auto [rohHalten, rohSpitze] = Bench::resident([&] {
-            roh = bank.rawResult(sql);
+            roh = bank.rawResult(sql, werte);
             return PQntuples(roh);
         });
         PQclear(roh);
-        std::unique_ptr<RechnungsListe> fenster;
         const auto [halten, spitze] = Bench::resident([&] {
-            fenster = std::make_unique<RechnungsListe>();
-            fenster->resize(1200, 700);
-            fenster->show();
-            fenster->Filtern();
-            QApplication::processEvents();
+            fenster = Bench::listeOeffnen(neu).fenster;
             return fenster->View_Basis_->recordCount();
         });
         const int zeilen = fenster->View_Basis_->recordCount();
         const Bench::Paare p = Bench::paare(
             5,
             [&] {
-                QElapsedTimer uhr;
-                uhr.start();
-                fenster->Filtern();
-                QApplication::processEvents(); // the grid paints its first rows
-                return Bench::ms(uhr);
+                fenster.reset();
+                Bench::Geoeffnet o = Bench::listeOeffnen(neu);
+                const double ms = o.ohneIntervall();
+                fenster = std::move(o.fenster);
+                return ms;
             },
-            [&] { return bank.rawFetch(sql); });
-        const QByteArray name =
-            "list fill through the database, " + QByteArray::number(zeilen) + " rows";
+            [&] { return bank.rawFetch(sql, werte); });
+        const QByteArray name = "invoice list opened, new window to rows painted less the "
+                                "first-load interval, " +
+                                QByteArray::number(zeilen) + " rows";
         Bench::figure(name.constData(), p, "ms", "<= 1.5x raw fetch", p.ratio() <= 1.5);
         // Below 100,000 rows the window's own fixed memory outweighs the rows.
         const bool mitZiel = zeilen >= 100000;
-        Bench::figure((name + ", resident bytes per row after the fill").constData(), halten,
+        Bench::figure((name + ", resident bytes per row after the open").constData(), halten,
                       "bytes", rohHalten,
                       mitZiel ? "<= 400 bytes" : "- (the window's own outweighs)",
                       !mitZiel || halten <= 400);
         Bench::figure((name + ", peak resident bytes per row").constData(), spitze, "bytes",
                       rohSpitze, "-", true);
+        fenster.reset();
     }
 }
 
@@ -380,7 +393,7 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--export") && i + 2 < argc)
-            return exportKind(app, QString(argv[i + 1]).toInt(),
+            return exportKind(app, QString::fromLocal8Bit(argv[i + 1]),
                               QString::fromLocal8Bit(argv[i + 2]));
         if (argument == QLatin1String("--db-only"))
             nurDatenbank = true;
@@ -396,6 +409,7 @@ int main(int argc, char **argv) {
         zeigen << int(Felder.indexOf(QString::fromLatin1(feld)));
     const int kunde = int(Felder.indexOf(QStringLiteral("Kundenname")));
 
+    std::map<int, Bench::Paare> gruppieren;
     for (int n : nurDatenbank ? std::vector<int>() : groessen) {
         const auto daten = rechnungen(n);
         std::vector<std::vector<double>> zeiten, basis;
@@ -419,6 +433,8 @@ int main(int argc, char **argv) {
                     Bench::median(p.a), "ms", 0, "-", true);
                 continue;
             }
+            if (s == 4)
+                gruppieren[n] = p;
             // Find, sort and group have a goal; the other steps are shown beside the same baseline.
             const bool ziel = s == 1 || s == 3 || s == 4;
             const QByteArray name = QByteArray(Schritte[s]) + ", " + QByteArray::number(n) +
@@ -428,10 +444,23 @@ int main(int argc, char **argv) {
         }
         std::fflush(stdout);
     }
-    if (!nurDatenbank) {
-        exportieren(groessen);
+    // Grouping grows per tenfold rows no more than the plain view's grouping does.
+    for (auto it = gruppieren.begin(); it != gruppieren.end() && std::next(it) != gruppieren.end();
+         ++it) {
+        const Bench::Paare &klein = it->second, &gross = std::next(it)->second;
+        const double e = Bench::median(gross.a) / Bench::median(klein.a);
+        const double b = Bench::median(gross.b) / Bench::median(klein.b);
+        const QByteArray name = "group by Kunde, growth from " + QByteArray::number(it->first) +
+                                " to " + QByteArray::number(std::next(it)->first) + " rows";
+        Bench::figure(name.constData(), e, "x", b, "<= the baseline's growth", e <= b);
     }
 
-    datenbank(groessen);
+    BenchDb bank(QStringLiteral("b_grid"));
+    if (!bank.ok())
+        return 1;
+    DM_Lookup = new TDM_Lookup(&app);
+    listenFuellung(bank, groessen);
+    if (!nurDatenbank)
+        exportieren(bank, groessen);
     return 0;
 }

@@ -7,6 +7,7 @@
 // over a warm connection, five pairs, and the goal beside each figure.
 
 #include "bench/BenchDb.h"
+#include "bench/ListeOeffnen.h"
 
 #include "core/Data_Lookup.h"
 #include "core/Global.h"
@@ -25,18 +26,6 @@
 #include <memory>
 
 namespace {
-
-// Every tenth invoice a draft without number; dates spread over the last
-// twelve months.
-const char *const Rechnungen =
-    "insert into auftrag (art, r_art, status, nummer, r_datum, created_at, name, "
-    "bauvorhaben, summe, netto, mwst_wert, brutto, r_bezahlt) "
-    "select 'R', 'R', case when g % 10 = 0 then 1 else 4 end, "
-    "case when g % 10 = 0 then null else 2630000 + g end, "
-    "case when g % 10 = 0 then null else current_date - (g % 365) end, "
-    "current_date - (g % 365), 'Kunde ' || (g % 3000), 'Projekt ' || g, "
-    "100 + g % 1000, 100 + g % 1000, 19, 119 + g % 1000, g % 2 "
-    "from generate_series(1, 100000) g; analyze auftrag;";
 
 constexpr int Runs = 5;
 constexpr double GoalRatio = 1.5;    // the window beside the raw fetch
@@ -69,72 +58,31 @@ void measure(BenchDb &bank, TForm_Rechnung &w, const QString &label,
     std::fflush(stdout);
 }
 
-// Stamps the moment the first-load timer fires, before the window's own slot runs.
-class Zeitnehmer : public QObject {
-public:
-    explicit Zeitnehmer(const QElapsedTimer &uhr) : m_uhr(uhr) {}
-    double feuer = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::Timer)
-            feuer = Bench::ms(m_uhr);
-        return false;
-    }
-
-private:
-    const QElapsedTimer &m_uhr;
-};
-
-struct Oeffnen {
-    std::unique_ptr<TForm_Rechnung> w;
-    double bisFeuer = 0, gesamt = 0;
-};
-
-// A new window as the user opens the list, up to its rows painted, the
-// first-load timer left to run.
-Oeffnen oeffnen() {
-    Oeffnen o;
-    QElapsedTimer uhr;
-    Zeitnehmer zeitnehmer(uhr);
-    uhr.start();
-    o.w = std::make_unique<TForm_Rechnung>();
-    o.w->Timer_FirstStart->installEventFilter(&zeitnehmer);
-    bool geladen = false; // after the window's own slot, which loads the rows
-    QObject::connect(o.w->Timer_FirstStart, &QTimer::timeout, &zeitnehmer,
-                     [&geladen] { geladen = true; });
-    o.w->resize(1200, 800);
-    o.w->show();
-    o.w->datenlesen();
-    while (!geladen)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QApplication::processEvents(); // the grid paints its first rows
-    o.gesamt = Bench::ms(uhr);
-    o.bisFeuer = zeitnehmer.feuer;
-    o.w->Timer_FirstStart->removeEventFilter(&zeitnehmer);
-    return o;
+// A new window as the user opens the list, up to its rows painted.
+Bench::Geoeffnet oeffnen() {
+    return Bench::listeOeffnen([] { return new TForm_Rechnung; });
 }
 
 // Every run a new window; the process's first open apart, since it also pays
 // for what a process does once.
 void firstOpen(BenchDb &bank) {
     int shown = 0;
-    std::unique_ptr<TForm_Rechnung> last;
+    std::unique_ptr<TForm_Basis_MDI_Grid> last;
     const auto [held, rawHeld] = [&] {
-        const Oeffnen first = oeffnen();
+        const Bench::Geoeffnet first = oeffnen();
         std::printf("%-30s %7.1f ms, the process's first, %.1f ms of it to the timer\n",
                     "first open (new window)", first.gesamt, first.bisFeuer);
         QStringList values;
-        const QString sql = BenchDb::statement(*first.w, values);
+        const QString sql = BenchDb::statement(*first.fenster, values);
         PGresult *result = nullptr;
         const auto raw = Bench::resident([&] {
             result = bank.rawResult(sql, values);
             return PQntuples(result);
         });
         PQclear(result);
-        std::unique_ptr<TForm_Rechnung> w;
+        std::unique_ptr<TForm_Basis_MDI_Grid> w;
         const auto window = Bench::resident([&] {
-            w = oeffnen().w;
+            w = oeffnen().fenster;
             return w->View_Basis_->recordCount();
         });
         return std::pair{window, raw};
@@ -144,11 +92,11 @@ void firstOpen(BenchDb &bank) {
         Runs,
         [&] {
             last.reset();
-            Oeffnen o = oeffnen();
+            Bench::Geoeffnet o = oeffnen();
             total.push_back(o.gesamt);
             toTimer.push_back(o.bisFeuer);
-            shown = o.w->View_Basis_->recordCount();
-            last = std::move(o.w);
+            shown = o.fenster->View_Basis_->recordCount();
+            last = std::move(o.fenster);
             return total.back() - toTimer.back();
         },
         [&] { return bank.rawFetch(*last); });
@@ -177,7 +125,7 @@ int main(int argc, char **argv) {
     Bench::offscreen();
     QApplication app(argc, argv);
     BenchDb bank(QStringLiteral("b_rechnungsliste"));
-    if (!bank.ok() || !bank.run(QString::fromLatin1(Rechnungen)))
+    if (!bank.ok() || !bank.rechnungenAnlegen(100000))
         return 1;
     QTemporaryDir ordner;
     RLWL.INI = ordner.path() + "/";

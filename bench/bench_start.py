@@ -3,8 +3,9 @@
 with no upgrade pending, in turns with a bare Qt dialog linked to the same
 libraries (build/bench/leerer_dialog), started and watched the same way:
 
-  - from the process start to the login dialog shown, beside the start
-    sequence's fixed pauses plus the bare dialog's start to shown;
+  - from the process start to the login dialog shown, less the start
+    sequence's fixed pauses, beside the bare dialog's start to shown: what a
+    person waits beyond the design's pauses;
   - from a click on "Anmelden" to the main window painted on the screen,
     beside the bare dialog's click to its empty main window of the same size
     painted;
@@ -226,12 +227,14 @@ def main():
             subprocess.run([os.path.join(ROOT, "scripts", "pg_cluster"), "stop", cluster])
             subprocess.run(["rm", "-rf", cluster])
     print("%d pairs after one warm-up that upgraded the database" % args.runs)
-    figure("process start to login dialog shown (baseline: the %.2f s of pauses + the bare "
-           "dialog's start)" % PAUSES_TO_LOGIN, [r[0] * 1000 for r in runs],
-           [(PAUSES_TO_LOGIN + b[0]) * 1000 for b in bare_runs], "ms", "-", None)
+    figure("process start to login dialog shown less its %.2f s of fixed pauses (baseline: the "
+           "bare dialog's start)" % PAUSES_TO_LOGIN,
+           [(r[0] - PAUSES_TO_LOGIN) * 1000 for r in runs], [b[0] * 1000 for b in bare_runs],
+           "ms", "ratio <= %.1f" % GOAL_RATIO, GOAL_RATIO)
     figure("the start's own work, process start to login dialog shown in development mode less "
            "its %.2f s first tick (baseline: the bare dialog's start)" % FIRST_TICK,
-           [w * 1000 for w in work], [b[0] * 1000 for b in bare_runs], "ms", "-", None)
+           [w * 1000 for w in work], [b[0] * 1000 for b in bare_runs], "ms",
+           "ratio <= %.1f" % GOAL_RATIO, GOAL_RATIO)
     print("bare dialog: process start to shown %s" % spread([b[0] * 1000 for b in bare_runs],
                                                               "ms"))
     sizes = {r[2] for r in runs} | {b[2] for b in bare_runs}

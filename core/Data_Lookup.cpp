@@ -6,6 +6,7 @@
 #include "platform/LookupCombo.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -22,7 +23,6 @@ TDM_Lookup *DM_Lookup = nullptr;
 namespace {
 
 const char *const PflichtEigenschaft = "merovinPflicht";
-const char *const GrundeinstellungEigenschaft = "merovinGrundeinstellung";
 
 QFont tahoma(int pixel, bool fett, bool unterstrichen = false, bool kursiv = false) {
     QFont f(QStringLiteral("Liberation Sans"));
@@ -164,11 +164,35 @@ bool TDM_Lookup::Ist_Pflicht_Look(const QWidget *caption) {
     return caption->property(PflichtEigenschaft).toBool();
 }
 
-void TDM_Lookup::SetzeKomponentenGrundeinstellung(QWidget *form) {
-    if (!form->property(GrundeinstellungEigenschaft).toBool()) {
-        form->setStyleSheet(form->styleSheet() + EditStil);
-        form->setProperty(GrundeinstellungEigenschaft, true);
+void TDM_Lookup::Setze_Hausfarben(QWidget *form) {
+    // Each edit gets the sheet of its own, and each list's viewport for the cell
+    // editors it makes later: on the form, the sheet would re-polish every widget
+    // and paint every one through itself. An edit's own sheet stays; the edits
+    // inside another (a spin box's or combo's line) follow their parent's.
+    const auto istEdit = [](const QWidget *w) {
+        return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+               qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+               qobject_cast<const QAbstractSpinBox *>(w);
+    };
+    const auto eingebettet = [&](const QWidget *w) {
+        for (const QWidget *p = w->parentWidget(); p && p != form; p = p->parentWidget())
+            if (istEdit(p))
+                return true;
+        return false;
+    };
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        QWidget *ziel = w;
+        if (const auto *liste = qobject_cast<QAbstractItemView *>(w))
+            ziel = liste->viewport();
+        else if (!istEdit(w))
+            continue;
+        if (ziel->styleSheet().isEmpty() && !eingebettet(ziel))
+            ziel->setStyleSheet(EditStil);
     }
+}
+
+void TDM_Lookup::SetzeKomponentenGrundeinstellung(QWidget *form) {
+    Setze_Hausfarben(form);
     for (QToolBar *leiste : form->findChildren<QToolBar *>()) {
         leiste->setMovable(false);
         leiste->setFloatable(false);

@@ -39,6 +39,8 @@ public:
 
     // Applies the house settings to every widget of a form, each time its layout is read.
     static void SetzeKomponentenGrundeinstellung(QWidget *form);
+    // The house colours of every edit of a form, and of the cell editors its lists make.
+    static void Setze_Hausfarben(QWidget *form);
 
 signals:
     void Neu_Gelesen(const QString &name);

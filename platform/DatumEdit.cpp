@@ -1,6 +1,7 @@
 #include "platform/DatumEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,18 +13,9 @@
 #include <QVBoxLayout>
 
 DatumEdit::DatumEdit(QWidget *parent, bool mitZeit) : QLineEdit(parent), m_mitZeit(mitZeit) {
-    m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setFrameShape(QFrame::StyledPanel);
-    m_popup->installEventFilter(this);
-    auto *rahmen = new QVBoxLayout(m_popup);
-    rahmen->setContentsMargins(0, 0, 0, 0);
-    m_kalender = new QCalendarWidget(m_popup);
-    rahmen->addWidget(m_kalender);
-    connect(m_kalender, &QCalendarWidget::clicked, this,
-            [this](QDate tag) { kalenderWahl(QDateTime(tag, QTime(0, 0))); });
-    connect(m_kalender, &QCalendarWidget::activated, this,
-            [this](QDate tag) { kalenderWahl(QDateTime(tag, QTime(0, 0))); });
-    m_knopf = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    // The style draws its arrow from a picture file each time it is asked.
+    static const QIcon pfeil = QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
+    m_knopf = addAction(pfeil, QLineEdit::TrailingPosition);
     m_knopf->setToolTip(QStringLiteral("Kalender"));
     connect(m_knopf, &QAction::triggered, this, &DatumEdit::kalenderZeigen);
     // Not textEdited: a text set through the accessibility interface is the user's too.
@@ -143,6 +135,31 @@ void DatumEdit::Grundeinstellung() {
     }
     if (fehler().isEmpty())
         zeigen();
+    m_grundeinstellung = true;
+    if (m_kalender)
+        kalenderAusstatten();
+}
+
+QCalendarWidget *DatumEdit::calendarWidget() {
+    if (m_kalender)
+        return m_kalender;
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_popup->installEventFilter(this);
+    auto *rahmen = new QVBoxLayout(m_popup);
+    rahmen->setContentsMargins(0, 0, 0, 0);
+    m_kalender = new QCalendarWidget(m_popup);
+    rahmen->addWidget(m_kalender);
+    connect(m_kalender, &QCalendarWidget::clicked, this,
+            [this](QDate tag) { kalenderWahl(QDateTime(tag, QTime(0, 0))); });
+    connect(m_kalender, &QCalendarWidget::activated, this,
+            [this](QDate tag) { kalenderWahl(QDateTime(tag, QTime(0, 0))); });
+    if (m_grundeinstellung)
+        kalenderAusstatten();
+    return m_kalender;
+}
+
+void DatumEdit::kalenderAusstatten() {
     if (m_kalender->objectName() == QStringLiteral("DatumEdit_Kalender"))
         return; // applied before: each reading of a layout applies the settings again
     m_kalender->setObjectName(QStringLiteral("DatumEdit_Kalender"));
@@ -172,6 +189,7 @@ void DatumEdit::kalenderZeigen() {
     QTextCharFormat markiert;
     markiert.setFontWeight(QFont::Bold);
     markiert.setFontUnderline(true);
+    calendarWidget();
     m_kalender->setDateTextFormat(QDate(), QTextCharFormat());
     m_kalender->setDateTextFormat(QDate::currentDate(), markiert);
     if (istLeer())

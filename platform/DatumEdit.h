@@ -31,7 +31,8 @@ public:
     void Grundeinstellung();
     QString displayFormat() const;
     bool calendarPopup() const { return true; }
-    QCalendarWidget *calendarWidget() const { return m_kalender; }
+    // Made at its first use: a form of many date fields need not build their calendars.
+    QCalendarWidget *calendarWidget();
     // Opens the calendar below the field (also Alt+Down or F4); not while read-only.
     void kalenderZeigen();
 
@@ -65,14 +66,17 @@ private:
     void nehmen(const QDateTime &wert);
     // A choice of the calendar or its buttons: the popup closes first.
     void kalenderWahl(const QDateTime &wert);
+    // The house settings' part of the calendar, once it exists.
+    void kalenderAusstatten();
 
     bool m_mitZeit;
     QDateTime m_wert;
     QDateTime m_vorher; // the value when the field was entered
     QString m_feldName;
     EingabeUrteil m_urteil{this};
-    QFrame *m_popup;
+    QFrame *m_popup = nullptr;
     QAction *m_knopf;
-    QCalendarWidget *m_kalender;
-    bool m_zeigend = false; // the edit itself shows its value
+    QCalendarWidget *m_kalender = nullptr;
+    bool m_zeigend = false;          // the edit itself shows its value
+    bool m_grundeinstellung = false; // the house settings apply to the calendar
 };

@@ -192,7 +192,7 @@ struct GridGruppierung::Sammlung {
     }
 };
 
-void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
+void GridGruppierung::summenNeu() {
     QList<int> zahlen;
     const bool gruppen = m_gruppen.size() > 1;
     for (int i = 0; i < m_spalten.size(); ++i)
@@ -204,68 +204,64 @@ void GridGruppierung::summenNeu(const QVector<int> &sortiert) {
             }
     m_zellen.zahlenVorbereiten(zahlen);
 
-    // One collection per level, reused from group to group: a list of many
-    // small groups allocates nothing per group.
     const int spalten = int(m_spalten.size());
-    std::vector<std::vector<Sammlung>> ebenen(size_t(tiefe()) + 1,
-                                              std::vector<Sammlung>(size_t(spalten)));
-    if (m_fuss) {
+    // What the footer takes from the groups' collections, by column.
+    std::vector<std::optional<Sammlung>> ausGruppen(static_cast<size_t>(spalten));
+    if (m_fuss && gruppen) {
         QVector<int> summiert; // the columns with a group sum
         for (int i = 0; i < spalten; ++i)
             if (m_spalten[i].groupSumme != GridSumme::Keine)
                 summiert << i;
-        for (int u : std::as_const(m_gruppen[0].untergruppen))
-            summieren(u, ebenen, summiert);
+        std::vector<QVector<std::optional<GridZahl>>> werte(size_t(m_gruppen.size()));
+        std::vector<Sammlung> je(size_t(m_gruppen.size()));
+        for (int i : std::as_const(summiert)) {
+            const GridSumme art = m_spalten[i].groupSumme;
+            std::fill(je.begin(), je.end(), Sammlung{});
+            sammeln(je, i, art, false);
+            // A subgroup comes after its parent: from the last group back, each
+            // has all of its subgroups' records when it is added to its parent.
+            for (qsizetype g = m_gruppen.size() - 1; g > 0; --g) {
+                werte[size_t(g)] << je[size_t(g)].ergebnis(art);
+                je[size_t(m_gruppen[g].parent)].dazu(je[size_t(g)]);
+            }
+            ausGruppen[size_t(i)] = je[0];
+        }
+        for (qsizetype g = 1; g < m_gruppen.size(); ++g)
+            m_gruppen[g].summen = GridSummen(summiert, std::move(werte[size_t(g)]));
     }
     // The footer covers every shown record. Where it sums as the groups do,
-    // it adds up their collections instead of reading every record again.
-    std::vector<Sammlung> &wurzel = ebenen[0];
+    // it takes what they collected instead of reading every record again.
     QVector<int> fussSpalten;
     QVector<std::optional<GridZahl>> fuss;
     for (int i = 0; i < spalten; ++i) {
         const GridSumme art = m_spalten[i].footerSumme;
         if (art == GridSumme::Keine)
             continue;
-        if (!gruppen || art != m_spalten[i].groupSumme) {
-            wurzel[size_t(i)] = Sammlung{}; // holds what the groups summed otherwise
-            sammeln(wurzel[size_t(i)], sortiert, i, art);
-        }
+        std::vector<Sammlung> wurzel(1);
+        if (ausGruppen[size_t(i)] && art == m_spalten[i].groupSumme)
+            wurzel[0] = *ausGruppen[size_t(i)];
+        else
+            sammeln(wurzel, i, art, true);
         fussSpalten << i;
-        fuss << wurzel[size_t(i)].ergebnis(art);
+        fuss << wurzel[0].ergebnis(art);
     }
     m_gruppen[0].summen = GridSummen(fussSpalten, fuss);
 }
 
-void GridGruppierung::sammeln(Sammlung &sammlung, const QVector<int> &zeilen, int spalte,
-                              GridSumme art) const {
-    if (art == GridSumme::Anzahl) {
-        sammlung.zeilen += zeilen.size(); // the cells' values do not matter
-        return;
+// Reads the records in their order in the source, not the shown one: the
+// numbers lie in that order, and a group's records may lie far apart.
+void GridGruppierung::sammeln(std::vector<Sammlung> &je, int spalte, GridSumme art,
+                              bool nurWurzel) const {
+    for (qsizetype r = 0; r < m_gruppeVon.size(); ++r) {
+        const int g = m_gruppeVon[r];
+        if (g < 0)
+            continue; // filtered out
+        Sammlung &sammlung = je[nurWurzel ? 0 : size_t(g)];
+        if (art == GridSumme::Anzahl)
+            ++sammlung.zeilen; // the cells' values do not matter
+        else
+            sammlung.nehmen(m_zellen.zahl(int(r), spalte), art);
     }
-    for (int r : zeilen)
-        sammlung.nehmen(m_zellen.zahl(r, spalte), art);
-}
-
-// Sums a group (its own records, then what its subgroups add) into its
-// level's collection and adds that to the parent's.
-void GridGruppierung::summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen,
-                                const QVector<int> &summiert) {
-    GridGruppe &g = m_gruppen[gruppe];
-    std::vector<Sammlung> &sammlung = ebenen[size_t(g.level) + 1];
-    std::vector<Sammlung> &oben = ebenen[size_t(g.level)];
-    for (int i : summiert) {
-        sammlung[size_t(i)] = Sammlung{};
-        sammeln(sammlung[size_t(i)], g.zeilen, i, m_spalten[i].groupSumme);
-    }
-    for (int u : std::as_const(g.untergruppen))
-        summieren(u, ebenen, summiert);
-    QVector<std::optional<GridZahl>> summen;
-    summen.reserve(summiert.size());
-    for (int i : summiert) {
-        summen << sammlung[size_t(i)].ergebnis(m_spalten[i].groupSumme);
-        oben[size_t(i)].dazu(sammlung[size_t(i)]);
-    }
-    g.summen = GridSummen(summiert, std::move(summen));
 }
 
 std::optional<GridZahl> GridSummen::value(int spalte) const {

@@ -61,7 +61,7 @@ public:
 
     void bilden(const QVector<int> &sortiert, const QList<int> &spalten,
                 GridDatumsGruppierung modus);
-    void summenNeu(const QVector<int> &sortiert);
+    void summenNeu();
 
     const QVector<GridGruppe> &gruppen() const { return m_gruppen; }
     const GridGruppe &gruppe(int i) const { return m_gruppen[i]; }
@@ -73,9 +73,8 @@ private:
     qint64 gleichheit(int zeile, int spalte) const;
     QString gruppenWert(int zeile, int spalte, QString *schluessel) const;
     struct Sammlung; // what one column's summary needs of a set of records
-    void sammeln(Sammlung &sammlung, const QVector<int> &zeilen, int spalte, GridSumme art) const;
-    void summieren(int gruppe, std::vector<std::vector<Sammlung>> &ebenen,
-                   const QVector<int> &summiert);
+    // Into each shown record's group of the last level, or all into the first.
+    void sammeln(std::vector<Sammlung> &je, int spalte, GridSumme art, bool nurWurzel) const;
 
     const GridZellen &m_zellen;
     const QVector<GridColumn> &m_spalten;

@@ -166,7 +166,7 @@ void GridProxy::rebuild() {
     m_sortierung.sortieren(m_sortiert, schluessel);
 
     m_gruppierung.bilden(m_sortiert, m_gruppenSpalten, m_datumsGruppierung);
-    m_gruppierung.summenNeu(m_sortiert);
+    m_gruppierung.summenNeu();
     sichtbarNeu();
     endResetModel();
     emit rebuilt();
@@ -176,7 +176,7 @@ void GridProxy::rebuild() {
 void GridProxy::quelleGeaendert(const QModelIndex &oben, const QModelIndex &unten) {
     // Edits in place keep the row order; only the sums follow at once.
     m_zellen.verwerfen();
-    m_gruppierung.summenNeu(m_sortiert);
+    m_gruppierung.summenNeu();
     for (int r = oben.row(); r <= unten.row() && r < m_sichtZeile.size(); ++r) {
         const QModelIndex links = indexOfSourceRow(r, 0);
         if (links.isValid())

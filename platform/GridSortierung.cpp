@@ -109,18 +109,33 @@ const QVector<int> &GridSortierung::raenge(int spalte) const {
 }
 
 void GridSortierung::sortieren(QVector<int> &zeilen, const QList<Schluessel> &schluessel) const {
-    if (schluessel.isEmpty())
-        return;
-    std::vector<const QVector<int> *> rang;
-    for (const Schluessel &k : schluessel)
-        rang.push_back(&raenge(k.spalte));
-    std::stable_sort(zeilen.begin(), zeilen.end(), [&](int a, int b) {
-        for (size_t j = 0; j < rang.size(); ++j) {
-            const int ra = (*rang[j])[a];
-            const int rb = (*rang[j])[b];
-            if (ra != rb)
-                return schluessel[int(j)].absteigend ? ra > rb : ra < rb;
+    // One stable counting pass per key, the last key first: together they order by
+    // every key in turn and keep the order of equal records, in time linear in the
+    // records (ranks are small integers), where comparing sorts grow faster.
+    QVector<int> puffer(zeilen.size());
+    std::vector<int> schluesselVon(size_t(zeilen.size()));
+    std::vector<int> zaehler;
+    for (qsizetype j = schluessel.size() - 1; j >= 0; --j) {
+        const int spalte = schluessel[j].spalte;
+        // A column already sorted by before this key leaves nothing for it to decide.
+        if (std::any_of(schluessel.cbegin(), schluessel.cbegin() + j,
+                        [spalte](const Schluessel &k) { return k.spalte == spalte; }))
+            continue;
+        const QVector<int> &rang = raenge(spalte);
+        int groesster = 0;
+        for (qsizetype i = 0; i < zeilen.size(); ++i) {
+            schluesselVon[size_t(i)] = rang[zeilen[i]];
+            groesster = std::max(groesster, schluesselVon[size_t(i)]);
         }
-        return false;
-    });
+        if (schluessel[j].absteigend)
+            for (int &k : schluesselVon)
+                k = groesster - k;
+        zaehler.assign(size_t(groesster) + 2, 0);
+        for (const int k : schluesselVon)
+            ++zaehler[size_t(k) + 1];
+        std::partial_sum(zaehler.begin(), zaehler.end(), zaehler.begin());
+        for (qsizetype i = 0; i < zeilen.size(); ++i)
+            puffer[zaehler[size_t(schluesselVon[size_t(i)])]++] = zeilen[i];
+        zeilen.swap(puffer);
+    }
 }

@@ -264,9 +264,10 @@ GridZellen::Spalte &GridZellen::spalte(int spalte) const {
     return *s;
 }
 
-std::optional<GridZahl> GridZellen::berechnet(int zeile, const QString &ausdruck) const {
-    return gridAusdruckAuswerten(ausdruck, [&](const QString &feld) {
-        const int q = m_feldSpalte.value(feld.toLower(), -1);
+std::optional<GridZahl> GridZellen::berechnet(int zeile, const GridAusdruck &ausdruck,
+                                              const QVector<int> &quellen) const {
+    return ausdruck.auswerten([&](int feld) {
+        const int q = quellen[feld];
         if (q < 0)
             return std::optional<GridZahl>();
         if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
@@ -318,9 +319,14 @@ GridZellen::Zahlen GridZellen::zahlenNeu(int spalteNr, int n, bool *alleZahlen) 
     QLatin1String vorher;
     QVariant wertVorher;
     bool alle = true;
+    // The expression is read once for the column, its fields found once.
+    const GridAusdruck programm(ausdruck ? text : QString());
+    QVector<int> quellen;
+    for (const QString &feld : programm.felder())
+        quellen << m_feldSpalte.value(feld.toLower(), -1);
     for (int r = 0; r < n; ++r) {
         if (ausdruck) {
-            zahlen.anhaengen(text.isEmpty() ? std::nullopt : berechnet(r, text));
+            zahlen.anhaengen(berechnet(r, programm, quellen));
             continue;
         }
         if (roh) {

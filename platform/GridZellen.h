@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+class GridAusdruck;
 class GridRowsModel;
 
 class GridZellen {
@@ -118,7 +119,8 @@ private:
 
     Spalte &spalte(int spalte) const;
     Zahlen zahlenNeu(int spalte, int zeilen, bool *alleZahlen) const;
-    std::optional<GridZahl> berechnet(int zeile, const QString &ausdruck) const;
+    std::optional<GridZahl> berechnet(int zeile, const GridAusdruck &ausdruck,
+                                      const QVector<int> &quellen) const;
     QString anzeigeNeu(int zeile, int spalte) const;
 
     const QVector<GridColumn> &m_spalten;
