@@ -616,12 +616,18 @@ void Document::paintPage(QPainter &painter, int index) const {
                 painter.save();
                 painter.setClipRect(fragment.rect, Qt::IntersectClip);
             }
+            // The layout keeps its lines' distances exact, so they are all
+            // drawn under the first shown line's transform: one per box.
+            std::optional<qreal> firstY;
             for (int i = 0; i < text->layout().lineCount(); ++i) {
                 if (!text->shows(i, fragment))
                     continue;
-                painter.setWorldTransform(text->lineTransform(page, fragment, i));
                 const QTextLine line = text->layout().lineAt(i);
-                line.draw(&painter, QPointF(0, -line.y()));
+                if (!firstY) {
+                    painter.setWorldTransform(text->lineTransform(page, fragment, i));
+                    firstY = line.y();
+                }
+                line.draw(&painter, QPointF(0, -*firstY));
             }
             if (clip)
                 painter.restore();
