@@ -35,18 +35,50 @@ QPen thinPen(qreal width) {
 
 } // namespace
 
-struct PreparedText {
-    TextBox box;
+// What laying out a text in a box gives. Boxes of the same text, font, width
+// and options share one: a column of equal cells is shaped once.
+struct Shaped {
     // Keeps its glyphs: the lines are drawn from the layout pass's shaping.
     std::unique_ptr<QTextLayout> layout;
-    std::vector<std::pair<qreal, qreal>> lines; // top and bottom within the box
+    std::vector<std::pair<qreal, qreal>> lines; // top and bottom, unaligned
     // What each line's glyphs cover, in the layout's dots; empty when the
     // text has slanted or decorated runs, whose ink the glyphs do not tell.
     std::vector<QRectF> ink;
-    qreal textHeight = 0;                       // including the gaps; 0 when empty
+    qreal textHeight = 0; // including the gaps; 0 when empty
+};
+
+namespace {
+
+// Everything of a box its layout depends on.
+struct ShapeKey {
+    QString text;
+    QFont font;
+    qreal width = 0;
+    int align = 0;
+    bool markup = false;
+    bool clip = true;
+    bool operator==(const ShapeKey &) const = default;
+};
+
+size_t qHash(const ShapeKey &key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.width, key.align, key.markup, key.clip);
+}
+
+} // namespace
+
+struct ShapeCache {
+    QHash<ShapeKey, std::shared_ptr<const Shaped>> shapes;
+};
+
+struct PreparedText {
+    TextBox box;
+    std::shared_ptr<const Shaped> shaped;
+    std::vector<std::pair<qreal, qreal>> lines; // top and bottom within the box
     qreal height = 0;                           // final height of the box
 
-    void layOut(const QString &text);
+    // Lays out `text`, taking an equal box's layout from `cache` when given.
+    void layOut(const QString &text, ShapeCache *cache = nullptr);
+    const QTextLayout &layout() const { return *shaped->layout; }
     bool shows(int line, const Fragment &fragment) const {
         const auto &[top, bottom] = lines[size_t(line)];
         return bottom > fragment.from + Epsilon && top < fragment.to - Epsilon;
@@ -64,7 +96,7 @@ struct PreparedText {
     // Where line `i` is drawn, in layout dots on the page.
     QPointF linePosition(const Fragment &fragment, int i) const {
         return lineTransform(QTransform::fromScale(1 / MmPerDot, 1 / MmPerDot), fragment, i)
-            .map(QPointF(0, -layout->lineAt(i).y()));
+            .map(QPointF(0, -layout().lineAt(i).y()));
     }
     // Whether a fragment must be clipped to its box to show no more than it.
     bool needsClip(const Fragment &fragment) const;
@@ -110,7 +142,7 @@ bool overlapsHorizontally(const QRectF &a, const QRectF &b) {
     return a.left() < b.right() - Epsilon && b.left() < a.right() - Epsilon;
 }
 
-PreparedBand prepare(const Band &band) {
+PreparedBand prepare(const Band &band, ShapeCache &cache) {
     PreparedBand prepared;
     for (const TextBox &box : band.texts) {
         PreparedItem item;
@@ -118,16 +150,16 @@ PreparedBand prepare(const Band &band) {
         item.text = std::make_shared<PreparedText>();
         item.text->box = box;
         // A page counter is laid out when drawn, once the page count is known.
-        item.text->layOut(box.pageCounter ? QString() : box.text);
+        item.text->layOut(box.pageCounter ? QString() : box.text, &cache);
         switch (box.stretch) {
         case Stretch::Fixed:
             item.text->height = box.rect.height();
             break;
         case Stretch::Actual:
-            item.text->height = item.text->textHeight;
+            item.text->height = item.text->shaped->textHeight;
             break;
         case Stretch::Grow:
-            item.text->height = std::max(box.rect.height(), item.text->textHeight);
+            item.text->height = std::max(box.rect.height(), item.text->shaped->textHeight);
             break;
         }
         prepared.items.push_back(std::move(item));
@@ -299,58 +331,77 @@ qreal naturalWidth(const QString &text, const QFont &font) {
     return widest * MmPerDot + 2 * GapX;
 }
 
-void PreparedText::layOut(const QString &text) {
+namespace {
+
+std::shared_ptr<const Shaped> shape(const TextBox &box, const QString &text) {
+    auto shaped = std::make_shared<Shaped>();
     const MarkedText marked = box.markup ? parseMarkup(text) : plainText(text);
-    layout = std::make_unique<QTextLayout>(marked.text, box.font, layoutDevice());
+    shaped->layout = std::make_unique<QTextLayout>(marked.text, box.font, layoutDevice());
+    QTextLayout &layout = *shaped->layout;
     QTextOption option(box.align & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
-    layout->setTextOption(option);
-    layout->setFormats(marked.formats);
-    layout->setCacheEnabled(true);
-    lines.clear();
-    textHeight = 0;
+    layout.setTextOption(option);
+    layout.setFormats(marked.formats);
+    layout.setCacheEnabled(true);
     if (marked.text.isEmpty())
-        return;
+        return shaped;
     const qreal width = std::max(0.0, box.rect.width() - 2 * GapX) / MmPerDot;
     qreal y = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
-        lines.emplace_back(GapY + y * MmPerDot, GapY + (y + line.height()) * MmPerDot);
+        shaped->lines.emplace_back(GapY + y * MmPerDot, GapY + (y + line.height()) * MmPerDot);
         y += line.height();
     }
-    layout->endLayout();
-    textHeight = y * MmPerDot + 2 * GapY;
-    ink.clear();
+    layout.endLayout();
+    shaped->textHeight = y * MmPerDot + 2 * GapY;
     const bool plainGlyphs =
         std::none_of(marked.formats.begin(), marked.formats.end(), [](const auto &range) {
             const QTextCharFormat &f = range.format;
             return f.fontItalic() || f.fontUnderline() || f.fontOverline() || f.fontStrikeOut();
         });
     if (!box.clip || !plainGlyphs)
-        return;
-    for (int i = 0; i < layout->lineCount(); ++i) {
+        return shaped;
+    for (int i = 0; i < layout.lineCount(); ++i) {
         QRectF covered;
-        for (const QGlyphRun &run : layout->lineAt(i).glyphRuns()) {
+        for (const QGlyphRun &run : layout.lineAt(i).glyphRuns()) {
             const QRawFont font = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype g = 0; g < glyphs.size(); ++g)
                 covered |= font.boundingRect(glyphs[g]).translated(positions[g]);
         }
-        ink.push_back(covered);
+        shaped->ink.push_back(covered);
     }
+    return shaped;
+}
+
+} // namespace
+
+void PreparedText::layOut(const QString &text, ShapeCache *cache) {
+    if (cache) {
+        std::shared_ptr<const Shaped> &known =
+            cache->shapes[{text, box.font, box.rect.width(),
+                           int(box.align & Qt::AlignHorizontal_Mask), box.markup, box.clip}];
+        if (!known)
+            known = shape(box, text);
+        shaped = known;
+    } else {
+        shaped = shape(box, text);
+    }
+    lines = shaped->lines;
 }
 
 bool PreparedText::needsClip(const Fragment &fragment) const {
     if (!box.clip)
         return false;
+    const std::vector<QRectF> &ink = shaped->ink;
     if (ink.size() != lines.size())
         return true;
     const QRectF allowed(fragment.rect.topLeft() / MmPerDot, fragment.rect.size() / MmPerDot);
-    for (int i = 0; i < layout->lineCount(); ++i) {
+    for (int i = 0; i < layout().lineCount(); ++i) {
         const QRectF &covered = ink[size_t(i)];
         if (shows(i, fragment) && !covered.isNull() &&
             !allowed.contains(covered.translated(linePosition(fragment, i))))
@@ -384,9 +435,9 @@ std::vector<QLineF> PreparedText::frameLines(const Fragment &fragment) const {
 void PreparedText::align() {
     qreal offset = 0;
     if (box.align & Qt::AlignVCenter)
-        offset = (height - textHeight) / 2;
+        offset = (height - shaped->textHeight) / 2;
     else if (box.align & Qt::AlignBottom)
-        offset = height - textHeight;
+        offset = height - shaped->textHeight;
     if (offset <= 0)
         return;
     for (auto &[top, bottom] : lines) {
@@ -395,22 +446,22 @@ void PreparedText::align() {
     }
 }
 
-Paginator::Paginator(PageSetup setup) {
+Paginator::Paginator(PageSetup setup) : m_shapes(std::make_unique<ShapeCache>()) {
     m_document.m_setup = setup;
 }
 
 Paginator::~Paginator() = default;
 
 void Paginator::setPageFooter(const Band &band) {
-    m_footer = std::make_unique<PreparedBand>(prepare(band));
+    m_footer = std::make_unique<PreparedBand>(prepare(band, *m_shapes));
 }
 
 void Paginator::setPageHeader(const Band &band) {
-    m_pageHeader = std::make_unique<PreparedBand>(prepare(band));
+    m_pageHeader = std::make_unique<PreparedBand>(prepare(band, *m_shapes));
 }
 
 void Paginator::setRepeatedHeader(const Band &band) {
-    m_repeated = std::make_unique<PreparedBand>(prepare(band));
+    m_repeated = std::make_unique<PreparedBand>(prepare(band, *m_shapes));
     m_repeatPending = true;
 }
 
@@ -469,7 +520,7 @@ void Paginator::placeRepeatedHeader() {
 void Paginator::add(const Band &design) {
     if (m_document.m_pages.empty())
         newPage();
-    PreparedBand band = prepare(design);
+    PreparedBand band = prepare(design, *m_shapes);
     for (;;) {
         const qreal header = m_repeatPending && m_repeated ? m_repeated->height : 0;
         const qreal room = bottom() - m_y - header;
@@ -565,12 +616,18 @@ void Document::paintPage(QPainter &painter, int index) const {
                 painter.save();
                 painter.setClipRect(fragment.rect, Qt::IntersectClip);
             }
-            for (int i = 0; i < text->layout->lineCount(); ++i) {
+            // The layout keeps its lines' distances exact, so they are all
+            // drawn under the first shown line's transform: one per box.
+            std::optional<qreal> firstY;
+            for (int i = 0; i < text->layout().lineCount(); ++i) {
                 if (!text->shows(i, fragment))
                     continue;
-                painter.setWorldTransform(text->lineTransform(page, fragment, i));
-                const QTextLine line = text->layout->lineAt(i);
-                line.draw(&painter, QPointF(0, -line.y()));
+                const QTextLine line = text->layout().lineAt(i);
+                if (!firstY) {
+                    painter.setWorldTransform(text->lineTransform(page, fragment, i));
+                    firstY = line.y();
+                }
+                line.draw(&painter, QPointF(0, -*firstY));
             }
             if (clip)
                 painter.restore();
@@ -598,11 +655,11 @@ Document::Drawing Document::drawing(int index) const {
             break;
         case Fragment::Kind::Text: {
             const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
-            for (int i = 0; i < text->layout->lineCount(); ++i) {
+            for (int i = 0; i < text->layout().lineCount(); ++i) {
                 if (!text->shows(i, fragment))
                     continue;
                 const QPointF at = text->linePosition(fragment, i);
-                for (QGlyphRun run : text->layout->lineAt(i).glyphRuns()) {
+                for (QGlyphRun run : text->layout().lineAt(i).glyphRuns()) {
                     QList<QPointF> positions = run.positions();
                     for (QPointF &position : positions)
                         position += at;
@@ -637,11 +694,11 @@ std::vector<Document::ShownText> Document::texts(int index) const {
             continue;
         const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
         QStringList shown;
-        for (int i = 0; i < text->layout->lineCount(); ++i) {
+        for (int i = 0; i < text->layout().lineCount(); ++i) {
             if (!text->shows(i, fragment))
                 continue;
-            const QTextLine line = text->layout->lineAt(i);
-            shown << text->layout->text().mid(line.textStart(), line.textLength()).trimmed();
+            const QTextLine line = text->layout().lineAt(i);
+            shown << text->layout().text().mid(line.textStart(), line.textLength()).trimmed();
         }
         if (!shown.isEmpty())
             result.push_back({fragment.rect, shown.join(u'\n')});

@@ -98,6 +98,7 @@ struct PageSetup {
 
 struct PreparedText;
 struct PreparedBand;
+struct ShapeCache;
 
 // One piece of a band item on a page; `from`/`to` is the part of the item it
 // shows (all of it unless the band was split there).
@@ -184,6 +185,7 @@ private:
     qreal pageRoom() const;
 
     Document m_document;
+    std::unique_ptr<ShapeCache> m_shapes; // equal boxes share one layout
     std::unique_ptr<PreparedBand> m_footer;
     std::unique_ptr<PreparedBand> m_pageHeader;
     std::unique_ptr<PreparedBand> m_repeated;

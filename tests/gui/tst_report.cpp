@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QtTest>
+#include <map>
 
 using namespace Report;
 
@@ -203,6 +204,37 @@ private slots:
         paginator.add(band);
         const Document doc = paginator.finish();
         QCOMPARE(rectOf(doc, 0, "1").height(), rectOf(doc, 0, "x1\nx2\nx3").height());
+    }
+
+    // Boxes of one text share its layout, yet each stands where its own
+    // alignment puts it, and a narrower box breaks the text its own way.
+    void equalTextsKeepTheirOwnBoxes() {
+        Band band;
+        band.height = 20;
+        TextBox top = box(QRectF(0, 0, 60, 20), "gleich und gleich");
+        TextBox bottom = top;
+        bottom.rect.moveLeft(70);
+        bottom.align = Qt::AlignLeft | Qt::AlignBottom;
+        TextBox narrow = top;
+        narrow.rect = QRectF(140, 0, 12, 20);
+        band.texts = {top, bottom, narrow};
+        Paginator paginator;
+        paginator.add(band);
+        const Document doc = paginator.finish();
+        QCOMPARE(textsOf(doc, 0),
+                 (QStringList{"gleich und gleich", "gleich und gleich", "gleich\nund\ngleich"}));
+        // The highest glyph of each box, in millimetres from the page's top.
+        constexpr qreal mmPerDot = 25.4 / LayoutDpi;
+        std::map<int, qreal> highest; // by the box's left edge
+        for (const QGlyphRun &run : doc.drawing(0).glyphs)
+            for (const QPointF &at : run.positions()) {
+                const int left = at.x() * mmPerDot < 75 ? 0 : at.x() * mmPerDot < 145 ? 70 : 140;
+                highest[left] =
+                    std::min(highest.contains(left) ? highest[left] : 1e9, at.y() * mmPerDot);
+            }
+        QVERIFY(highest[0] < 5 + 5);   // margin + a line
+        QVERIFY(highest[70] > 5 + 15); // at the foot of its 20 mm box
+        QVERIFY(highest[140] < 5 + 5);
     }
 
     // Whole bands flow down the page; a splittable band continues on the next
