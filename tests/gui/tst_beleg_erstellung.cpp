@@ -6,6 +6,7 @@
 #include "core/Data_Lookup.h"
 #include "core/Global.h"
 #include "output/Beleg_Erstellung_Modal.h"
+#include "platform/ReportPreview.h"
 #include "tests/db/DbTest.h"
 #include "tests/gui/ReportFixture.h"
 #include "tests/support/MessageRecorder.h"
@@ -14,12 +15,14 @@
 #include "tests/support/XdgEmailRecorder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -137,16 +140,38 @@ private slots:
     }
 
     // Nothing typed, or all of it stored by "Entwurf": Escape closes at once.
+    void schliessenOhneAenderung_data() {
+        QTest::addColumn<bool>("nachEntwurf");
+        QTest::newRow("nothing typed") << false;
+        QTest::newRow("typed, then Entwurf") << true;
+    }
     void schliessenOhneAenderung() {
+        QFETCH(bool, nachEntwurf);
         const int id = entwurf();
         TForm_Beleg_Erstellung_Modal d;
         d.datenlesen(tDetailTyp::tdt_Rechnung, id);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         MessageRecorder fragen;
+        if (nachEntwurf) {
+            QTest::keyClicks(d.cxDBMemo2, "Bitte bis Freitag.");
+            // The draft's preview is closed as soon as it shows.
+            QTimer vorschau;
+            connect(&vorschau, &QTimer::timeout, [] {
+                if (auto *v = qobject_cast<ReportPreview *>(QApplication::activeModalWidget()))
+                    v->close();
+            });
+            vorschau.start(20);
+            QTest::mouseClick(d.Button_Uebernehmen, Qt::LeftButton);
+            QVERIFY(!d.BarButton_Change->isEnabled());
+            QCOMPARE(d.Button_Cancel->text(), QString("Schließen"));
+        }
         QTest::keyClick(d.cxDBMemo2, Qt::Key_Escape);
         QCOMPARE(fragen.texts(), QStringList());
         QVERIFY(!d.isVisible());
+        QCOMPARE(
+            wert("SELECT coalesce(nachtext, '') FROM auftrag WHERE lfdnr = ?", {id}).toString(),
+            nachEntwurf ? QString("Bitte bis Freitag.") : QString());
     }
 
     // "Rechnung erstellen" while the server is silent ends in the German box
