@@ -47,12 +47,24 @@ class TestAntwortfrist : public QObject {
     Q_OBJECT
     QTemporaryDir m_ordner;
 
-    // The application's connection, through the proxy.
-    void ueberProxy(const Proxy &proxy) {
+    // The application's connection, through the proxy; false when it cannot be made.
+    static bool ueberProxy(const Proxy &proxy) {
         QSqlDatabase &db = RGlobal.SQL_Server;
         db.close();
-        QVERIFY(Verbindung_Einrichten(db, "127.0.0.1:" + QString::number(proxy.port), Datenbank));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        return proxy.port > 0 &&
+               Verbindung_Einrichten(db, "127.0.0.1:" + QString::number(proxy.port), Datenbank) &&
+               db.open();
+    }
+
+    // The list read, shown and active, its grid focused for F5.
+    static bool gezeigt(Kundenliste &liste) {
+        liste.datenlesen();
+        liste.show();
+        liste.activateWindow();
+        if (liste.zeilen() != 2 || !QTest::qWaitForWindowActive(&liste))
+            return false;
+        liste.View_Basis_->treeView()->setFocus();
+        return true;
     }
 
     // The one customer of that name, renamed in the dataset and not yet saved.
@@ -89,34 +101,46 @@ private slots:
 
     // F5 on a silent server: the connection-loss box within the bound, the list
     // keeps its rows; once the server answers again the next F5 works at once.
-    void stillerServerBeiF5() {
+    // After a link that broke under the open program (a restarted server, a dead
+    // line) the next F5 and an editor's next read go once more on a new
+    // connection and show the rows without a box.
+    void f5NachVerbindungsverlust_data() {
+        QTest::addColumn<bool>("still");
+        QTest::newRow("silent server") << true;
+        QTest::newRow("broken link") << false;
+    }
+    void f5NachVerbindungsverlust() {
+        QFETCH(bool, still);
         Proxy proxy;
-        QVERIFY(proxy.port > 0);
-        ueberProxy(proxy);
+        QVERIFY(ueberProxy(proxy));
         Kundenliste liste;
-        liste.datenlesen();
-        QCOMPARE(liste.zeilen(), 2);
-        liste.show();
-        liste.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&liste));
-        liste.View_Basis_->treeView()->setFocus();
+        QVERIFY(gezeigt(liste));
 
         MessageRecorder boxen;
-        proxy.angehalten = true;
-        {
-            Wache wache;
-            QTest::keyClick(liste.View_Basis_->treeView(), Qt::Key_F5);
+        if (still) {
+            proxy.angehalten = true;
+            {
+                Wache wache;
+                QTest::keyClick(liste.View_Basis_->treeView(), Qt::Key_F5);
+            }
+            proxy.angehalten = false;
+            QCOMPARE(boxen.messages.size(), 1);
+            const QStringList zeilen = boxen.texts().first().split("\r\n");
+            QVERIFY2(zeilen.first() == "FormSQL: Form_Antwort" && zeilen.contains(Unterbrochen),
+                     qPrintable(boxen.texts().first()));
+            boxen.clear();
+        } else {
+            proxy.trennen();
         }
-        proxy.angehalten = false;
-        QCOMPARE(boxen.messages.size(), 1);
-        const QStringList zeilen = boxen.texts().first().split("\r\n");
-        QVERIFY2(zeilen.first() == "FormSQL: Form_Antwort" && zeilen.contains(Unterbrochen),
-                 qPrintable(boxen.texts().first()));
-
-        boxen.clear();
         QTest::keyClick(liste.View_Basis_->treeView(), Qt::Key_F5);
         QCOMPARE(boxen.texts(), QStringList());
         QCOMPARE(liste.zeilen(), 2);
+
+        proxy.trennen();
+        TDatenmenge satz("kunden");
+        QVERIFY2(satz.Oeffnen("aktiv", 1), qPrintable(satz.lastError().text()));
+        QCOMPARE(satz.rowCount(), 2);
+        QCOMPARE(boxen.texts(), QStringList());
     }
 
     // An editor's save on a silent server, and one that meets a row another
@@ -135,8 +159,7 @@ private slots:
         QFETCH(bool, gesperrt);
         QFETCH(QString, meldung);
         Proxy proxy;
-        QVERIFY(proxy.port > 0);
-        ueberProxy(proxy);
+        QVERIFY(ueberProxy(proxy));
         TDatenmenge satz("kunden");
         QVERIFY(umbenannt(satz, "Meier", "Meier-Neu"));
 
@@ -168,34 +191,6 @@ private slots:
         QSqlDatabase::removeDatabase("andere");
     }
 
-    // A link that broke under the open program (a restarted server, a dead
-    // line): the next F5 and an editor's next read go once more on a new
-    // connection and show the rows without a box.
-    void lesenNachTrennung() {
-        Proxy proxy;
-        QVERIFY(proxy.port > 0);
-        ueberProxy(proxy);
-        Kundenliste liste;
-        liste.datenlesen();
-        QCOMPARE(liste.zeilen(), 2);
-        MessageRecorder boxen;
-
-        liste.show();
-        liste.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&liste));
-        liste.View_Basis_->treeView()->setFocus();
-        proxy.trennen();
-        QTest::keyClick(liste.View_Basis_->treeView(), Qt::Key_F5);
-        QCOMPARE(boxen.texts(), QStringList());
-        QCOMPARE(liste.zeilen(), 2);
-
-        proxy.trennen();
-        TDatenmenge satz("kunden");
-        QVERIFY2(satz.Oeffnen("aktiv", 1), qPrintable(satz.lastError().text()));
-        QCOMPARE(satz.rowCount(), 2);
-        QCOMPARE(boxen.texts(), QStringList());
-    }
-
     // A write never goes twice: the save that met the break inside its
     // transaction, and an update sent into the broken session, each end in one
     // German box saying the connection is renewed; the typed name stays in the
@@ -210,8 +205,7 @@ private slots:
     void schreibenNachTrennung() {
         QFETCH(QString, wann);
         Proxy proxy;
-        QVERIFY(proxy.port > 0);
-        ueberProxy(proxy);
+        QVERIFY(ueberProxy(proxy));
         TDatenmenge satz("kunden");
         QVERIFY(umbenannt(satz, "Müller", "Müller-Neu"));
         const auto gespeichert = [] {
