@@ -17,8 +17,33 @@ TDatenmenge::TDatenmenge(const QString &tabelle, const QString &schluessel, QObj
 }
 
 bool TDatenmenge::select() {
-    const SQL_Anweisung anweisung;
-    return QSqlTableModel::select();
+    for (bool ersterVersuch = true;; ersterVersuch = false) {
+        {
+            const SQL_Anweisung anweisung;
+            // No server to ask: the rows shown and their edits stay as they are.
+            if (!database().isOpen()) {
+                setLastError(QSqlError(QString(), QString(), QSqlError::ConnectionError));
+                return false;
+            }
+            // A read that failed on a lost connection took the table's columns with it.
+            if (record().isEmpty()) {
+                const QString bedingung = filter();
+                setTable(tableName());
+                QSqlTableModel::setFilter(bedingung);
+                if (m_sortierung)
+                    QSqlTableModel::setSort(m_sortierung->first, m_sortierung->second);
+            }
+            if (QSqlTableModel::select())
+                return true;
+        }
+        if (!ersterVersuch || !SQL_Nochmal_Lesen(lastError()))
+            return false;
+    }
+}
+
+void TDatenmenge::setSort(int spalte, Qt::SortOrder folge) {
+    m_sortierung = {spalte, folge};
+    QSqlTableModel::setSort(spalte, folge);
 }
 
 bool TDatenmenge::Oeffnen(int wert) {
@@ -40,13 +65,15 @@ QList<TDatenmenge::Aenderung> TDatenmenge::offeneAenderungen() const {
     return liste;
 }
 
-void TDatenmenge::wiederherstellen(const QList<Aenderung> &liste) {
-    select();
+bool TDatenmenge::wiederherstellen(const QList<Aenderung> &liste) {
+    if (!select())
+        return false;
     const int key = fieldIndex(m_schluessel);
     for (const Aenderung &a : liste)
         for (int z = 0; z < rowCount(); ++z)
             if (data(index(z, key)) == a.schluessel)
                 setData(index(z, a.spalte), a.wert, Qt::EditRole);
+    return true;
 }
 
 QString TDatenmenge::FehlerKeinSatz() {

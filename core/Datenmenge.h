@@ -7,6 +7,8 @@
 #include "core/Fehler.h"
 
 #include <QSqlTableModel>
+#include <optional>
+#include <utility>
 
 // A save refused because another workstation changed a column of the row since
 // it was read; the dataset keeps the edits until the caller shows the stored row.
@@ -30,8 +32,11 @@ public:
                 QObject *parent = nullptr);
 
     const QString &Schluessel() const { return m_schluessel; }
-    // Reads the rows on a connection made ready, the wait bounded.
+    // Reads the rows on a connection made ready, the wait bounded; a read that
+    // lost the connection goes once more (SQL_Nochmal_Lesen). Without a server
+    // the rows shown stay.
     bool select() override;
+    void setSort(int spalte, Qt::SortOrder folge) override;
     // Loads the rows whose key equals `wert` (one row for a table keyed by it).
     bool Oeffnen(int wert);
     // Loads the rows of an integer column's value; the condition is built from the integer only.
@@ -44,8 +49,9 @@ public:
         QVariant wert;
     };
     QList<Aenderung> offeneAenderungen() const;
-    // Reads the rows again and puts the edits back on the rows of their keys.
-    void wiederherstellen(const QList<Aenderung> &liste);
+    // Reads the rows again and puts the edits back on the rows of their keys;
+    // false, with nothing put back, when the rows could not be read.
+    bool wiederherstellen(const QList<Aenderung> &liste);
 
     static QString FehlerKeinSatz();
     static QString FehlerGeaendert();
@@ -61,6 +67,7 @@ private:
     bool zeileDa(const QVariant &schluessel) const;
 
     QString m_schluessel;
+    std::optional<std::pair<int, Qt::SortOrder>> m_sortierung;
     bool m_geaendert = false;
     QString m_meldung; // a row write's failure, already worded
 };

@@ -12,7 +12,8 @@ QStringList MRU_Laden(const QString &name) {
     const SQL_Werte werte{{QStringLiteral("name"), name}};
     QSqlQuery query;
     try {
-        query = SQL_Abfrage(QStringLiteral("select mru from mrv_mru where name = :name"), werte);
+        query = SQL_Abfrage(QStringLiteral("select mru from mrv_mru where name = :name"), werte,
+                            SQL_Art::Lesend);
     } catch (const MerovinFehler &fehler) {
         // A failed read never leads to a second row of the name.
         Meldung_Fehler(QStringLiteral("F_Query_ReturnVar\r\n") + fehler.meldung());

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlTableModel>
+#include <utility>
 
 RSP_RetrunValues SP_ReturnValues;
 
@@ -84,11 +85,18 @@ const QSqlDatabase &bereiteVerbindung() {
     return RGlobal.SQL_Server;
 }
 
-} // namespace
+int t_transaktionen = 0; // open Transaktion objects; UI thread only
 
-SQL_Anweisung::SQL_Anweisung() : m_wache(bereiteVerbindung()) {}
+// The verdict on the connection after a read that could not go once more:
+// its message takes it instead of trying to open the connection a second time.
+struct Befund {
+    QString text;
+    QString zustand;
+    Verbindungsstand stand;
+};
+std::optional<Befund> t_befund;
 
-bool SQL_Ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte) {
+bool ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte) {
     const SQL_Anweisung anweisung;
     if (werte.isEmpty())
         return query.exec(sql);
@@ -99,6 +107,46 @@ bool SQL_Ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte
     return query.exec();
 }
 
+bool beginnen() {
+    const SQL_Anweisung anweisung;
+    return RGlobal.SQL_Server.transaction();
+}
+
+} // namespace
+
+SQL_Anweisung::SQL_Anweisung() : m_wache(bereiteVerbindung()) {
+    t_befund.reset();
+}
+
+bool SQL_In_Transaktion() {
+    return t_transaktionen > 0;
+}
+
+bool SQL_Nochmal_Lesen(const QSqlError &fehler) {
+    QSqlDatabase &db = RGlobal.SQL_Server;
+    if (SQL_In_Transaktion() || !Verbindung_Abgerissen(db, fehler))
+        return false;
+    const Verbindungsstand stand = Verbindung_Bereit(db, fehler);
+    if (stand == Verbindungsstand::Wieder)
+        return true;
+    t_befund = Befund{fehler.text(), fehler.nativeErrorCode(), stand};
+    return false;
+}
+
+bool SQL_Ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte, SQL_Art art) {
+    if (ausfuehren(query, sql, werte))
+        return true;
+    if (art != SQL_Art::Lesend || query.driver() != RGlobal.SQL_Server.driver() ||
+        !SQL_Nochmal_Lesen(query.lastError()))
+        return false;
+    // The query's statement belonged to the session that is gone.
+    QSqlQuery neu(RGlobal.SQL_Server);
+    neu.setForwardOnly(query.isForwardOnly());
+    neu.setNumericalPrecisionPolicy(query.numericalPrecisionPolicy());
+    query = std::move(neu);
+    return ausfuehren(query, sql, werte);
+}
+
 QSqlQuery SQL_Neue_Abfrage() {
     Verbindung_Bereit(RGlobal.SQL_Server);
     QSqlQuery query(RGlobal.SQL_Server);
@@ -107,14 +155,18 @@ QSqlQuery SQL_Neue_Abfrage() {
 }
 
 Transaktion::Transaktion() {
-    const SQL_Anweisung anweisung;
-    if (!RGlobal.SQL_Server.transaction())
+    // Nothing is done before the begin: one that met a lost connection goes once more.
+    if (!beginnen() && !(SQL_Nochmal_Lesen(RGlobal.SQL_Server.lastError()) && beginnen()))
         throw MerovinFehler(SQL_Fehlermeldung(RGlobal.SQL_Server.lastError()));
+    ++t_transaktionen;
 }
 
 Transaktion::~Transaktion() {
+    if (!m_offen)
+        return;
+    --t_transaktionen;
     // A connection lost meanwhile took the transaction with it; it is not opened for this.
-    if (!m_offen || !RGlobal.SQL_Server.isOpen())
+    if (!RGlobal.SQL_Server.isOpen())
         return;
     const Antwortwache wache(RGlobal.SQL_Server);
     RGlobal.SQL_Server.rollback();
@@ -122,6 +174,7 @@ Transaktion::~Transaktion() {
 
 void Transaktion::commit() {
     m_offen = false;
+    --t_transaktionen;
     const SQL_Anweisung anweisung;
     if (!RGlobal.SQL_Server.commit())
         throw MerovinFehler(SQL_Fehlermeldung(RGlobal.SQL_Server.lastError()));
@@ -133,9 +186,9 @@ void SQL_Transaktion(const std::function<void()> &arbeit) {
     transaktion.commit();
 }
 
-QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte) {
+QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte, SQL_Art art) {
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (!SQL_Ausfuehren(query, sql, werte))
+    if (!SQL_Ausfuehren(query, sql, werte, art))
         throw MerovinFehler(SQL_Fehlermeldung(query.lastError()));
     return query;
 }
@@ -160,25 +213,40 @@ QString Server_Meldung(const QSqlError &fehler, Verbindungsstand stand) {
     if (text.isEmpty())
         text = fehler.driverText().trimmed();
     const QString ganz = ganzeMeldung(text);
-    if (fehler.nativeErrorCode() == QStringLiteral("55P03"))
+    const QString zustand = fehler.nativeErrorCode();
+    if (zustand == QStringLiteral("55P03"))
         return QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz "
                               "bearbeitet. Bitte später noch einmal versuchen.");
+    // The server has rolled the whole transaction back; its DETAIL lists
+    // processes and lock tags, which tell a user nothing.
+    if (zustand == QStringLiteral("40P01") || zustand == QStringLiteral("40001"))
+        return QStringLiteral("Der Datensatz wurde gleichzeitig an einem anderen Arbeitsplatz "
+                              "bearbeitet, der letzte Schritt ist deshalb nicht ausgeführt. "
+                              "Bitte noch einmal versuchen.");
     if (stand == Verbindungsstand::Besteht)
         return ganz;
     text = ganz.section(Zeilenende, 0, 0);
     // libpq speaks English and has nothing to say about a connection closed
-    // before: the German line tells what happened, the server's text stays below.
-    QStringList zeilen{QStringLiteral("Die Verbindung zum Datenbankserver ist unterbrochen.")};
+    // before: the German lines tell what happened, the server's text stays between.
+    const bool wieder = stand == Verbindungsstand::Wieder;
+    QStringList zeilen{wieder ? QStringLiteral("Die Verbindung zum Datenbankserver war "
+                                               "unterbrochen und ist erneuert.")
+                              : QStringLiteral("Die Verbindung zum Datenbankserver ist "
+                                               "unterbrochen.")};
     if (!text.isEmpty())
         zeilen << text;
-    zeilen << (stand == Verbindungsstand::Wieder
-                   ? QStringLiteral("Sie ist wiederhergestellt. Bitte den letzten Schritt "
-                                    "wiederholen.")
-                   : QStringLiteral("Bitte später noch einmal versuchen."));
+    // What may have written is never sent twice; the windows keep what was typed.
+    zeilen << (wieder ? QStringLiteral("Der letzte Schritt wurde nicht von selbst wiederholt, "
+                                       "Eingegebenes ist nicht verloren. Bitte den Schritt "
+                                       "noch einmal ausführen.")
+                      : QStringLiteral("Bitte später noch einmal versuchen."));
     return zeilen.join(Zeilenende);
 }
 
 QString SQL_Fehlermeldung(const QSqlError &fehler) {
+    const std::optional<Befund> befund = std::exchange(t_befund, std::nullopt);
+    if (befund && befund->text == fehler.text() && befund->zustand == fehler.nativeErrorCode())
+        return Server_Meldung(fehler, befund->stand);
     return Server_Meldung(fehler, Verbindung_Bereit(RGlobal.SQL_Server, fehler));
 }
 
@@ -190,10 +258,10 @@ void TQuery::ParamByName(const QString &name, const QVariant &wert) {
     m_werte[name] = wert;
 }
 
-void TQuery::Open() {
+void TQuery::Open(SQL_Art art) {
     Close();
     m_query = SQL_Neue_Abfrage();
-    if (!SQL_Ausfuehren(m_query, SQL, m_werte))
+    if (!SQL_Ausfuehren(m_query, SQL, m_werte, art))
         throw MerovinFehler(SQL_Fehlermeldung(m_query.lastError()));
     m_aktiv = true;
     m_query.first();
@@ -225,7 +293,7 @@ QVariant F_Query_ReturnVar(const QString &felder, const QString &tabelle, const 
     if (!bedingung.isEmpty())
         zeilen << QStringLiteral("where ") + bedingung;
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (!SQL_Ausfuehren(query, zeilen.join(Zeilenende), werte)) {
+    if (!SQL_Ausfuehren(query, zeilen.join(Zeilenende), werte, SQL_Art::Lesend)) {
         zeigeFehler(QStringLiteral("F_Query_ReturnVar"), query.lastError());
         return vorgabe;
     }
@@ -283,7 +351,7 @@ std::unique_ptr<TQuery> F_Query_Satz(const QString &sql, bool oeffnen, const SQL
     query->Params(werte);
     if (oeffnen) {
         try {
-            query->Open();
+            query->Open(SQL_Art::Lesend);
         } catch (const MerovinFehler &fehler) {
             Meldung_Fehler(QStringLiteral("F_Query_Satz") + Zeilenende + fehler.meldung());
             return nullptr;
@@ -327,7 +395,8 @@ void TStoredProc::Prepare() {
     m_parameter.clear();
     m_vorbereitet = false;
     QSqlQuery query = SQL_Neue_Abfrage();
-    if (!SQL_Ausfuehren(query, SQL_Parameter, {{QStringLiteral("name"), StoredProcName}}))
+    if (!SQL_Ausfuehren(query, SQL_Parameter, {{QStringLiteral("name"), StoredProcName}},
+                        SQL_Art::Lesend))
         throw MerovinFehler(SQL_Fehlermeldung(query.lastError()));
     // A function without parameters gives one row without a name; no row: no function.
     bool gefunden = false;

@@ -20,7 +20,8 @@
 
 class QSqlError;
 
-// The server's message reduced to its main text; formats only. A lost
+// The server's message reduced to its main text; formats only. A lock wait, a
+// deadlock and a serialization failure are said in German alone. A lost
 // connection gets a German line above the server's words and, below, whether
 // the connection is back.
 QString Server_Meldung(const QSqlError &fehler, Verbindungsstand stand = Verbindungsstand::Besteht);
@@ -38,6 +39,18 @@ private:
     Antwortwache m_wache;
 };
 
+// What a statement does to the data. A read whose connection was lost (a server
+// restarted, a link that died) goes once more on the connection opened anew;
+// anything that may write is never sent twice, since it may have been done.
+enum class SQL_Art { Schreibend, Lesend };
+
+// After a read failed with `fehler`: true when it may go once more, because it
+// lost the connection, no transaction went with it and the connection is open
+// again. Otherwise the verdict on the connection is kept for the message.
+[[nodiscard]] bool SQL_Nochmal_Lesen(const QSqlError &fehler);
+// Whether a transaction of Transaktion is open on the connection.
+bool SQL_In_Transaktion();
+
 // Named values for a statement's placeholders: key "name" fills ":name". Values
 // reach the server bound, never as text of the statement.
 using SQL_Werte = QVariantMap;
@@ -53,7 +66,7 @@ public:
     void Params(const SQL_Werte &werte) { m_werte.insert(werte); }
 
     // Runs the statement; throws MerovinFehler with the server's message.
-    void Open();
+    void Open(SQL_Art art = SQL_Art::Schreibend);
     void Close();
     bool Active() const { return m_aktiv; }
     bool Eof() const { return !m_aktiv || !m_query.isValid(); }
@@ -69,11 +82,12 @@ private:
 
 // Runs a statement on `query`, prepared with the values bound (unprepared when
 // there are none); false on failure, the error in query.lastError().
-[[nodiscard]] bool SQL_Ausfuehren(QSqlQuery &query, const QString &sql,
-                                  const SQL_Werte &werte = {});
+[[nodiscard]] bool SQL_Ausfuehren(QSqlQuery &query, const QString &sql, const SQL_Werte &werte = {},
+                                  SQL_Art art = SQL_Art::Schreibend);
 // A query on the connection with exact numerics, prepared with the values bound
 // (unprepared when there are none); throws MerovinFehler with the server's message.
-QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte = {});
+QSqlQuery SQL_Abfrage(const QString &sql, const SQL_Werte &werte = {},
+                      SQL_Art art = SQL_Art::Schreibend);
 // A query on the connection with exact numerics, not yet run.
 QSqlQuery SQL_Neue_Abfrage();
 

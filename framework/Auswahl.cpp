@@ -125,7 +125,7 @@ void TForm_Auswahl::datenlesen(tDetailTyp aTyp) {
     } else {
         return;
     }
-    QSqlQuery abfrage = SQL_Abfrage(sql);
+    QSqlQuery abfrage = SQL_Abfrage(sql, {}, SQL_Art::Lesend);
     DS_Auswahl->fill(abfrage);
 }
 
@@ -170,7 +170,7 @@ void TForm_Auswahl::Geloescht_Pruefen() {
     const bool kunde = MyDetailTyp == tDetailTyp::tdt_kunden;
     const QString tabelle = kunde ? QStringLiteral("Kunden") : QStringLiteral("Artikel");
     if (SQL_Abfrage(QStringLiteral("select 1 from %1 where lfdnr = :lfdnr").arg(tabelle),
-                    {{QStringLiteral("lfdnr"), RReturnValues.lfdnr}})
+                    {{QStringLiteral("lfdnr"), RReturnValues.lfdnr}}, SQL_Art::Lesend)
             .next())
         return;
     // Another workstation deleted the row after the list was read: nothing is

@@ -539,23 +539,25 @@ void TForm_Basis_MDI_Grid::Filtern() {
         View_Basis_->expandAll();
 }
 
-void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
+bool TForm_Basis_MDI_Grid::Q_Form_Lesen() {
     const SQL_Anweisung anweisung;
     Q_Form = SQL_Neue_Abfrage();
     // Scrollable: the whole result arrives at once and the grid reads it from libpq.
     Q_Form.setForwardOnly(false);
-    bool ok = false;
     if (m_parameter.isEmpty()) {
         // Nothing to bind: one round trip, where a prepared statement takes
         // three (prepare, execute, release).
-        ok = Q_Form.exec(m_sql);
-    } else {
-        ok = Q_Form.prepare(m_sql);
-        for (const auto &[name, wert] : std::as_const(m_parameter))
-            Q_Form.bindValue(name, wert);
-        ok = ok && Q_Form.exec();
+        return Q_Form.exec(m_sql);
     }
-    if (ok) {
+    bool ok = Q_Form.prepare(m_sql);
+    for (const auto &[name, wert] : std::as_const(m_parameter))
+        Q_Form.bindValue(name, wert);
+    return ok && Q_Form.exec();
+}
+
+void TForm_Basis_MDI_Grid::Q_Form_Oeffnen() {
+    // The list only reads: after a lost connection it reads once more.
+    if (Q_Form_Lesen() || (SQL_Nochmal_Lesen(Q_Form.lastError()) && Q_Form_Lesen())) {
         ds_Form->fill(Q_Form); // clears the query: the grid holds the rows, the driver none
         m_offen = true;
         Q_Basis_AfterOpen();

@@ -165,6 +165,8 @@ private:
     void VorFilter_Properties_EditValueChanged(QComboBox *combo);
 
     void Q_Form_Oeffnen();
+    // One run of the list's statement into Q_Form; false on failure.
+    bool Q_Form_Lesen();
     // The keys of the highlighted records, the focused one first, and the same
     // records highlighted again after a read: a row added or removed above them
     // never moves the highlight onto another record.

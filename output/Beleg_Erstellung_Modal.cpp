@@ -34,6 +34,12 @@ const QString PdfFehltMeldung =
     QStringLiteral("Die Rechnung %1 ist erstellt und nummeriert, ihr PDF fehlt aber: es konnte "
                    "nicht geschrieben werden.\r\nIn der Rechnungsliste macht „Rechnung PDF "
                    "öffnen“ es mit derselben Nummer und demselben Datum, sobald wieder Platz ist.");
+// The same after a failure on the way to the PDF (a lost connection), with its reason.
+const QString PdfFehltGrundMeldung =
+    QStringLiteral("Die Rechnung%1 ist erstellt und nummeriert, ihr PDF fehlt aber:\r\n%2\r\n"
+                   "„Rechnung erstellen“ macht, speichert und versendet es mit derselben Nummer "
+                   "und demselben Datum; nach dem Schließen macht es „Rechnung PDF öffnen“ in "
+                   "der Rechnungsliste.");
 
 ZahlEdit *betrag(const QString &name) {
     auto *edit = new ZahlEdit(ZahlEdit::Art::Waehrung, 2, Dezimal::GeldSkala);
@@ -130,6 +136,8 @@ TForm_Beleg_Erstellung_Modal::TForm_Beleg_Erstellung_Modal(QWidget *parent)
     DS_objekt->binde(Edit_Brutto, QStringLiteral("Brutto"));
     DS_objekt->binde(Edit_Mail, QStringLiteral("Mail"));
     DS_objekt->binde(cxDBMemo2, QStringLiteral("Nachtext"));
+    connect(DS_objekt, &DatensatzBindung::nachBearbeiten, this,
+            &TForm_Modal_Basis::Q_AfterEdit_Basis);
 
     Button_Uebernehmen->setText(QStringLiteral("Entwurf"));
     Button_Uebernehmen->setIcon(TDM_Lookup::ImageList_Basis(18));
@@ -170,12 +178,37 @@ void TForm_Beleg_Erstellung_Modal::datenlesen(tDetailTyp aDT, int aLFDNR) {
         if (My_RE_Art == u'K')
             setWindowTitle(QStringLiteral("Beleg Erstellung: Rechnungskorrektur"));
     }
+    Speicherbutton_OnOff(QStringLiteral("OFF"));
 }
 
-bool TForm_Beleg_Erstellung_Modal::inzwischenErstellt() {
+void TForm_Beleg_Erstellung_Modal::Speicherbutton_OnOff(const QString &aTask) {
+    TForm_Modal_Basis::Speicherbutton_OnOff(aTask);
+    // Both buttons act on the stored row too: they are never switched off with the state.
+    Button_Uebernehmen->setEnabled(true);
+    Button_OK->setEnabled(true);
+}
+
+void TForm_Beleg_Erstellung_Modal::neuLesen() {
+    const QString mail = Edit_Mail->text();
+    const QString nachtext = cxDBMemo2->toPlainText();
+    if (!Q_BasisModal->select())
+        throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
+    m_neuLesen = false;
+    DS_objekt->lesen();
+    const auto zurueck = [this](const QString &feld, const QString &getippt,
+                                const QString &gelesen) {
+        if (getippt != gelesen)
+            DS_objekt->setWert(feld, getippt.isEmpty() ? QVariant() : QVariant(getippt));
+    };
+    zurueck(QStringLiteral("Mail"), mail, Edit_Mail->text());
+    zurueck(QStringLiteral("Nachtext"), nachtext, cxDBMemo2->toPlainText());
+}
+
+std::optional<bool> TForm_Beleg_Erstellung_Modal::erstelltGesperrt() {
     const TGesperrterBeleg beleg = Beleg_Sperren(My_LFDNR);
-    return !m_hierErstellt && beleg.vorhanden &&
-           !Beleg_Erlaubt(beleg.zustand, BelegBefehl::Erstellen);
+    if (!beleg.vorhanden || Beleg_Erlaubt(beleg.zustand, BelegBefehl::Erstellen))
+        return std::nullopt;
+    return m_hierErstellt || m_erstellenVerlangt;
 }
 
 void TForm_Beleg_Erstellung_Modal::gespeichertenZeigen() {
@@ -183,6 +216,7 @@ void TForm_Beleg_Erstellung_Modal::gespeichertenZeigen() {
     if (!Q_BasisModal->select())
         throw MerovinFehler(Server_Meldung(Q_BasisModal->lastError()));
     DS_objekt->lesen();
+    Speicherbutton_OnOff(QStringLiteral("OFF"));
     Meldung_Warnung(
         QStringLiteral("Die Rechnung %1 wurde inzwischen an einem anderen Arbeitsplatz erstellt. "
                        "Hier wurde nichts gespeichert und nichts versandt; angezeigt wird die "
@@ -196,11 +230,13 @@ bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
     std::optional<QVariant> antwort = QVariant(QStringLiteral("ok"));
     try {
         SQL_Transaktion([&] {
-            anderswo = inzwischenErstellt();
+            const std::optional<bool> hier = erstelltGesperrt();
+            anderswo = hier == false;
             if (anderswo)
                 return;
             F_DataSet_Post_Cancel(*Q_BasisModal, false);
-            if (entwurf || m_hierErstellt)
+            // Created by an earlier press whose answer was lost: it is not asked again.
+            if (entwurf || hier.has_value())
                 return;
             antwort =
                 F_SP_Return(QStringLiteral("sp_Rechnung"), QStringLiteral("Rechnung_erstellen"),
@@ -208,10 +244,15 @@ bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
                             QStringLiteral("ReturnStr"));
             if (!antwort)
                 throw StillerAbbruch(); // its box has been shown; nothing of it stays
+            // Should the commit's answer be lost, the next press finds the number
+            // given and must not take it for another workstation's.
+            m_erstellenVerlangt = true;
         });
     } catch (...) {
-        Q_BasisModal->wiederherstellen(eingaben);
-        DS_objekt->lesen();
+        // A row that cannot be read keeps the typed text in its fields for the next press.
+        m_neuLesen = !Q_BasisModal->wiederherstellen(eingaben);
+        if (!m_neuLesen)
+            DS_objekt->lesen();
         if (antwort)
             throw;
         return false;
@@ -222,9 +263,12 @@ bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
     }
     if (entwurf || m_hierErstellt)
         return true;
+    m_nummerErhalten = antwort->toString() == QStringLiteral("ok");
     // The row as the server now holds it: only a created invoice carries its number.
-    if (!Q_BasisModal->select())
+    if (!Q_BasisModal->select()) {
+        m_neuLesen = true;
         throw MerovinFehler(SQL_Fehlermeldung(Q_BasisModal->lastError()));
+    }
     DS_objekt->lesen();
     const auto zustand = BelegZustand::aus(DS_objekt->wert(QStringLiteral("Art")),
                                            [this](const QString &f) { return DS_objekt->wert(f); });
@@ -242,20 +286,32 @@ bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
 void TForm_Beleg_Erstellung_Modal::Button_Druck_Click(QObject *sender) {
     const bool entwurf = sender == Button_Uebernehmen;
     try {
+        if (m_neuLesen)
+            neuLesen();
         DS_objekt->post();
         if (My_DetailTyp != tDetailTyp::tdt_Rechnung)
             F_DataSet_Post_Cancel(*Q_BasisModal, false);
         else if (!rechnungSpeichern(entwurf))
             return;
+        Speicherbutton_OnOff(QStringLiteral("OFF"));
         const QString pfad = f_Druck(My_LFDNR, My_DetailTyp, entwurf);
         if (!entwurf && !pfad.isEmpty() && QFileInfo::exists(pfad))
             erstellt(pfad);
         else if (!entwurf && My_DetailTyp == tDetailTyp::tdt_Rechnung)
-            Meldung_Warnung(
-                PdfFehltMeldung.arg(DS_objekt->wert(QStringLiteral("Nummer")).toString()));
+            Meldung_Warnung(PdfFehltMeldung.arg(nummer()));
     } catch (const MerovinFehler &e) {
-        Meldung_Fehler(e.meldung());
+        // A number once given is kept: the person must learn that its PDF is missing.
+        if (!entwurf && (m_hierErstellt || m_nummerErhalten))
+            Meldung_Warnung(PdfFehltGrundMeldung.arg(
+                nummer().isEmpty() ? QString() : u' ' + nummer(), e.meldung()));
+        else
+            Meldung_Fehler(e.meldung());
     }
+}
+
+QString TForm_Beleg_Erstellung_Modal::nummer() const {
+    const QString wert = DS_objekt->wert(QStringLiteral("Nummer")).toString();
+    return wert == QStringLiteral("0") ? QString() : wert;
 }
 
 void TForm_Beleg_Erstellung_Modal::erstellt(const QString &pfad) {
@@ -279,9 +335,10 @@ void TForm_Beleg_Erstellung_Modal::erstellt(const QString &pfad) {
 }
 
 void TForm_Beleg_Erstellung_Modal::FormCloseQuery() {
+    // Asked first: answered No, the typed text stays in the dialog.
+    TForm_Modal_Basis::FormCloseQuery();
     Q_BasisModal->revertAll();
     DS_objekt->lesen();
-    TForm_Modal_Basis::FormCloseQuery();
     FormRecord_Modal.FormInI->writeInteger(aktionSektion(), NachErstellung,
                                            cb_AfterErstellung->currentIndex());
     if (ModalResult() != TModalResult::mrOk && My_DetailTyp == tDetailTyp::tdt_Rechnung &&

@@ -7,6 +7,7 @@
 #include "framework/Modal_Form_Basis.h"
 
 #include <QChar>
+#include <optional>
 
 class QComboBox;
 class QPlainTextEdit;
@@ -40,22 +41,35 @@ public:
     QGroupBox *lg_Nachtext;
     QPlainTextEdit *cxDBMemo2;
 
+    // The action buttons stay usable in either state.
+    void Speicherbutton_OnOff(const QString &aTask) override;
+
 protected:
     void FormCloseQuery() override;
 
 private:
     QString aktionSektion() const;
+    // The row read anew with the mail address and closing text as the fields
+    // show them: after a failed re-read the fields, not the row, hold what was
+    // typed. Throws MerovinFehler when the row cannot be read.
+    void neuLesen();
+    // The number shown, empty for none.
+    QString nummer() const;
     // Writes the dialog's edits and, unless `entwurf`, finalises the invoice, in one
     // transaction under the row lock. False, with nothing written, when the invoice
     // was created elsewhere (the dialog then shows it as stored) or did not get its
     // number; a failure leaves the edits in the dialog.
     bool rechnungSpeichern(bool entwurf);
-    // Under the row lock: the invoice is created, and not by this dialog.
-    bool inzwischenErstellt();
+    // Under the row lock: nothing while the invoice may be created, else whether
+    // this dialog created it (or asked for its number in an earlier press).
+    std::optional<bool> erstelltGesperrt();
     void gespeichertenZeigen();
     void erstellt(const QString &pfad);
 
-    bool m_hierErstellt = false; // this dialog gave the invoice its number
+    bool m_hierErstellt = false;      // this dialog gave the invoice its number
+    bool m_erstellenVerlangt = false; // this dialog asked for the number, answered or not
+    bool m_nummerErhalten = false;    // the server answered "ok" to it and committed
+    bool m_neuLesen = false;          // a failed re-read left the row without the typed text
 };
 
 // The PDF of a created invoice that has none stored (its writing failed when it

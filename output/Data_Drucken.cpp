@@ -2,6 +2,7 @@
 
 #include "core/Fehler.h"
 #include "core/Global.h"
+#include "core/LogIn.h"
 #include "core/Utils.h"
 #include "output/Report_AT.h"
 #include "platform/PdfA.h"
@@ -9,13 +10,44 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QProgressDialog>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVariant>
 
 namespace {
 
 const QString DruckProzedur = QStringLiteral("SP_Druck_AT");
+// The folder of the user's last export, in the user's own Haupt.ini.
+const QString ExportOrdnerSchluessel = QStringLiteral("Export/Ordner");
+
+// TEMP goes with the program: a file saved there would be gone after closing.
+bool imTemp(const QString &ordner) {
+    const QString temp = QFileInfo(RLWL.TEMP).canonicalFilePath();
+    const QString pfad = QFileInfo(ordner).canonicalFilePath();
+    return !temp.isEmpty() && (pfad == temp || pfad.startsWith(temp + u'/'));
+}
+
+// The folder an export proposes: the last one the user exported to, while it
+// exists, else the user's documents folder; never TEMP.
+QString exportOrdner() {
+    const QString gemerkt = QSettings(TForm_LogIn::Haupt_Ini(), QSettings::IniFormat)
+                                .value(ExportOrdnerSchluessel)
+                                .toString();
+    if (!gemerkt.isEmpty() && QFileInfo(gemerkt).isDir() && !imTemp(gemerkt))
+        return gemerkt;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void exportOrdnerMerken(const QString &pfad) {
+    const QString ordner = QFileInfo(pfad).absolutePath();
+    if (imTemp(ordner))
+        return;
+    QSettings ini(TForm_LogIn::Haupt_Ini(), QSettings::IniFormat);
+    ini.setValue(ExportOrdnerSchluessel, ordner);
+}
 
 } // namespace
 
@@ -68,9 +100,9 @@ void TDM_Drucken::Setze_Vorschau(ReportPreview &vorschau, const Report::Document
     vorschau.setExportHandler([this, &report, dateiName] {
         const QString vorschlag =
             (dateiName.isEmpty() ? QStringLiteral("Entwurf") : dateiName) + QStringLiteral(".pdf");
-        const QString pfad = Datei_Speichern_Dialog(vorschlag, RLWL.TEMP);
-        if (!pfad.isEmpty())
-            PDF_Schreiben(report, pfad);
+        const QString pfad = Datei_Speichern_Dialog(vorschlag, exportOrdner());
+        if (!pfad.isEmpty() && PDF_Schreiben(report, pfad))
+            exportOrdnerMerken(pfad);
     });
 }
 

@@ -288,7 +288,7 @@ void TForm_Zahlunsbedingung::Bearbeitungsmodus(bool an) {
 }
 
 void TForm_Zahlunsbedingung::datenlesen(int lfdnr) {
-    QSqlQuery abfrage = SQL_Abfrage(SQL_Liste);
+    QSqlQuery abfrage = SQL_Abfrage(SQL_Liste, {}, SQL_Art::Lesend);
     DS_ZB->fill(abfrage);
     const int spalte = DS_ZB->fieldIndex(QStringLiteral("lfdnr"));
     int zeile = 0;

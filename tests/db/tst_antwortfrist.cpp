@@ -12,121 +12,17 @@
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Proxy.h"
 #include "tests/support/TestDatabase.h"
-#include "tests/support/Testserver.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <atomic>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
-
 namespace {
 
 const QString Datenbank = QStringLiteral("t_antwortfrist");
-
-// Carries each connection to its loopback listener on to the test cluster.
-// Halted, it reads nothing from either side and opens nothing to the server,
-// while every connection stays open: to the program the server is silent.
-class Proxy {
-public:
-    Proxy() {
-        m_lauscher = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in adresse{};
-        adresse.sin_family = AF_INET;
-        adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t laenge = sizeof adresse;
-        if (::bind(m_lauscher, reinterpret_cast<sockaddr *>(&adresse), laenge) == 0 &&
-            ::listen(m_lauscher, 8) == 0 &&
-            ::getsockname(m_lauscher, reinterpret_cast<sockaddr *>(&adresse), &laenge) == 0)
-            port = ntohs(adresse.sin_port);
-        m_annahme = std::thread([this] { annehmen(); });
-    }
-    ~Proxy() {
-        m_ende = true;
-        ::shutdown(m_lauscher, SHUT_RDWR);
-        m_annahme.join();
-        for (std::thread &t : m_leitungen)
-            t.join();
-        ::close(m_lauscher);
-    }
-    Proxy(const Proxy &) = delete;
-    Proxy &operator=(const Proxy &) = delete;
-
-    std::atomic<bool> angehalten{false};
-    int port = 0;
-
-private:
-    void annehmen() {
-        while (!m_ende) {
-            const int client = ::accept(m_lauscher, nullptr, nullptr);
-            if (client < 0)
-                return;
-            m_leitungen.emplace_back([this, client] { weiterleiten(client); });
-        }
-    }
-
-    // Waits while halted; false when the proxy ends meanwhile.
-    bool warten() {
-        while (angehalten && !m_ende)
-            ::usleep(20000);
-        return !m_ende;
-    }
-
-    void weiterleiten(int client) {
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in ziel = Testserver_Adresse();
-        if (warten() &&
-            ::connect(server, reinterpret_cast<const sockaddr *>(&ziel), sizeof ziel) == 0) {
-            pollfd enden[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            char puffer[16384];
-            bool zu = false;
-            while (!zu && warten() && ::poll(enden, 2, 50) >= 0) {
-                for (int i = 0; i < 2 && !zu && !angehalten; ++i) {
-                    if (!enden[i].revents)
-                        continue;
-                    const ssize_t n = ::read(enden[i].fd, puffer, sizeof puffer);
-                    zu = n <= 0 || ::write(enden[1 - i].fd, puffer, size_t(n)) != n;
-                }
-            }
-        }
-        ::close(server);
-        ::close(client);
-    }
-
-    int m_lauscher = -1;
-    std::atomic<bool> m_ende{false};
-    std::thread m_annahme;
-    std::vector<std::thread> m_leitungen;
-};
-
-// Ends the test rather than letting it hang with the UI thread, should a bound fail.
-class Wache {
-public:
-    Wache()
-        : m_thread([this] {
-              for (int i = 0; i < 900 && !m_fertig; ++i)
-                  QThread::msleep(100);
-              if (!m_fertig)
-                  qFatal("a statement still waits after 90 s");
-          }) {}
-    ~Wache() {
-        m_fertig = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_fertig{false};
-    std::thread m_thread;
-};
 
 class Kundenliste : public TForm_Basis_MDI_Grid {
 public:
@@ -151,12 +47,31 @@ class TestAntwortfrist : public QObject {
     Q_OBJECT
     QTemporaryDir m_ordner;
 
-    // The application's connection, through the proxy.
-    void ueberProxy(const Proxy &proxy) {
+    // The application's connection, through the proxy; false when it cannot be made.
+    static bool ueberProxy(const Proxy &proxy) {
         QSqlDatabase &db = RGlobal.SQL_Server;
         db.close();
-        QVERIFY(Verbindung_Einrichten(db, "127.0.0.1:" + QString::number(proxy.port), Datenbank));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        return proxy.port > 0 &&
+               Verbindung_Einrichten(db, "127.0.0.1:" + QString::number(proxy.port), Datenbank) &&
+               db.open();
+    }
+
+    // The list read, shown and active, its grid focused for F5.
+    static bool gezeigt(Kundenliste &liste) {
+        liste.datenlesen();
+        liste.show();
+        liste.activateWindow();
+        if (liste.zeilen() != 2 || !QTest::qWaitForWindowActive(&liste))
+            return false;
+        liste.View_Basis_->treeView()->setFocus();
+        return true;
+    }
+
+    // The one customer of that name, renamed in the dataset and not yet saved.
+    static bool umbenannt(TDatenmenge &satz, const QString &alt, const QString &neu) {
+        satz.setFilter("name = '" + alt + "'");
+        return satz.select() && satz.rowCount() == 1 &&
+               satz.setData(satz.index(0, satz.fieldIndex("name")), neu);
     }
 
     static QString speichern(TDatenmenge &satz) {
@@ -186,34 +101,46 @@ private slots:
 
     // F5 on a silent server: the connection-loss box within the bound, the list
     // keeps its rows; once the server answers again the next F5 works at once.
-    void stillerServerBeiF5() {
+    // After a link that broke under the open program (a restarted server, a dead
+    // line) the next F5 and an editor's next read go once more on a new
+    // connection and show the rows without a box.
+    void f5NachVerbindungsverlust_data() {
+        QTest::addColumn<bool>("still");
+        QTest::newRow("silent server") << true;
+        QTest::newRow("broken link") << false;
+    }
+    void f5NachVerbindungsverlust() {
+        QFETCH(bool, still);
         Proxy proxy;
-        QVERIFY(proxy.port > 0);
-        ueberProxy(proxy);
+        QVERIFY(ueberProxy(proxy));
         Kundenliste liste;
-        liste.datenlesen();
-        QCOMPARE(liste.zeilen(), 2);
-        liste.show();
-        liste.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&liste));
-        liste.View_Basis_->treeView()->setFocus();
+        QVERIFY(gezeigt(liste));
 
         MessageRecorder boxen;
-        proxy.angehalten = true;
-        {
-            Wache wache;
-            QTest::keyClick(liste.View_Basis_->treeView(), Qt::Key_F5);
+        if (still) {
+            proxy.angehalten = true;
+            {
+                Wache wache;
+                QTest::keyClick(liste.View_Basis_->treeView(), Qt::Key_F5);
+            }
+            proxy.angehalten = false;
+            QCOMPARE(boxen.messages.size(), 1);
+            const QStringList zeilen = boxen.texts().first().split("\r\n");
+            QVERIFY2(zeilen.first() == "FormSQL: Form_Antwort" && zeilen.contains(Unterbrochen),
+                     qPrintable(boxen.texts().first()));
+            boxen.clear();
+        } else {
+            proxy.trennen();
         }
-        proxy.angehalten = false;
-        QCOMPARE(boxen.messages.size(), 1);
-        const QStringList zeilen = boxen.texts().first().split("\r\n");
-        QVERIFY2(zeilen.first() == "FormSQL: Form_Antwort" && zeilen.contains(Unterbrochen),
-                 qPrintable(boxen.texts().first()));
-
-        boxen.clear();
         QTest::keyClick(liste.View_Basis_->treeView(), Qt::Key_F5);
         QCOMPARE(boxen.texts(), QStringList());
         QCOMPARE(liste.zeilen(), 2);
+
+        proxy.trennen();
+        TDatenmenge satz("kunden");
+        QVERIFY2(satz.Oeffnen("aktiv", 1), qPrintable(satz.lastError().text()));
+        QCOMPARE(satz.rowCount(), 2);
+        QCOMPARE(boxen.texts(), QStringList());
     }
 
     // An editor's save on a silent server, and one that meets a row another
@@ -232,12 +159,9 @@ private slots:
         QFETCH(bool, gesperrt);
         QFETCH(QString, meldung);
         Proxy proxy;
-        QVERIFY(proxy.port > 0);
-        ueberProxy(proxy);
+        QVERIFY(ueberProxy(proxy));
         TDatenmenge satz("kunden");
-        satz.setFilter("name = 'Meier'");
-        QVERIFY(satz.select() && satz.rowCount() == 1);
-        satz.setData(satz.index(0, satz.fieldIndex("name")), "Meier-Neu");
+        QVERIFY(umbenannt(satz, "Meier", "Meier-Neu"));
 
         QSqlDatabase andere = TestDatabase::connect(Datenbank, "andere");
         QSqlQuery sperre(andere);
@@ -265,6 +189,68 @@ private slots:
         sperre = QSqlQuery();
         andere = QSqlDatabase();
         QSqlDatabase::removeDatabase("andere");
+    }
+
+    // A write never goes twice: the save that met the break inside its
+    // transaction, and an update sent into the broken session, each end in one
+    // German box saying the connection is renewed; the typed name stays in the
+    // editor and the next save stores it. A save that begins after the break
+    // just works.
+    void schreibenNachTrennung_data() {
+        QTest::addColumn<QString>("wann");
+        QTest::newRow("inside the save") << "im Speichern";
+        QTest::newRow("plain update") << "Update";
+        QTest::newRow("before the save") << "vorher";
+    }
+    void schreibenNachTrennung() {
+        QFETCH(QString, wann);
+        Proxy proxy;
+        QVERIFY(ueberProxy(proxy));
+        TDatenmenge satz("kunden");
+        QVERIFY(umbenannt(satz, "Müller", "Müller-Neu"));
+        const auto gespeichert = [] {
+            return F_Query_ReturnVar("count(*)", "kunden", "name = 'Müller-Neu'", -1).toInt();
+        };
+
+        QString fehler;
+        MessageRecorder boxen;
+        if (wann == "im Speichern") {
+            try {
+                SQL_Transaktion([&] {
+                    proxy.trennen();
+                    F_DataSet_Post_Cancel(satz, false);
+                });
+            } catch (const MerovinFehler &f) {
+                fehler = f.meldung();
+            }
+        } else if (wann == "Update") {
+            proxy.trennen();
+            QVERIFY(!F_Query_Update("kunden", "name = 'Müller-Neu'", "name = 'Müller'"));
+            QCOMPARE(boxen.messages.size(), 1);
+            fehler = boxen.texts().first();
+            QVERIFY(fehler.startsWith("F_Query_Update\r\n"));
+            fehler.remove(0, fehler.indexOf("\r\n") + 2);
+        } else {
+            proxy.trennen();
+            QCOMPARE(speichern(satz), QString());
+            QCOMPARE(gespeichert(), 1);
+            QVERIFY(F_Query_Update("kunden", "name = 'Müller'", "name = 'Müller-Neu'"));
+            return;
+        }
+        const QStringList zeilen = fehler.split("\r\n");
+        QCOMPARE(zeilen.first(),
+                 QString("Die Verbindung zum Datenbankserver war unterbrochen und ist erneuert."));
+        QCOMPARE(zeilen.last(), QString("Der letzte Schritt wurde nicht von selbst wiederholt, "
+                                        "Eingegebenes ist nicht verloren. Bitte den Schritt "
+                                        "noch einmal ausführen."));
+        QCOMPARE(gespeichert(), 0);
+        QVERIFY(satz.isDirty());
+        QCOMPARE(satz.data(satz.index(0, satz.fieldIndex("name"))).toString(),
+                 QString("Müller-Neu"));
+
+        QCOMPARE(speichern(satz), QString());
+        QCOMPARE(gespeichert(), 1);
+        QVERIFY(F_Query_Update("kunden", "name = 'Müller'", "name = 'Müller-Neu'"));
     }
 };
 

@@ -9,6 +9,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 class TestSqlUtils : public QObject {
     Q_OBJECT
 
@@ -372,9 +376,10 @@ private slots:
                  QString("verloren?"));
     }
 
-    // A connection the server dropped gives one box in German above the server's
-    // words, never an empty reason, and the next statement after the server is
-    // back works again.
+    // A connection the server dropped, as a restart does: a read goes once more
+    // on a new connection and gives its value without a box; while the server is
+    // away, one box in German above the server's words, never an empty reason,
+    // and the next statement after the server is back works again.
     void verbindungVerlorenUndWieder_data() {
         QTest::addColumn<bool>("serverWeg");
         QTest::newRow("dropped and restored") << false;
@@ -383,9 +388,6 @@ private slots:
 
     void verbindungVerlorenUndWieder() {
         QFETCH(bool, serverWeg);
-        const QString unterbrochen =
-            "F_Query_ReturnVar\r\nDie Verbindung zum Datenbankserver ist unterbrochen.\r\n";
-        const QString wieder = "Sie ist wiederhergestellt. Bitte den letzten Schritt wiederholen.";
         const int pid = backendBeenden();
         QVERIFY(pid > 0);
         // A socket folder's port names its socket file: another port is a server that is gone.
@@ -393,11 +395,17 @@ private slots:
         if (serverWeg)
             RGlobal.SQL_Server.setPort(1);
         MessageRecorder rec;
-        QCOMPARE(F_Query_ReturnVar("1", "", "", -1).toInt(), -1);
-        QCOMPARE(rec.texts().size(), 1);
-        QCOMPARE(rec.texts().first(),
-                 unterbrochen + "terminating connection due to administrator command\r\n" +
-                     (serverWeg ? "Bitte später noch einmal versuchen." : wieder));
+        const int wert = F_Query_ReturnVar("1", "", "", -1).toInt();
+        if (serverWeg) {
+            QCOMPARE(wert, -1);
+            QCOMPARE(rec.texts(),
+                     QStringList{"F_Query_ReturnVar\r\nDie Verbindung zum Datenbankserver ist "
+                                 "unterbrochen.\r\nterminating connection due to administrator "
+                                 "command\r\nBitte später noch einmal versuchen."});
+        } else {
+            QCOMPARE(wert, 1);
+            QCOMPARE(rec.texts(), QStringList());
+        }
         rec.messages.clear();
         RGlobal.SQL_Server.setPort(port);
         // Back again: the connection lost before is opened anew before the statement.
@@ -406,27 +414,68 @@ private slots:
         QVERIFY(rec.messages.isEmpty());
     }
 
+    // Every kind of read after the server dropped the connection: the rows, no box.
+    void lesenNachVerbindungsverlust_data() {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("dataset") << "TDatenmenge";
+        QTest::newRow("query") << "F_Query_Satz";
+        QTest::newRow("procedure") << "F_SP_Return";
+        QTest::newRow("transaction") << "Transaktion";
+    }
+    void lesenNachVerbindungsverlust() {
+        QFETCH(QString, weg);
+        QVERIFY(backendBeenden() > 0);
+        MessageRecorder rec;
+        if (weg == "TDatenmenge") {
+            TDatenmenge model("probe");
+            QVERIFY2(model.Oeffnen(1), qPrintable(model.lastError().text()));
+            QCOMPARE(model.rowCount(), 1);
+        } else if (weg == "F_Query_Satz") {
+            std::unique_ptr<TQuery> query =
+                F_Query_Satz("select name from probe where lfdnr = 1", true);
+            QVERIFY(query && !query->Eof());
+        } else if (weg == "F_SP_Return") {
+            QCOMPARE(F_SP_Return("sp_probe", "ok", {}, {}, "def", "ReturnStr")
+                         .value_or(QVariant())
+                         .toString(),
+                     QString("ok"));
+        } else {
+            QVERIFY_THROWS_NO_EXCEPTION(
+                SQL_Transaktion([] { QCOMPARE(F_Query_ReturnVar("1", "", "", -1).toInt(), 1); }));
+        }
+        QCOMPARE(rec.texts(), QStringList());
+    }
+
     // An editor's save while the connection is lost, before the save or between its
-    // begin and its write: one box whose lines are each said once and end in the
-    // advice; the first save once the server is back works.
+    // begin and its write: a save that begins on a lost connection goes through on a
+    // new one; a write that met the loss is not sent again: one box whose lines are
+    // each said once, saying whether the connection is back; the edit stays, and the
+    // first save once the server is back works.
     void speichernNachVerbindungsverlust_data() {
         QTest::addColumn<bool>("imSpeichern");
         QTest::addColumn<bool>("serverWeg");
+        QTest::addColumn<QString>("erste");
         QTest::addColumn<QString>("rat");
-        const QString wieder = "Sie ist wiederhergestellt. Bitte den letzten Schritt wiederholen.";
+        const QString unterbrochen = "Die Verbindung zum Datenbankserver ist unterbrochen.";
         const QString spaeter = "Bitte später noch einmal versuchen.";
-        QTest::newRow("before, restored") << false << false << wieder;
-        QTest::newRow("before, away") << false << true << spaeter;
-        QTest::newRow("during, restored") << true << false << wieder;
-        QTest::newRow("during, away") << true << true << spaeter;
+        QTest::newRow("before, restored") << false << false << QString() << QString();
+        QTest::newRow("before, away") << false << true << unterbrochen << spaeter;
+        QTest::newRow("during, restored")
+            << true << false
+            << "Die Verbindung zum Datenbankserver war unterbrochen und ist erneuert."
+            << "Der letzte Schritt wurde nicht von selbst wiederholt, Eingegebenes ist nicht "
+               "verloren. Bitte den Schritt noch einmal ausführen.";
+        QTest::newRow("during, away") << true << true << unterbrochen << spaeter;
     }
 
     void speichernNachVerbindungsverlust() {
         QFETCH(bool, imSpeichern);
         QFETCH(bool, serverWeg);
+        QFETCH(QString, erste);
         QFETCH(QString, rat);
         TDatenmenge model("probe");
         QVERIFY(model.Oeffnen(1) && model.rowCount() == 1);
+        const QString vorher = F_Query_ReturnVar("name", "probe", "lfdnr = 1", "").toString();
         const int port = RGlobal.SQL_Server.port();
         const auto verlieren = [&] {
             QVERIFY(backendBeenden() > 0);
@@ -451,17 +500,76 @@ private slots:
             } catch (const MerovinFehler &fehler) {
                 meldung = fehler.meldung();
             }
+            if (erste.isEmpty()) {
+                QCOMPARE(meldung, QString());
+                QCOMPARE(F_Query_ReturnVar("name", "probe", "lfdnr = 1", "").toString(),
+                         QString("weg"));
+                continue;
+            }
             const QStringList zeilen = meldung.split("\r\n");
             QVERIFY2(zeilen.size() >= 2, qPrintable(meldung));
-            QCOMPARE(zeilen.first(),
-                     QString("Die Verbindung zum Datenbankserver ist unterbrochen."));
+            QCOMPARE(zeilen.first(), erste);
             QCOMPARE(zeilen.last(), rat);
             QCOMPARE(QSet<QString>(zeilen.begin(), zeilen.end()).size(), zeilen.size());
+            QVERIFY(model.isDirty());
+            QCOMPARE(model.data(model.index(0, model.fieldIndex("name"))).toString(),
+                     QString("weg"));
         }
         RGlobal.SQL_Server.setPort(port);
+        if (!erste.isEmpty())
+            QCOMPARE(F_Query_ReturnVar("name", "probe", "lfdnr = 1", "").toString(), vorher);
         speichern("wieder da", false);
         QCOMPARE(F_Query_ReturnVar("name", "probe", "lfdnr = 1", "").toString(),
                  QString("wieder da"));
+    }
+
+    // Two workstations that lock two rows in opposite order, and a save against a
+    // snapshot that another workstation changed meanwhile: the server rolls this
+    // side back; the message says so in German alone, without the server's
+    // English DETAIL lines, and the typed value stays in the dataset.
+    void gleichzeitigAbgebrochen_data() {
+        QTest::addColumn<bool>("verklemmt");
+        QTest::newRow("deadlock") << true;
+        QTest::newRow("serialization failure") << false;
+    }
+    void gleichzeitigAbgebrochen() {
+        QFETCH(bool, verklemmt);
+        QVERIFY(TestDatabase::runSql(m_db, "DROP TABLE IF EXISTS kreuz; CREATE TABLE kreuz "
+                                           "(lfdnr integer PRIMARY KEY, wert integer); INSERT "
+                                           "INTO kreuz VALUES (1, 0), (2, 0);"));
+        TDatenmenge model("kreuz");
+        QVERIFY(model.Oeffnen(1) && model.rowCount() == 1);
+        QString meldung;
+        // The server picks one side of a deadlock; the rounds end once it is this one.
+        for (int runde = 1; runde <= 5 && meldung.isEmpty(); ++runde) {
+            model.setData(model.index(0, model.fieldIndex("wert")), 100 + runde);
+            try {
+                if (verklemmt)
+                    verklemmtSpeichern(model);
+                else
+                    SQL_Transaktion([&] {
+                        static_cast<void>(
+                            SQL_Abfrage("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+                        static_cast<void>(SQL_Abfrage("SELECT count(*) FROM kreuz"));
+                        QSqlDatabase andere = TestDatabase::connect("t_sql_utils", "andere");
+                        QVERIFY(QSqlQuery(andere).exec(
+                            "UPDATE kreuz SET wert = wert + 1 WHERE lfdnr = 1"));
+                        F_DataSet_Post_Cancel(model, false);
+                    });
+            } catch (const MerovinFehler &fehler) {
+                meldung = fehler.meldung();
+            }
+            QSqlDatabase::removeDatabase("andere");
+        }
+        QCOMPARE(meldung, QString("Der Datensatz wurde gleichzeitig an einem anderen "
+                                  "Arbeitsplatz bearbeitet, der letzte Schritt ist deshalb "
+                                  "nicht ausgeführt. Bitte noch einmal versuchen."));
+        QVERIFY(model.isDirty());
+        QVERIFY(model.data(model.index(0, model.fieldIndex("wert"))).toInt() > 100);
+        // The connection works on, and so does the next save of the edit.
+        model.wiederherstellen(model.offeneAenderungen());
+        F_DataSet_Post_Cancel(model, false);
+        QVERIFY(count("select wert from kreuz where lfdnr = 1") > 100);
     }
 
     // A commit the server refuses (a deferred unique key broken by the work) is a
@@ -508,6 +616,39 @@ private slots:
     }
 
 private:
+    // Locks row 2, then saves row 1 of `model` while another connection holds
+    // row 1 and then asks for row 2. This side waits first, so the server's
+    // deadlock check runs here first and usually ends this side.
+    void verklemmtSpeichern(TDatenmenge &model) {
+        std::promise<void> gesperrt;
+        std::atomic<bool> los{false};
+        std::thread andere([&] {
+            {
+                QSqlDatabase db = TestDatabase::connect("t_sql_utils", "andere");
+                QSqlQuery q(db);
+                q.exec("BEGIN");
+                q.exec("UPDATE kreuz SET wert = wert + 1 WHERE lfdnr = 1");
+                gesperrt.set_value();
+                while (!los)
+                    QThread::msleep(10);
+                QThread::msleep(300);
+                q.exec("UPDATE kreuz SET wert = wert + 1 WHERE lfdnr = 2");
+                q.exec("ROLLBACK");
+            }
+            QSqlDatabase::removeDatabase("andere");
+        });
+        gesperrt.get_future().wait();
+        const auto ende = qScopeGuard([&] {
+            los = true;
+            andere.join();
+        });
+        SQL_Transaktion([&] {
+            static_cast<void>(SQL_Abfrage("UPDATE kreuz SET wert = wert WHERE lfdnr = 2"));
+            los = true;
+            F_DataSet_Post_Cancel(model, false);
+        });
+    }
+
     // Ends the application connection's server session from a second one; its pid.
     int backendBeenden() {
         const int pid = F_Query_ReturnVar("pg_backend_pid()", "", "", 0).toInt();

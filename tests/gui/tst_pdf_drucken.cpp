@@ -18,6 +18,7 @@
 #include <QProgressDialog>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -163,6 +164,10 @@ private slots:
         QDir(m_home.filePath("TEMP")).removeRecursively();
         QVERIFY(QDir().mkpath(m_home.filePath("TEMP")));
         RLWL.TEMP = m_home.filePath("TEMP") + "/";
+        // The user's own folder, with the export folder remembered in its Haupt.ini.
+        QDir(m_home.filePath("INI")).removeRecursively();
+        QVERIFY(QDir().mkpath(m_home.filePath("INI")));
+        RLWL.INI = m_home.filePath("INI") + "/";
         sql("TRUNCATE auftrag, auftrag_posi RESTART IDENTITY");
         sql("DELETE FROM mrv_parameter");
         sql("INSERT INTO mrv_parameter (Firma, Absender, Vortext_RE, Logo)"
@@ -292,6 +297,38 @@ private slots:
         QCOMPARE(PdfCheck::info(exportiert, "Pages"), QString::number(seiten));
         QVERIFY(PdfCheck::nonEmptyLines(PdfCheck::pageTexts(exportiert).value(1))
                     .startsWith("RE-Entwurf: 0"));
+    }
+
+    // The preview's export proposes the user's documents folder, then the folder
+    // of the user's last export, remembered in the user's Haupt.ini; never the
+    // program's TEMP, which goes with the program, nor a folder that is gone.
+    void exportOrdner() {
+        const int id = beleg("R", 0, 1);
+        sql("UPDATE auftrag SET Nummer = NULL WHERE lfdnr = ?", {id});
+        const QString dokumente =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QTemporaryDir ziel;
+        const QString weg = m_home.filePath("weg");
+        QVERIFY(QDir().mkpath(weg));
+        MessageRecorder recorder;
+        recorder.savePaths = {ziel.filePath("eins.pdf"), RLWL.TEMP + "zwei.pdf", weg + "/drei.pdf",
+                              QString()};
+        for (int i = 0; i < 4; ++i) {
+            whenModal([](QWidget *modal) {
+                qobject_cast<ReportPreview *>(modal)->exportAction()->trigger();
+            });
+            QCOMPARE(TDM_Drucken().f_Druck_AGABRE(id, true), QString());
+            if (i == 2)
+                QVERIFY(QDir(weg).removeRecursively());
+        }
+        QCOMPARE(recorder.texts(), QStringList());
+        QVERIFY(QFileInfo::exists(ziel.filePath("eins.pdf")));
+        QStringList ordner;
+        for (const auto &[folder, name] : std::as_const(recorder.saveProposals)) {
+            ordner << folder;
+            QVERIFY2(name.endsWith(".pdf"), qPrintable(name));
+        }
+        QCOMPARE(ordner, (QStringList{dokumente, ziel.path(), ziel.path(), dokumente}));
     }
 
     // The sum block as the PDF shows it: every line down to the net adds up to

@@ -7,7 +7,8 @@ MessageRecorder::MessageRecorder() {
             return true;
         return answers.isEmpty() ? false : answers.takeFirst();
     });
-    m_dialogVorher = Setze_Datei_Dialog_Handler([this](const QString &, const QString &) {
+    m_dialogVorher = Setze_Datei_Dialog_Handler([this](const QString &name, const QString &ordner) {
+        saveProposals.append({ordner, name});
         return savePaths.isEmpty() ? QString() : savePaths.takeFirst();
     });
     m_oeffnenVorher = Setze_Datei_Oeffnen_Handler([this](const QString &) {

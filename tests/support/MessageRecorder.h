@@ -5,6 +5,7 @@
 #include "core/Utils.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -26,6 +27,8 @@ public:
     QList<bool> answers;
     // Paths the file-save dialog returns in order; empty when used up (cancel).
     QStringList savePaths;
+    // What the file-save dialog was asked to propose, as folder and name.
+    QList<QPair<QString, QString>> saveProposals;
     // Paths the file-open dialog returns in order; empty when used up (cancel).
     QStringList openPaths;
     // Texts the input queries return in order; nothing (cancel) when used up.

@@ -86,3 +86,24 @@ def scenario_settings_reach_the_next_invoice(s):
     assert number in content and closing in content, content
     assert "7,0" in content and "2,98" in content and "45,48" in content, content
     quit_program(program)
+
+
+def scenario_typed_closing_text_is_kept_until_dropped(s):
+    program, window = start_and_log_in(s)
+    order, number, editor = open_order(program, window, s)
+    press(find(editor, "push button", "Beleg Erstellen/Entwurf"))
+    dialog = program.ui.wait_window("Beleg Erstellung: Auftrag", "dialog")
+    assert find(dialog, "push button", "Schließen")
+    type_text(find(dialog, "text", "Nachtext individuell, wird vor Hauptnachtext eingefügt"),
+              "Bitte bis Freitag.")
+    press(find(dialog, "push button", "Abbrechen"))
+    program.ui.answer("Nein", "Schließen ohne Speichern?")
+    assert shown(dialog, "Nachtext individuell, wird vor Hauptnachtext eingefügt") == \
+        "Bitte bis Freitag."
+    press(find(dialog, "push button", "Abbrechen"))
+    program.ui.answer("Ja", "Schließen ohne Speichern?")
+    program.ui.wait_window_gone("Beleg Erstellung: Auftrag")
+    assert s.sql("SELECT coalesce(nachtext, '') FROM auftrag WHERE lfdnr = %d" % order) == [[""]]
+    press(find(editor, "push button", "Abbrechen"))
+    program.ui.wait_window_gone("Auftrag: " + number)
+    quit_program(program)
