@@ -1,7 +1,9 @@
 // Timings of sp_auftrag: recalculating a document of 1,000 positions, and numbers drawn
 // from 8 parallel connections (new orders, finalised invoices) at several fill levels of
-// the year, each in turns with a plain INSERT of the same row from as many connections,
-// without number or lock. The server's statistics are those of the year's start. Needs
+// the year, each in turns with what any gap-free numbering reaches at best: an INSERT of
+// the highest number plus one under one lock held over its commit, from as many
+// connections; a plain INSERT without number or lock is shown beside it. The server's
+// statistics are those of the year's start. Needs
 // the test cluster's environment (scripts/pg_cluster); scripts/bench's cluster commits
 // durably (fsync on), as a workstation's server does.
 
@@ -70,6 +72,7 @@ struct Lauf {
     double proSekunde = 0;
     int fehler = 0;
     int doppelt = 0;
+    int luecken = 0;
 };
 
 // The numbers of both families for the year `jahr`: `belegt` of each.
@@ -127,12 +130,18 @@ template <typename Aufrufe> Lauf parallel(const Aufrufe &aufrufe) {
     return lauf;
 }
 
-int doppelte(const QSqlDatabase &db, int jahr, const QString &arten) {
-    return sqlValue(db,
-                    "SELECT count(nummer) - count(DISTINCT nummer) FROM auftrag "
-                    "WHERE jahr = ? AND strpos(?, art) > 0",
-                    {jahr, arten})
-        .toInt();
+// The duplicate numbers and the gaps of the family of `arten` in the year `jahr`.
+void pruefen(const QSqlDatabase &db, int jahr, const QString &arten, Lauf &lauf) {
+    QSqlQuery q(db);
+    q.prepare("SELECT count(nummer) - count(DISTINCT nummer), "
+              "coalesce(max(subnr), 0) - count(DISTINCT subnr) FROM auftrag "
+              "WHERE jahr = ? AND strpos(?, art) > 0");
+    q.addBindValue(jahr);
+    q.addBindValue(arten);
+    if (q.exec() && q.next()) {
+        lauf.doppelt = q.value(0).toInt();
+        lauf.luecken = q.value(1).toInt();
+    }
 }
 
 // One fill level: new orders, then the invoice drafts finalised.
@@ -147,7 +156,7 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
         };
         return QList<Aufruf>(kJeVerbindung, neu);
     });
-    auftraege.doppelt = doppelte(db, jahr, "QA");
+    pruefen(db, jahr, "QA", auftraege);
 
     QList<int> entwuerfe;
     QSqlQuery q(db);
@@ -179,26 +188,33 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
         }
         return liste;
     });
-    rechnungen.doppelt = doppelte(db, jahr, "R");
+    pruefen(db, jahr, "R", rechnungen);
     return {auftraege, rechnungen};
 }
 
-// The baseline: the same calls of plain INSERTs of an order's row. `gesperrt`: each
-// under one transaction lock, which it holds over its commit as a number's lock is
-// held: what any gap-free numbering can reach at best.
+// The baselines, the same number of calls from as many connections. Plain: INSERTs of
+// an order's row without number or lock. `gesperrt`: what any gap-free numbering can
+// reach at best, and the figure the numbers are measured against: an INSERT of the
+// highest number plus one into a table of numbers alone, under one transaction lock
+// held over its commit, in one round trip.
 Lauf einfuegen(int jahr, bool gesperrt = false) {
     return parallel([jahr, gesperrt](int) {
         const std::function<ProcResult(const QSqlDatabase &)> zeile =
             [jahr, gesperrt](const QSqlDatabase &own) {
                 QSqlQuery q(own);
                 ProcResult r;
-                r.ok = q.prepare(gesperrt ? "WITH l AS (SELECT pg_advisory_xact_lock(1)) "
-                                            "INSERT INTO auftrag (art, status, jahr, kunde) "
-                                            "SELECT 'A', 1, ?, 1 FROM l"
-                                          : "INSERT INTO auftrag (art, status, jahr, kunde) "
-                                            "VALUES ('A', 1, ?, 1)");
-                q.addBindValue(jahr);
-                r.ok = r.ok && q.exec();
+                if (gesperrt) {
+                    // Two statements of one implicit transaction: the second reads with a
+                    // snapshot taken once the lock is held.
+                    r.ok = q.exec("SELECT pg_advisory_xact_lock(1); "
+                                  "INSERT INTO nummern (nummer) "
+                                  "SELECT coalesce(max(nummer), 0) + 1 FROM nummern");
+                } else {
+                    r.ok = q.prepare("INSERT INTO auftrag (art, status, jahr, kunde) "
+                                     "VALUES ('A', 1, ?, 1)");
+                    q.addBindValue(jahr);
+                    r.ok = r.ok && q.exec();
+                }
                 if (!r.ok)
                     r.error = q.lastError().text();
                 return r;
@@ -214,6 +230,7 @@ Lauf median(QList<Lauf> laeufe) {
     for (const Lauf &l : laeufe) {
         m.fehler = std::max(m.fehler, l.fehler);
         m.doppelt = std::max(m.doppelt, l.doppelt);
+        m.luecken = std::max(m.luecken, l.luecken);
     }
     return m;
 }
@@ -228,6 +245,7 @@ int main(int argc, char **argv) {
                   "INSERT INTO kunden (name, mwst) VALUES ('Kunde', 1); "
                   "INSERT INTO artikel (bezeichnung, preisvk) VALUES ('Artikel', 12.3456); "
                   "INSERT INTO auftrag (art, rabatt_satz, mwst_satz) VALUES ('A', 3.5, 19.0); "
+                  "CREATE TABLE nummern (nummer integer PRIMARY KEY); "
                   "INSERT INTO auftrag_posi (auflfdnr, posnr, menge, preis, bezeichnung) "
                   "SELECT 1, n, n % 7 + 0.25, 1.005 * n, 'Position ' || n "
                   "FROM generate_series(1, 1000) n"))
@@ -248,46 +266,54 @@ int main(int argc, char **argv) {
     if (!nummernEinfuegen(db, jahr - 1, 9000))
         return 1;
     const QString fsync = sqlValue(db, "SHOW fsync").toString();
-    std::printf("\nnumbers from %d connections, %d calls each, %d runs in turns with plain "
-                "INSERTs of the row; fsync %s (goal: at least 1,000 per s, 0 duplicates)\n",
+    std::printf("\nnumbers from %d connections, %d calls each, %d runs in turns with a locked "
+                "INSERT of the highest number plus one and a plain INSERT of the row; fsync %s "
+                "(goal: at least 0.8 x the locked INSERT, 0 duplicates, no gaps)\n",
                 kVerbindungen, kJeVerbindung, kLaeufe, qPrintable(fsync));
+    constexpr double ziel = 0.8;
     int schlecht = 0;
     for (int belegt : {0, 5000, 9000}) {
         QList<Lauf> auftraege, rechnungen;
         Bench::Paare a, r, sperre;
         for (int i = 0; i < kLaeufe; ++i) {
             const auto [auftrag, rechnung] = fuellstand(db, jahr, belegt);
-            const double basis = einfuegen(jahr).proSekunde;
+            const Lauf gesperrt = einfuegen(jahr, true);
+            schlecht += gesperrt.fehler;
             auftraege << auftrag;
             rechnungen << rechnung;
             a.a.push_back(auftrag.proSekunde);
             r.a.push_back(rechnung.proSekunde);
-            a.b.push_back(basis);
-            r.b.push_back(basis);
-            sperre.a.push_back(einfuegen(jahr, true).proSekunde);
-            sperre.b.push_back(basis);
+            a.b.push_back(gesperrt.proSekunde);
+            r.b.push_back(gesperrt.proSekunde);
+            sperre.a.push_back(gesperrt.proSekunde);
+            sperre.b.push_back(einfuegen(jahr).proSekunde);
         }
-        const QByteArray unter = "plain INSERT under one lock held over its commit, per s from " +
-                                 QByteArray::number(kVerbindungen) + " connections at " +
-                                 QByteArray::number(belegt) + " used";
+        const QByteArray unter =
+            "locked INSERT of a unique number (max + 1 under one lock held over its commit), "
+            "per s from " +
+            QByteArray::number(kVerbindungen) + " connections at " + QByteArray::number(belegt) +
+            " used, beside a plain INSERT";
         Bench::figure(unter.constData(), sperre, "per s", "- (what gap-free numbers can reach)",
                       true);
         for (const auto &[was, lauf, paare] :
              {std::tuple{"new_Auftrag", median(auftraege), a},
               std::tuple{"Rechnung_erstellen", median(rechnungen), r}}) {
-            std::printf("%-19s at %5d used: %7.0f per s  plain INSERT %7.0f per s  duplicates %d  "
-                        "failed calls %d\n",
-                        was, belegt, lauf.proSekunde, Bench::median(paare.b), lauf.doppelt,
-                        lauf.fehler);
-            schlecht += lauf.doppelt + lauf.fehler;
+            std::printf("%-19s at %5d used: %7.0f per s  locked INSERT %7.0f per s  plain INSERT "
+                        "%7.0f per s  duplicates %d  gaps %d  failed calls %d\n",
+                        was, belegt, lauf.proSekunde, Bench::median(paare.b),
+                        Bench::median(sperre.b), lauf.doppelt, lauf.luecken, lauf.fehler);
+            schlecht += lauf.doppelt + lauf.luecken + lauf.fehler;
             const QByteArray name = QByteArray(was) + ", numbers per s from " +
                                     QByteArray::number(kVerbindungen) + " connections at " +
                                     QByteArray::number(belegt) + " used, " +
-                                    QByteArray::number(lauf.doppelt) + " duplicates";
+                                    QByteArray::number(lauf.doppelt) + " duplicates, " +
+                                    QByteArray::number(lauf.luecken) + " gaps";
             Bench::figure(name.constData(), paare, "per s",
-                          fsync == "on" ? ">= 1000 per s, fsync on, 0 duplicates"
-                                        : ">= 1000 per s, fsync on (it is off)",
-                          fsync == "on" && Bench::median(paare.a) >= 1000 && lauf.doppelt == 0);
+                          fsync == "on" ? ">= 0.8 x the locked INSERT, fsync on, 0 duplicates, "
+                                          "no gaps"
+                                        : ">= 0.8 x the locked INSERT, fsync on (it is off)",
+                          fsync == "on" && paare.ratio() >= ziel && lauf.doppelt == 0 &&
+                              lauf.luecken == 0);
         }
     }
 

@@ -241,6 +241,11 @@ BEGIN
                 RETURN;
             END IF;
         END IF;
+        -- Everything that needs no number is done before the number's lock, which every
+        -- workstation finalising an invoice waits for until this transaction commits.
+        IF v_beleg.R_Art = 'K' THEN
+            UPDATE Auftrag b SET R_Art = 'F', R_Bezahlt = 1 WHERE b.lfdnr = v_beleg.R_Basis_LFDNR;
+        END IF;
         IF v_beleg.Status = 1 THEN
             v_subnr := v_beleg.SubNr;
             IF coalesce(v_subnr, 0) = 0 THEN
@@ -268,10 +273,6 @@ BEGIN
                 SubNr = v_beleg.SubNr, Nummer = v_beleg.Nummer, Jahr = v_beleg.Jahr,
                 R_Bezahlt = CASE WHEN a.R_Art = 'K' THEN 1 ELSE coalesce(a.R_Bezahlt, 0) END
             WHERE a.lfdnr = p_rechnung;
-        END IF;
-
-        IF v_beleg.R_Art = 'K' THEN
-            UPDATE Auftrag b SET R_Art = 'F', R_Bezahlt = 1 WHERE b.lfdnr = v_beleg.R_Basis_LFDNR;
         END IF;
 
     WHEN 'rechnung_bezahlt', 'rechnung_bezahlt_reset' THEN
