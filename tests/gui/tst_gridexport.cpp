@@ -8,6 +8,7 @@
 
 #include "../support/Dateigrenze.h"
 #include "../support/MessageRecorder.h"
+#include "../support/Speicherausfall.h"
 
 #include "core/Global.h"
 #include "framework/GitterUtil.h"
@@ -37,6 +38,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(GridSumme)
+Q_DECLARE_METATYPE(Speicherausfall::Wo)
 
 namespace {
 
@@ -317,9 +319,12 @@ private slots:
     void fileHeldOpenGetsNumberedName();
     void missingTempFolderIsReported();
     void fullDiskLeavesNoExport();
+    void sideOutOfMemoryFailsExport_data();
+    void sideOutOfMemoryFailsExport();
 
 private:
     static constexpr int LangeZeilen = 3000;
+    static void langeZeilen(GridFixture &f, int anzahl);
     QString langeListe(GridFixture &f, const QString &name);
     QString exportiert(const GridView &view, const QString &name);
     QString geoeffnet() const;
@@ -535,14 +540,19 @@ void TstGridExport::everyCellFitsItsColumn() {
     QVERIFY2(zuBreit.isEmpty(), qPrintable(zuBreit.join("; ")));
 }
 
-// The fixture's columns over many rows, written to a file of the test folder.
-QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
+// The fixture's columns over many rows.
+void TstGridExport::langeZeilen(GridFixture &f, int anzahl) {
     QVector<QVector<QVariant>> zeilen;
-    for (int i = 0; i < LangeZeilen; ++i)
+    for (int i = 0; i < anzahl; ++i)
         zeilen.push_back({i, QStringLiteral("Kunde %1").arg(i % 97), i % 3 ? "A" : "Q",
                           QString::number(i * 7919 % 100000) + ".5000",
                           QDate(2026, 1, 1).addDays(i % 400), i % 2});
     f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+}
+
+// The fixture's columns over many rows, written to a file of the test folder.
+QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
+    langeZeilen(f, LangeZeilen);
     return exportiert(f.view, name);
 }
 
@@ -709,6 +719,40 @@ void TstGridExport::fullDiskLeavesNoExport() {
     QCOMPARE(pfad, QString());
     QCOMPARE(boxen.messages.size(), 1);
     QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
+    QCOMPARE(QDir(RLWL.TEMP).entryList(QDir::Files), QStringList());
+}
+
+void TstGridExport::sideOutOfMemoryFailsExport_data() {
+    QTest::addColumn<Speicherausfall::Wo>("wo");
+    QTest::newRow("reading thread") << Speicherausfall::Wo::Andere;
+    QTest::newRow("writing thread") << Speicherausfall::Wo::HierNachAnderen;
+}
+
+// Memory that runs out on one side of the export, while the other reads or
+// writes: the German box, no file, and neither side left waiting for the
+// other. Far more pieces than are read ahead, so that a reader nobody takes
+// from would wait.
+void TstGridExport::sideOutOfMemoryFailsExport() {
+    QFETCH(Speicherausfall::Wo, wo);
+    MessageRecorder boxen;
+    QDir(RLWL.TEMP).removeRecursively();
+    QVERIFY(QDir().mkpath(RLWL.TEMP));
+    Grid grid;
+    GridFixture f;
+    grid.addView(&f.view);
+    langeZeilen(f, 4 * LangeZeilen);
+    QString pfad;
+    {
+        ::alarm(60); // a side left waiting ends the run here, not at the suite's timeout
+        const Speicherausfall ausfall(wo);
+        pfad = Gitter_ExportXLSX(&grid);
+    }
+    ::alarm(0);
+    QCOMPARE(pfad, QString());
+    QCOMPARE(boxen.messages.size(), 1);
+    QCOMPARE(boxen.messages[0].text, "Die Tabelle konnte nicht exportiert werden.\r\n"
+                                     "std::bad_alloc: " +
+                                         RLWL.TEMP + "GitterExport.xlsx");
     QCOMPARE(QDir(RLWL.TEMP).entryList(QDir::Files), QStringList());
 }
 
