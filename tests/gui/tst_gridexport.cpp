@@ -31,6 +31,7 @@
 #include <QXmlStreamReader>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -325,6 +326,9 @@ private slots:
 private:
     static constexpr int LangeZeilen = 3000;
     static void langeZeilen(GridFixture &f, int anzahl);
+    template <typename Ausfall, typename... Args>
+    void scheitert(const std::function<void(GridFixture &)> &fuellen, const QString &box,
+                   Args... args);
     QString langeListe(GridFixture &f, const QString &name);
     QString exportiert(const GridView &view, const QString &name);
     QString geoeffnet() const;
@@ -697,29 +701,43 @@ void TstGridExport::missingTempFolderIsReported() {
     QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
 }
 
-// A disk that fills during the export: the German box, and no file that looks
-// like a finished export, nor a half-written one beside it.
-void TstGridExport::fullDiskLeavesNoExport() {
+// The fixture's grid, its rows set by `fuellen`, exported into an emptied
+// TEMP folder while an `Ausfall` made of `args` lives: no path, the one box
+// that begins with `box`, and no file in the folder that looks like a
+// finished export, nor a half-written one beside it.
+template <typename Ausfall, typename... Args>
+void TstGridExport::scheitert(const std::function<void(GridFixture &)> &fuellen, const QString &box,
+                              Args... args) {
     MessageRecorder boxen;
     QDir(RLWL.TEMP).removeRecursively();
     QVERIFY(QDir().mkpath(RLWL.TEMP));
     Grid grid;
     GridFixture f;
     grid.addView(&f.view);
-    QVector<QVector<QVariant>> zeilen;
-    for (int i = 0; i < LangeZeilen; ++i)
-        zeilen.push_back(
-            {i, QStringLiteral("Kunde %1").arg(i), "A", "1.5000", QDate(2026, 1, 1), 1});
-    f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    fuellen(f);
     QString pfad;
     {
-        const Dateigrenze voll(4096);
+        ::alarm(60); // a side left waiting ends the run here, not at the suite's timeout
+        const Ausfall ausfall(args...);
         pfad = Gitter_ExportXLSX(&grid);
     }
+    ::alarm(0);
     QCOMPARE(pfad, QString());
     QCOMPARE(boxen.messages.size(), 1);
-    QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
+    QVERIFY2(boxen.messages[0].text.startsWith(box), qPrintable(boxen.messages[0].text));
     QCOMPARE(QDir(RLWL.TEMP).entryList(QDir::Files), QStringList());
+}
+
+// A disk that fills during the export.
+void TstGridExport::fullDiskLeavesNoExport() {
+    const auto fuellen = [](GridFixture &f) {
+        QVector<QVector<QVariant>> zeilen;
+        for (int i = 0; i < LangeZeilen; ++i)
+            zeilen.push_back(
+                {i, QStringLiteral("Kunde %1").arg(i), "A", "1.5000", QDate(2026, 1, 1), 1});
+        f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    };
+    scheitert<Dateigrenze>(fuellen, "Die Tabelle konnte nicht exportiert werden.", rlim_t(4096));
 }
 
 void TstGridExport::sideOutOfMemoryFailsExport_data() {
@@ -729,31 +747,15 @@ void TstGridExport::sideOutOfMemoryFailsExport_data() {
 }
 
 // Memory that runs out on one side of the export, while the other reads or
-// writes: the German box, no file, and neither side left waiting for the
-// other. Far more pieces than are read ahead, so that a reader nobody takes
-// from would wait.
+// writes: neither side is left waiting for the other. Far more pieces than
+// are read ahead, so that a reader nobody takes from would wait.
 void TstGridExport::sideOutOfMemoryFailsExport() {
     QFETCH(Speicherausfall::Wo, wo);
-    MessageRecorder boxen;
-    QDir(RLWL.TEMP).removeRecursively();
-    QVERIFY(QDir().mkpath(RLWL.TEMP));
-    Grid grid;
-    GridFixture f;
-    grid.addView(&f.view);
-    langeZeilen(f, 4 * LangeZeilen);
-    QString pfad;
-    {
-        ::alarm(60); // a side left waiting ends the run here, not at the suite's timeout
-        const Speicherausfall ausfall(wo);
-        pfad = Gitter_ExportXLSX(&grid);
-    }
-    ::alarm(0);
-    QCOMPARE(pfad, QString());
-    QCOMPARE(boxen.messages.size(), 1);
-    QCOMPARE(boxen.messages[0].text, "Die Tabelle konnte nicht exportiert werden.\r\n"
-                                     "std::bad_alloc: " +
-                                         RLWL.TEMP + "GitterExport.xlsx");
-    QCOMPARE(QDir(RLWL.TEMP).entryList(QDir::Files), QStringList());
+    scheitert<Speicherausfall>([](GridFixture &f) { langeZeilen(f, 4 * LangeZeilen); },
+                               "Die Tabelle konnte nicht exportiert werden.\r\n"
+                               "std::bad_alloc: " +
+                                   RLWL.TEMP + "GitterExport.xlsx",
+                               wo);
 }
 
 QTEST_MAIN(TstGridExport)
