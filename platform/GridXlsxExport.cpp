@@ -218,8 +218,8 @@ private:
 
     // Reads on a thread of its own while this one writes. Either side that
     // throws closes the band and so ends the other; the reader is joined in
-    // any case, and the exception goes on to the caller, the writer's first
-    // since the reader ends at the closed band without one of its own.
+    // any case, and the exception goes on to the caller: the writer's when
+    // it threw, else the reader's.
     void nebenher(const QVector<GridProxy::Zeile> &alle) {
         Band band;
         std::exception_ptr leseFehler;
