@@ -2,6 +2,7 @@
 
 #include "platform/GridPgErgebnis.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <malloc.h>
@@ -12,8 +13,19 @@ GridRowsModel::~GridRowsModel() = default;
 
 void GridRowsModel::fill(QSqlQuery &query) {
     const QSqlRecord record = query.record();
-    // The rows before go first, so that the new ones may take their memory.
     beginResetModel();
+    // The reset ends however the reading ends. The rows before are gone by
+    // then: a read that throws leaves none rather than a part of the new ones.
+    bool gelesen = false;
+    const auto ende = qScopeGuard([&] {
+        if (!gelesen) {
+            m_fields.clear();
+            m_rows.clear();
+            m_pg.reset();
+        }
+        endResetModel();
+    });
+    // The rows before go first, so that the new ones may take their memory.
     m_fields.clear();
     for (int i = 0; i < record.count(); ++i)
         m_fields << record.fieldName(i);
@@ -36,7 +48,7 @@ void GridRowsModel::fill(QSqlQuery &query) {
     // The driver's result lay in many small blocks among those the rows now
     // hold: glibc keeps such freed pages resident until asked to return them.
     malloc_trim(0);
-    endResetModel();
+    gelesen = true;
 }
 
 void GridRowsModel::setRows(const QStringList &fieldNames, QVector<QVector<QVariant>> rows) {

@@ -1,5 +1,6 @@
 #include "platform/GridXlsxExport.h"
 
+#include "core/Fehler.h"
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
 
@@ -15,6 +16,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -84,7 +87,8 @@ struct Stueck {
 };
 
 // Hands the pieces from the reading thread to the writing one, a few ahead
-// at most, and the written pieces back for their memory.
+// at most, and the written pieces back for their memory. A side that fails
+// closes it, so that the other one waits for nothing more and stops.
 class Band {
 public:
     Stueck leeres() {
@@ -97,22 +101,33 @@ public:
         s.texte.clear();
         return s;
     }
-    void abgeben(Stueck s) {
+    // False once the band is closed: the piece is dropped and reading ends.
+    bool abgeben(Stueck s) {
         std::unique_lock sperre(m_mutex);
-        m_platz.wait(sperre, [&] { return m_voll.size() < Voraus; });
+        m_platz.wait(sperre, [&] { return m_voll.size() < Voraus || m_zu; });
+        if (m_zu)
+            return false;
         m_voll.push_back(std::move(s));
         m_da.notify_one();
+        return true;
     }
     void ende() {
         std::lock_guard sperre(m_mutex);
         m_ende = true;
         m_da.notify_one();
     }
-    // Nothing once the reader has ended and every piece is taken.
+    void schliessen() {
+        std::lock_guard sperre(m_mutex);
+        m_zu = true;
+        m_da.notify_one();
+        m_platz.notify_one();
+    }
+    // Nothing once the reader has ended and every piece is taken, or once
+    // the band is closed.
     std::optional<Stueck> nehmen() {
         std::unique_lock sperre(m_mutex);
-        m_da.wait(sperre, [&] { return !m_voll.empty() || m_ende; });
-        if (m_voll.empty())
+        m_da.wait(sperre, [&] { return !m_voll.empty() || m_ende || m_zu; });
+        if (m_voll.empty() || m_zu)
             return std::nullopt;
         Stueck s = std::move(m_voll.front());
         m_voll.pop_front();
@@ -131,6 +146,7 @@ private:
     std::deque<Stueck> m_voll;
     std::vector<Stueck> m_frei;
     bool m_ende = false;
+    bool m_zu = false;
 };
 
 class Schreiber {
@@ -192,27 +208,51 @@ private:
                 schreiben(s);
                 s.eintraege.clear();
                 s.texte.clear();
+                return true;
             });
         } else {
-            Band band;
-            std::thread leser([&] {
-                lesen(alle, [&](Stueck &s) {
-                    band.abgeben(std::move(s));
-                    s = band.leeres();
-                });
-                band.ende();
-            });
-            while (std::optional<Stueck> s = band.nehmen()) {
-                schreiben(*s);
-                band.zurueck(std::move(*s));
-            }
-            leser.join();
+            nebenher(alle);
         }
         m_zeile += lxw_row_t(alle.size());
     }
 
+    // Reads on a thread of its own while this one writes. Either side that
+    // throws closes the band and so ends the other; the reader is joined in
+    // any case, and the exception goes on to the caller: the writer's when
+    // it threw, else the reader's.
+    void nebenher(const QVector<GridProxy::Zeile> &alle) {
+        Band band;
+        std::exception_ptr leseFehler;
+        std::jthread leser([&] {
+            try {
+                lesen(alle, [&](Stueck &s) {
+                    if (!band.abgeben(std::move(s)))
+                        return false;
+                    s = band.leeres();
+                    return true;
+                });
+                band.ende();
+            } catch (...) {
+                leseFehler = std::current_exception();
+                band.schliessen();
+            }
+        });
+        try {
+            while (std::optional<Stueck> s = band.nehmen()) {
+                schreiben(*s);
+                band.zurueck(std::move(*s));
+            }
+        } catch (...) {
+            band.schliessen();
+            throw;
+        }
+        leser.join();
+        if (leseFehler)
+            std::rethrow_exception(leseFehler);
+    }
+
     // Hands on each full piece, and the last one, to `abgeben`, which leaves
-    // an empty piece in its place.
+    // an empty piece in its place, or stops the reading by returning false.
     template <typename Abgeben>
     void lesen(const QVector<GridProxy::Zeile> &alle, const Abgeben &abgeben) {
         constexpr size_t Groesse = 4096; // entries per piece
@@ -247,8 +287,8 @@ private:
                 daten(s, zeile, z.quellZeile);
                 break;
             }
-            if (s.eintraege.size() >= Groesse)
-                abgeben(s);
+            if (s.eintraege.size() >= Groesse && !abgeben(s))
+                return;
         }
         abgeben(s);
     }
@@ -598,11 +638,13 @@ QByteArray speicherOrdner(const GridView &view) {
 std::optional<lxw_error> schreiben(const GridView &view, const QString &pfad, QByteArray ordner) {
     lxw_workbook_options optionen{};
     optionen.tmpdir = ordner.isEmpty() ? nullptr : ordner.data();
-    lxw_workbook *buch = workbook_new_opt(pfad.toUtf8().constData(), &optionen);
+    // Freed without a file when the writing throws.
+    std::unique_ptr<lxw_workbook, decltype(&lxw_workbook_free)> buch(
+        workbook_new_opt(pfad.toUtf8().constData(), &optionen), &lxw_workbook_free);
     if (!buch)
         return std::nullopt;
-    Schreiber(view, buch).alles();
-    return workbook_close(buch);
+    Schreiber(view, buch.get()).alles();
+    return workbook_close(buch.release());
 }
 
 } // namespace
@@ -622,9 +664,16 @@ bool gridXlsxSchreiben(const GridView &view, const QString &pfad, QString *fehle
     entstehend.close();
     const QString neu = entstehend.fileName();
     const QByteArray ordner = speicherOrdner(view);
-    auto ergebnis = schreiben(view, neu, ordner);
-    if (ergebnis == LXW_ERROR_CREATING_TMPFILE && !ordner.isEmpty())
-        ergebnis = schreiben(view, neu, {}); // the memory file system is full
+    std::optional<lxw_error> ergebnis;
+    // What throws (memory that runs out while the cells are read or written)
+    // fails the export as a full disk does.
+    try {
+        ergebnis = schreiben(view, neu, ordner);
+        if (ergebnis == LXW_ERROR_CREATING_TMPFILE && !ordner.isEmpty())
+            ergebnis = schreiben(view, neu, {}); // the memory file system is full
+    } catch (const std::exception &ausnahme) {
+        return scheitern(Fehler_Text(ausnahme));
+    }
     if (!ergebnis)
         return scheitern(QStringLiteral("Die Datei kann nicht angelegt werden"));
     if (*ergebnis != LXW_NO_ERROR)

@@ -8,5 +8,6 @@
 
 class GridView;
 
-// False, with the reason in fehler, when the file cannot be written.
+// False, with the reason in fehler, when the file cannot be written or the
+// writing throws; the path is then left as it was.
 bool gridXlsxSchreiben(const GridView &view, const QString &pfad, QString *fehler);

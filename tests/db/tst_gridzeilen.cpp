@@ -4,13 +4,16 @@
 
 #include "platform/GridRowsModel.h"
 #include "platform/GridView.h"
+#include "tests/support/Speicherausfall.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <new>
 
 namespace {
 
@@ -447,6 +450,36 @@ private slots:
         QVERIFY(model.rowCount() > 0);
         QVERIFY(!query.isActive());
         QVERIFY(!query.isSelect());
+    }
+
+    // Memory that runs out while a large result is read, as the grid takes
+    // its rows: the reset ends and the model and the grid over it hold no
+    // rows (the rows before are gone by then), and the next fill reads again.
+    void ausfallEndetZuruecksetzen() {
+        GridRowsModel model;
+        model.setRows({"n"}, {{1}, {2}});
+        GridView view;
+        view.addColumn({.name = "n", .fieldName = "n", .art = GridSpaltenArt::Zahl});
+        view.setSourceModel(&model);
+        QAbstractItemModelTester pruefer(&model);
+        QSignalSpy ende(&model, &QAbstractItemModel::modelReset);
+        QSqlQuery query = abfrage(m_db, true);
+        // 4 MB of texts, copied into one block of the column
+        QVERIFY(query.exec("select n, repeat('x', 1000) as t from generate_series(1, 4000) n"));
+        {
+            const Speicherausfall ausfall(Speicherausfall::Wo::Ueberall, 1 << 20);
+            QVERIFY_THROWS_EXCEPTION(std::bad_alloc, model.fill(query));
+        }
+        QCOMPARE(ende.size(), 1);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 0);
+        QCOMPARE(view.proxy()->rowCount(), 0);
+
+        QVERIFY(query.exec("select 7 as n"));
+        model.fill(query);
+        QCOMPARE(ende.size(), 2);
+        QCOMPARE(view.proxy()->rowCount(), 1);
+        QCOMPARE(view.proxy()->displayText(0, 0), QString("7"));
     }
 
     // An empty result still names its fields.

@@ -8,6 +8,7 @@
 
 #include "../support/Dateigrenze.h"
 #include "../support/MessageRecorder.h"
+#include "../support/Speicherausfall.h"
 
 #include "core/Global.h"
 #include "framework/GitterUtil.h"
@@ -30,6 +31,7 @@
 #include <QXmlStreamReader>
 #include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -37,6 +39,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(GridSumme)
+Q_DECLARE_METATYPE(Speicherausfall::Wo)
 
 namespace {
 
@@ -317,9 +320,15 @@ private slots:
     void fileHeldOpenGetsNumberedName();
     void missingTempFolderIsReported();
     void fullDiskLeavesNoExport();
+    void sideOutOfMemoryFailsExport_data();
+    void sideOutOfMemoryFailsExport();
 
 private:
     static constexpr int LangeZeilen = 3000;
+    static void langeZeilen(GridFixture &f, int anzahl);
+    template <typename Ausfall, typename... Args>
+    void scheitert(const std::function<void(GridFixture &)> &fuellen, const QString &box,
+                   Args... args);
     QString langeListe(GridFixture &f, const QString &name);
     QString exportiert(const GridView &view, const QString &name);
     QString geoeffnet() const;
@@ -535,14 +544,19 @@ void TstGridExport::everyCellFitsItsColumn() {
     QVERIFY2(zuBreit.isEmpty(), qPrintable(zuBreit.join("; ")));
 }
 
-// The fixture's columns over many rows, written to a file of the test folder.
-QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
+// The fixture's columns over many rows.
+void TstGridExport::langeZeilen(GridFixture &f, int anzahl) {
     QVector<QVector<QVariant>> zeilen;
-    for (int i = 0; i < LangeZeilen; ++i)
+    for (int i = 0; i < anzahl; ++i)
         zeilen.push_back({i, QStringLiteral("Kunde %1").arg(i % 97), i % 3 ? "A" : "Q",
                           QString::number(i * 7919 % 100000) + ".5000",
                           QDate(2026, 1, 1).addDays(i % 400), i % 2});
     f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+}
+
+// The fixture's columns over many rows, written to a file of the test folder.
+QString TstGridExport::langeListe(GridFixture &f, const QString &name) {
+    langeZeilen(f, LangeZeilen);
     return exportiert(f.view, name);
 }
 
@@ -687,29 +701,61 @@ void TstGridExport::missingTempFolderIsReported() {
     QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
 }
 
-// A disk that fills during the export: the German box, and no file that looks
-// like a finished export, nor a half-written one beside it.
-void TstGridExport::fullDiskLeavesNoExport() {
+// The fixture's grid, its rows set by `fuellen`, exported into an emptied
+// TEMP folder while an `Ausfall` made of `args` lives: no path, the one box
+// that begins with `box`, and no file in the folder that looks like a
+// finished export, nor a half-written one beside it.
+template <typename Ausfall, typename... Args>
+void TstGridExport::scheitert(const std::function<void(GridFixture &)> &fuellen, const QString &box,
+                              Args... args) {
     MessageRecorder boxen;
     QDir(RLWL.TEMP).removeRecursively();
     QVERIFY(QDir().mkpath(RLWL.TEMP));
     Grid grid;
     GridFixture f;
     grid.addView(&f.view);
-    QVector<QVector<QVariant>> zeilen;
-    for (int i = 0; i < LangeZeilen; ++i)
-        zeilen.push_back(
-            {i, QStringLiteral("Kunde %1").arg(i), "A", "1.5000", QDate(2026, 1, 1), 1});
-    f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    fuellen(f);
     QString pfad;
     {
-        const Dateigrenze voll(4096);
+        ::alarm(60); // a side left waiting ends the run here, not at the suite's timeout
+        const Ausfall ausfall(args...);
         pfad = Gitter_ExportXLSX(&grid);
     }
+    ::alarm(0);
     QCOMPARE(pfad, QString());
     QCOMPARE(boxen.messages.size(), 1);
-    QVERIFY(boxen.messages[0].text.startsWith("Die Tabelle konnte nicht exportiert werden."));
+    QVERIFY2(boxen.messages[0].text.startsWith(box), qPrintable(boxen.messages[0].text));
     QCOMPARE(QDir(RLWL.TEMP).entryList(QDir::Files), QStringList());
+}
+
+// A disk that fills during the export.
+void TstGridExport::fullDiskLeavesNoExport() {
+    const auto fuellen = [](GridFixture &f) {
+        QVector<QVector<QVariant>> zeilen;
+        for (int i = 0; i < LangeZeilen; ++i)
+            zeilen.push_back(
+                {i, QStringLiteral("Kunde %1").arg(i), "A", "1.5000", QDate(2026, 1, 1), 1});
+        f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"}, zeilen);
+    };
+    scheitert<Dateigrenze>(fuellen, "Die Tabelle konnte nicht exportiert werden.", rlim_t(4096));
+}
+
+void TstGridExport::sideOutOfMemoryFailsExport_data() {
+    QTest::addColumn<Speicherausfall::Wo>("wo");
+    QTest::newRow("reading thread") << Speicherausfall::Wo::Andere;
+    QTest::newRow("writing thread") << Speicherausfall::Wo::HierNachAnderen;
+}
+
+// Memory that runs out on one side of the export, while the other reads or
+// writes: neither side is left waiting for the other. Far more pieces than
+// are read ahead, so that a reader nobody takes from would wait.
+void TstGridExport::sideOutOfMemoryFailsExport() {
+    QFETCH(Speicherausfall::Wo, wo);
+    scheitert<Speicherausfall>([](GridFixture &f) { langeZeilen(f, 4 * LangeZeilen); },
+                               "Die Tabelle konnte nicht exportiert werden.\r\n"
+                               "std::bad_alloc: " +
+                                   RLWL.TEMP + "GitterExport.xlsx",
+                               wo);
 }
 
 QTEST_MAIN(TstGridExport)
