@@ -61,7 +61,7 @@ private slots:
     }
 
     void vorfilterUndSortierung() {
-        // Nameless first as SQL Server sorts; umlauts beside their letter.
+        // Customers without a name at the top; umlauts beside their letter.
         const QStringList aktive{"", "Arzt", "Ärztehaus", "Arzthelfer", "Zander"};
         QCOMPARE(stamm::werte(*m_liste, "name"), aktive);
         m_liste->VorFilter_1->setCurrentText("Alle");
