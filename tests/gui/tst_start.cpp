@@ -82,6 +82,26 @@ private slots:
         QFile::remove(ini);
     }
 
+    // Escape before the first tick leaves the sequence to run: it ends as the
+    // missing server ends it, with its message, not silently.
+    void escapeLaesstDenStartLaufen() {
+        QCoreApplication::setApplicationName("Merovin");
+        const QString ini = QCoreApplication::applicationDirPath() + "/Merovin.ini";
+        QFile::remove(ini);
+        MessageRecorder rec;
+        ApplicationTag = -1;
+        TForm_MerovinStartModal start;
+        bool offen = false;
+        QTimer::singleShot(100, &start, [&] {
+            QTest::keyClick(&start, Qt::Key_Escape);
+            offen = start.isVisible() && start.Timer_Start.isActive();
+        });
+        QCOMPARE(start.exec(), int(QDialog::Rejected));
+        QFile::remove(ini);
+        QVERIFY(offen);
+        QCOMPARE(rec.texts(), QStringList{"Keine Verbindung zum Server!"});
+    }
+
     // Outside development mode the texts keep their pauses, whatever the work of a
     // step costs: shown 250 ms after creation, the first tick 1000 ms later,
     // "Starten" 500 ms before the next step.
