@@ -97,6 +97,8 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     setup->setObjectName(QStringLiteral("BarSub_Setup"));
     knopf(setup, QStringLiteral("Button_FormularReset"), QStringLiteral("Formular Reset"), 43,
           QStringLiteral("Aktuelles Formular/Reiterseite zurücksetzen"), true);
+    // A divider at the end of a menu is dropped unless the menu keeps its dividers.
+    setup->setSeparatorsCollapsible(false);
     setup->addSeparator()->setObjectName(QStringLiteral("BarSeparator_Reset1"));
     knopf(leiste, QStringLiteral("Button_Kunden"), QStringLiteral("Kunden"), 2, {}, false);
     knopf(leiste, QStringLiteral("Button_Artikel"), QStringLiteral("Artikel"), 121, {}, false);
