@@ -63,6 +63,7 @@ TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
 
     // The remark fills the page right of the customer group.
     Memo_Bemerkung = new MemoEdit;
+    Memo_Bemerkung->Tabs_Annehmen(); // a remark may be laid out in columns
     Memo_Bemerkung->setObjectName(QStringLiteral("Memo_Bemerkung"));
     LayoutItem *bemerkung = Feld(QStringLiteral("li_Bemerkung"), QStringLiteral("Bemerkung"),
                                  Memo_Bemerkung, QStringLiteral("Bemerkung"), Qt::Vertical);

@@ -11,11 +11,14 @@
 #include "core/Datenmenge.h"
 #include "platform/DatensatzBindung.h"
 #include "platform/LookupCombo.h"
+#include "platform/MemoEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,9 +177,9 @@ private slots:
         QVERIFY(stamm::werte(*m_liste, "name").contains("Ölmühle Süd"));
     }
 
-    // Tab leaves the remark and a pasted tab becomes a blank; a tab already
-    // stored stays (above).
-    void tabVerlaesstBemerkung() {
+    // The remark takes tabs as a person types or pastes them; Ctrl+Tab leaves
+    // it, forwards and back. A tab already stored stays (above).
+    void tabInDerBemerkung() {
         MessageRecorder boxen;
         boxen.answers = {true};
         QVERIFY(stamm::waehlen(*m_liste, "name", "Zander"));
@@ -190,11 +193,65 @@ private slots:
                 QTRY_VERIFY(m->hasFocus());
                 QTest::keyClicks(m, "Hof");
                 QTest::keyClick(m, Qt::Key_Tab);
-                QTRY_VERIFY(!m->hasFocus());
-                m->setFocus();
+                QVERIFY(m->hasFocus());
                 QApplication::clipboard()->setText("\thinten\tlinks");
                 QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
-                QCOMPARE(m->toPlainText(), QString("Hof hinten links"));
+                QCOMPARE(m->toPlainText(), QString("Hof\t\thinten\tlinks"));
+                QTest::keyClick(m, Qt::Key_Tab, Qt::ControlModifier);
+                QTRY_VERIFY(!m->hasFocus());
+                QWidget *weiter = QApplication::focusWidget();
+                QCOMPARE(m->toPlainText(), QString("Hof\t\thinten\tlinks"));
+                m->setFocus();
+                QTRY_VERIFY(m->hasFocus());
+                QTest::keyClick(m, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+                QTRY_VERIFY(!m->hasFocus());
+                QVERIFY(QApplication::focusWidget() != weiter); // back, not forwards
+                e->Button_Cancel->click();
+            }));
+    }
+
+    // The completion list of "Anrede" closes once the text is an entry; a
+    // click beside it reaches its target, which takes what is typed next. Keys
+    // and the click take the way a person's do (to the open list first).
+    void anredeVorschlaege_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<bool>("listeOffen");
+        QTest::addColumn<QString>("anrede"); // after the field is left
+        QTest::newRow("whole entry") << "Firma" << false << "Firma";
+        QTest::newRow("whole entry, other case") << "herr" << false << "Herr";
+        QTest::newRow("beginning of one") << "Fa" << true << "";
+        QTest::newRow("beginning of several") << "F" << true << "";
+    }
+    void anredeVorschlaege() {
+        QFETCH(QString, getippt);
+        QFETCH(bool, listeOffen);
+        QFETCH(QString, anrede);
+        MessageRecorder boxen;
+        boxen.answers = {true};
+        QVERIFY(stamm::waehlen(*m_liste, "name", "Zander"));
+        QVERIFY(stamm::imEditor<TForm_Kunden_Modal>(
+            [this] { stamm::doppelklick(*m_liste); },
+            [&](TForm_Kunden_Modal *e) {
+                e->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(e));
+                e->Edit_Anrede->setFocus();
+                QTRY_VERIFY(e->Edit_Anrede->hasFocus());
+                QWidget *liste = e->Edit_Anrede->completer()->popup();
+                QTest::keyClicks(static_cast<QWidget *>(nullptr), getippt);
+                QTRY_COMPARE(liste->isVisible(), listeOffen);
+                QTest::qWait(50); // a list that closes late would close now
+                QCOMPARE(liste->isVisible(), listeOffen);
+
+                const QPoint ort = e->Edit_Ort->mapTo(e, e->Edit_Ort->rect().center());
+                QTest::mousePress(e->windowHandle(), Qt::LeftButton, {}, ort);
+                QTRY_VERIFY(e->Edit_Ort->hasFocus());
+                QTest::mouseRelease(e->windowHandle(), Qt::LeftButton, {}, ort);
+                QVERIFY(!liste->isVisible());
+                e->Edit_Ort->end(false);
+                QTest::keyClicks(static_cast<QWidget *>(nullptr), "er");
+                QCOMPARE(e->Edit_Ort->text(), QString("Jenaer"));
+                QCOMPARE(e->Edit_Anrede->currentText(), anrede);
+                e->Edit_Anrede->setFocus(); // the cached editor shows Ort as loaded next time
                 e->Button_Cancel->click();
             }));
     }
