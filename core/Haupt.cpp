@@ -121,7 +121,8 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     const int breiten[4] = {150, 150, 150, 0};
     for (int i = 0; i < 4; ++i) {
         // The last panel shows the hints: a long one must not widen the window.
-        StatusPanel[i] = breiten[i] > 0 ? new QLabel(this) : new StatusText(this);
+        StatusPanel[i] =
+            breiten[i] > 0 ? new QLabel(this) : new StatusText(this, StatusText::Art::Hinweis);
         if (breiten[i] > 0)
             StatusPanel[i]->setMinimumWidth(breiten[i]);
         statusBar()->addWidget(StatusPanel[i], breiten[i] > 0 ? 0 : 1);

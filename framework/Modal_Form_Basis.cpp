@@ -275,7 +275,7 @@ void TForm_Modal_Basis::statusleisteBauen() {
         w->setEnabled(false);
         StatusBar_Basis->addWidget(w);
     }
-    Label_Hinweis_Basis = new StatusText(StatusBar_Basis);
+    Label_Hinweis_Basis = new StatusText(StatusBar_Basis, StatusText::Art::Hinweis);
     Label_Hinweis_Basis->setObjectName(QStringLiteral("Label_Hinweis_Basis"));
     StatusBar_Basis->addWidget(Label_Hinweis_Basis, 1);
     // A status bar message would hide the stamps while a hint shows.
