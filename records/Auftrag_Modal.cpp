@@ -331,15 +331,15 @@ void TForm_Auftrag_Modal::felderBinden() {
 }
 
 void TForm_Auftrag_Modal::knoepfeBauen() {
-    Button_BelegErstellen =
-        new QPushButton(TDM_Lookup::ImageList_Basis(23), QStringLiteral("Beleg Erstellen/Entwurf"));
+    Button_BelegErstellen = new QPushButton(TDM_Lookup::ImageList_Basis(Bilder::Beleg_Erstellen),
+                                            QStringLiteral("Beleg Erstellen/Entwurf"));
     Button_BelegErstellen->setObjectName(QStringLiteral("Button_BelegErstellen"));
     Button_BelegErstellen->setAutoDefault(false);
     static_cast<QBoxLayout *>(lc_Button_Basis->layout())->insertWidget(1, Button_BelegErstellen);
     connect(Button_BelegErstellen, &QPushButton::clicked, this,
             &TForm_Auftrag_Modal::BarButton_Basis_lClick);
-    BarButton_Refresh =
-        new QAction(TDM_Lookup::ImageList_Basis(3), QStringLiteral("Aktualisieren"), this);
+    BarButton_Refresh = new QAction(TDM_Lookup::ImageList_Basis(Bilder::Aktualisieren),
+                                    QStringLiteral("Aktualisieren"), this);
     BarButton_Refresh->setObjectName(QStringLiteral("BarButton_Refresh"));
     BarButton_Refresh->setToolTip(QStringLiteral("Daten aktualisieren (F5)"));
     BarButton_Refresh->setShortcut(Qt::Key_F5);
@@ -452,14 +452,14 @@ void TForm_Auftrag_Modal::zellEditorenSetzen() {
 GridNavigator *TForm_Auftrag_Modal::navigatorBauen() {
     Navigator_Posi = new GridNavigator;
     Navigator_Posi->setObjectName(QStringLiteral("Navigator_Posi"));
-    Navigator_Posi->knopfHinzufuegen(16, TDM_Lookup::ImageList_Basis(8), QString(),
-                                     QStringLiteral("Position hinzufügen"));
-    Navigator_Posi->knopfHinzufuegen(17, TDM_Lookup::ImageList_Basis(9), QString(),
+    Navigator_Posi->knopfHinzufuegen(16, TDM_Lookup::ImageList_Basis(Bilder::Hinzufuegen),
+                                     QString(), QStringLiteral("Position hinzufügen"));
+    Navigator_Posi->knopfHinzufuegen(17, TDM_Lookup::ImageList_Basis(Bilder::Entfernen), QString(),
                                      QStringLiteral("Position löschen"));
     Navigator_Posi->trennerHinzufuegen(18);
-    Navigator_Posi->knopfHinzufuegen(19, TDM_Lookup::ImageList_Basis(12), QString(),
+    Navigator_Posi->knopfHinzufuegen(19, TDM_Lookup::ImageList_Basis(Bilder::Nach_Oben), QString(),
                                      QStringLiteral("Position nach oben"));
-    Navigator_Posi->knopfHinzufuegen(20, TDM_Lookup::ImageList_Basis(13), QString(),
+    Navigator_Posi->knopfHinzufuegen(20, TDM_Lookup::ImageList_Basis(Bilder::Nach_Unten), QString(),
                                      QStringLiteral("Position nach unten"));
     Navigator_Posi->setView(View_Posi_);
     connect(Navigator_Posi, &GridNavigator::knopfGeklickt, this,

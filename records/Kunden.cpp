@@ -26,7 +26,7 @@ TStammlisteArt art() {
     return {
         .KomponentenName = QStringLiteral("Form_Kunden"),
         .Titel = QStringLiteral("Kunden"),
-        .IconIndex = 2,
+        .IconIndex = Bilder::Kunden,
         .DetailTyp = tDetailTyp::tdt_kunden,
         .Spalten = {text(QStringLiteral("Name"), 200),
                     text(QStringLiteral("Vorname"), 150, {}, false),

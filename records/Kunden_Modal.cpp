@@ -1,5 +1,6 @@
 #include "records/Kunden_Modal.h"
 
+#include "core/Data_Lookup.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
 #include "platform/MemoEdit.h"
@@ -19,8 +20,8 @@ TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
                         .Titel = QStringLiteral("Kunde"),
                         .TitelFeld = QStringLiteral("Name"),
                         .Groesse = {760, 520},
-                        .SeitenBild = 2,
-                        .Bild = 2,
+                        .SeitenBild = Bilder::Kunden,
+                        .Bild = Bilder::Kunden,
                         .DetailTyp = tDetailTyp::tdt_kunden},
                        parent) {
     lg_Main_Basis->setTitle(QStringLiteral("Kunde"));

@@ -186,9 +186,9 @@ GridNavigator *TForm_Zahlunsbedingung::Navigator_Bauen() {
         int nummer;
         int bild;
         QString hinweis;
-    } knoepfe[] = {{Nav_Bearbeiten, 6, QStringLiteral("Bearbeiten")},
-                   {Nav_Neu, 8, QStringLiteral("Neu")},
-                   {Nav_Standard, 0, QStringLiteral("Als Standard setzen")}};
+    } knoepfe[] = {{Nav_Bearbeiten, Bilder::Bearbeiten, QStringLiteral("Bearbeiten")},
+                   {Nav_Neu, Bilder::Hinzufuegen, QStringLiteral("Neu")},
+                   {Nav_Standard, Bilder::Speichern, QStringLiteral("Als Standard setzen")}};
     for (const auto &k : knoepfe) {
         // A disabled button without a picture keeps two buttons apart; its bar
         // shows that no button stands there, which a blank one would not.
@@ -244,8 +244,10 @@ void TForm_Zahlunsbedingung::Edit_Bauen(QBoxLayout *haupt) {
         edit->addWidget(new LayoutItem(f.item, f.caption, f.feld), f.zeile, f.spalte);
         DSZahlbed->binde(f.feld, f.datenfeld);
     }
-    Button_Edit_Save = knopf(QStringLiteral("Button_Edit_Save"), QStringLiteral("Übernehmen"), 40);
-    Button_Edit_Canel = knopf(QStringLiteral("Button_Edit_Canel"), QStringLiteral("Verwerfen"), 1);
+    Button_Edit_Save = knopf(QStringLiteral("Button_Edit_Save"), QStringLiteral("Übernehmen"),
+                             Bilder::Uebernehmen);
+    Button_Edit_Canel =
+        knopf(QStringLiteral("Button_Edit_Canel"), QStringLiteral("Verwerfen"), Bilder::Abbrechen);
     li_Edit_ButSave =
         new LayoutItem(QStringLiteral("li_Edit_ButSave"), QString(), Button_Edit_Save);
     auto *knoepfe = new QHBoxLayout;
