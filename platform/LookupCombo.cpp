@@ -64,9 +64,11 @@ bool LookupCombo::klickDaneben(const QMouseEvent *maus) {
     if (vorschlaege->rect().contains(vorschlaege->mapFromGlobal(global).toPoint()))
         return false;
     vorschlaege->hide();
-    QWidget *ziel = QApplication::widgetAt(global.toPoint());
-    QWindow *fenster = ziel ? ziel->window()->windowHandle() : nullptr;
-    if (fenster) {
+    // The press goes to this field's window, where it lands: asking the screen
+    // which window is there may still find the list, whose hiding the display
+    // server has not done yet.
+    QWindow *fenster = window()->windowHandle();
+    if (fenster && fenster->geometry().contains(global.toPoint())) {
         // Posted as Qt passes on a press that closed a popup.
         const QPointF lokal = fenster->mapFromGlobal(global);
         QCoreApplication::postEvent(
