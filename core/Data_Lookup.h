@@ -13,6 +13,50 @@ class QWidget;
 
 using TGridStil = GridStil;
 
+// The pictures of ImageList_Basis that the windows show, named by what they
+// stand for there.
+namespace Bilder {
+inline constexpr int Speichern = 0; // the green tick, also "Als Standard setzen"
+inline constexpr int Abbrechen = 1;
+inline constexpr int Kunden = 2;
+inline constexpr int Aktualisieren = 3;
+inline constexpr int Filter_Loeschen = 4;
+inline constexpr int Excel = 5;
+inline constexpr int Bearbeiten = 6;
+inline constexpr int Hinzufuegen = 8;
+inline constexpr int Entfernen = 9;
+inline constexpr int Auftrag = 11; // quotes and orders, and document numbers
+inline constexpr int Nach_Oben = 12;
+inline constexpr int Nach_Unten = 13;
+inline constexpr int Zeilenhoehe = 15;
+inline constexpr int Rechnung = 16; // invoices, and amounts invoiced
+inline constexpr int Entwurf = 18;
+inline constexpr int Zuruecksetzen = 19;
+inline constexpr int Pdf = 20;
+inline constexpr int Beleg_Erstellen = 23;
+inline constexpr int Neu = 24;
+inline constexpr int Loeschen = 26;
+inline constexpr int Geaendert = 28; // the red circle of unsaved changes
+inline constexpr int Zahlungsbedingung = 35;
+inline constexpr int Uebernehmen = 40;
+inline constexpr int Formular_Reset = 43;
+inline constexpr int Einstellungen = 45;
+inline constexpr int Suchfenster = 46;
+inline constexpr int MRV = 47;
+inline constexpr int Kopieren = 53;
+inline constexpr int Filter = 54;
+inline constexpr int Benutzer = 64; // also the article editor's page
+inline constexpr int Passwort = 65;
+inline constexpr int Projekt = 67;
+inline constexpr int Aufklappen = 71;
+inline constexpr int Drucken = 74;
+inline constexpr int Datum = 79;
+inline constexpr int Zuklappen = 80;
+inline constexpr int Status = 95;
+inline constexpr int Datenstand = 111; // the clock
+inline constexpr int Artikel = 121;
+} // namespace Bilder
+
 class TDM_Lookup : public TDM_Basis {
     Q_OBJECT
 public:

@@ -71,8 +71,29 @@ extern TRLWL RLWL;
 extern TRCode RCode;
 extern TRReturnValues RReturnValues;
 
-constexpr int FarbenAnzahl = 14;
+// The entries of Farben, by their colour; a list or editor says what each marks.
+namespace Farbe {
+enum : int {
+    Pink,
+    Gelb,
+    Kornblumenblau,
+    Schiefergrau,
+    Blassgruen,
+    Waldgruen,
+    Weiss,
+    Aqua,
+    Pflaume,
+    Koralle,
+    Grau,
+    Hinweisgrund, // the desktop's tool-tip background
+    Menuegrund,   // the desktop's menu background
+    Orange,
+    Anzahl
+};
+} // namespace Farbe
+
+constexpr int FarbenAnzahl = Farbe::Anzahl;
 extern QColor Farben[FarbenAnzahl];
 
-// Fills the colour table once at start; entries 11 and 12 follow the desktop's palette.
+// Fills the colour table once at start; Hinweisgrund and Menuegrund follow the desktop's palette.
 void Farben_Init();

@@ -93,23 +93,32 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     auto *stil = new MenueLeistenStil;
     stil->setParent(leiste);
     leiste->setStyle(stil);
-    QMenu *setup = leiste->addMenu(TDM_Lookup::ImageList_Basis(47), QStringLiteral("MRV"));
+    QMenu *setup = leiste->addMenu(TDM_Lookup::ImageList_Basis(Bilder::MRV), QStringLiteral("MRV"));
     setup->setObjectName(QStringLiteral("BarSub_Setup"));
-    knopf(setup, QStringLiteral("Button_FormularReset"), QStringLiteral("Formular Reset"), 43,
-          QStringLiteral("Aktuelles Formular/Reiterseite zurücksetzen"), true);
+    knopf(setup, QStringLiteral("Button_FormularReset"), QStringLiteral("Formular Reset"),
+          Bilder::Formular_Reset, QStringLiteral("Aktuelles Formular/Reiterseite zurücksetzen"),
+          true);
+    // A divider at the end of a menu is dropped unless the menu keeps its dividers.
+    setup->setSeparatorsCollapsible(false);
     setup->addSeparator()->setObjectName(QStringLiteral("BarSeparator_Reset1"));
-    knopf(leiste, QStringLiteral("Button_Kunden"), QStringLiteral("Kunden"), 2, {}, false);
-    knopf(leiste, QStringLiteral("Button_Artikel"), QStringLiteral("Artikel"), 121, {}, false);
-    knopf(leiste, QStringLiteral("Button_Auftrag"), QStringLiteral("Auftrag"), 11, {}, false);
-    knopf(leiste, QStringLiteral("Button_Rechnung"), QStringLiteral("Rechnung"), 16, {}, false);
-    QMenu *admin = leiste->addMenu(TDM_Lookup::ImageList_Basis(45), QStringLiteral("Admin"));
+    knopf(leiste, QStringLiteral("Button_Kunden"), QStringLiteral("Kunden"), Bilder::Kunden, {},
+          false);
+    knopf(leiste, QStringLiteral("Button_Artikel"), QStringLiteral("Artikel"), Bilder::Artikel, {},
+          false);
+    knopf(leiste, QStringLiteral("Button_Auftrag"), QStringLiteral("Auftrag"), Bilder::Auftrag, {},
+          false);
+    knopf(leiste, QStringLiteral("Button_Rechnung"), QStringLiteral("Rechnung"), Bilder::Rechnung,
+          {}, false);
+    QMenu *admin = leiste->addMenu(TDM_Lookup::ImageList_Basis(Bilder::Einstellungen),
+                                   QStringLiteral("Admin"));
     admin->setObjectName(QStringLiteral("BarSubItem_SuperV"));
     admin->menuAction()->setToolTip(QStringLiteral("nur Supervisor"));
-    knopf(admin, QStringLiteral("Button_Benutzer"), QStringLiteral("Benutzer"), 64, {}, false);
+    knopf(admin, QStringLiteral("Button_Benutzer"), QStringLiteral("Benutzer"), Bilder::Benutzer,
+          {}, false);
     knopf(admin, QStringLiteral("Button_Einstellungen"),
-          QStringLiteral("Einstellungen (Allgemein)"), 45, {}, true);
-    knopf(admin, QStringLiteral("Button_Zahlbed"), QStringLiteral("Zahlungsbedingung"), 35, {},
-          true);
+          QStringLiteral("Einstellungen (Allgemein)"), Bilder::Einstellungen, {}, true);
+    knopf(admin, QStringLiteral("Button_Zahlbed"), QStringLiteral("Zahlungsbedingung"),
+          Bilder::Zahlungsbedingung, {}, true);
     BarSubItem_Development = admin->addMenu(QStringLiteral("Development"));
     BarSubItem_Development->setObjectName(QStringLiteral("BarSubItem_Development"));
     knopf(BarSubItem_Development, QStringLiteral("Button_Sturtur_JSON_Export"),
@@ -119,7 +128,8 @@ TForm_Haupt::TForm_Haupt(QWidget *parent) : QMainWindow(parent) {
     const int breiten[4] = {150, 150, 150, 0};
     for (int i = 0; i < 4; ++i) {
         // The last panel shows the hints: a long one must not widen the window.
-        StatusPanel[i] = breiten[i] > 0 ? new QLabel(this) : new StatusText(this);
+        StatusPanel[i] =
+            breiten[i] > 0 ? new QLabel(this) : new StatusText(this, StatusText::Art::Hinweis);
         if (breiten[i] > 0)
             StatusPanel[i]->setMinimumWidth(breiten[i]);
         statusBar()->addWidget(StatusPanel[i], breiten[i] > 0 ? 0 : 1);

@@ -7,6 +7,7 @@
 #include "core/Passwort.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
+#include "platform/OhneEscape.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -53,6 +54,7 @@ TForm_LogIn::TForm_LogIn(QWidget *parent)
     QPalette farbe = palette();
     farbe.setColor(QPalette::Window, QColor(135, 206, 235));
     setPalette(farbe);
+    Escape_Sperren(this); // only the close button leaves the login
 
     auto *logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("LogoBild"));

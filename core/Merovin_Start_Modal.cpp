@@ -8,6 +8,7 @@
 #include "core/Start_Close.h"
 #include "core/Struktur.h"
 #include "core/Utils.h"
+#include "platform/OhneEscape.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -41,6 +42,7 @@ TForm_MerovinStartModal::TForm_MerovinStartModal(QWidget *parent)
     QPalette farbe = palette();
     farbe.setColor(QPalette::Window, QColor(135, 206, 235)); // sky blue
     setPalette(farbe);
+    Escape_Sperren(this); // the sequence runs to its end
 
     Label_MRV = new QLabel(QStringLiteral("Merovin"), this);
     Label_MRV->setGeometry(0, 0, 307, 38);

@@ -124,12 +124,12 @@ TForm_Basis_MDI::TForm_Basis_MDI(const QString &komponentenName, QWidget *parent
     DockPanel_Basis_Left_1->setObjectName(QStringLiteral("DockPanel_Basis_Left_1"));
     DockPanel_Basis_Left_1->setFeatures(QDockWidget::DockWidgetMovable);
     DockPanel_Basis_Left_1->setAllowedAreas(Qt::AllDockWidgetAreas);
-    DockPanel_Basis_Left_1->setWindowIcon(TDM_Lookup::ImageList_Basis(54));
+    DockPanel_Basis_Left_1->setWindowIcon(TDM_Lookup::ImageList_Basis(Bilder::Filter));
     DockSite->addDockWidget(Qt::LeftDockWidgetArea, DockPanel_Basis_Left_1);
     DockSite->resizeDocks({DockPanel_Basis_Left_1}, {185}, Qt::Horizontal);
-    DockPanel_Basis_Left_1->setTitleBarWidget(panelTitel(DockPanel_Basis_Left_1, 54));
+    DockPanel_Basis_Left_1->setTitleBarWidget(panelTitel(DockPanel_Basis_Left_1, Bilder::Filter));
     // The panel's own toggle action is disabled while the panel is not closable.
-    auto *einblenden = new QAction(TDM_Lookup::ImageList_Basis(54),
+    auto *einblenden = new QAction(TDM_Lookup::ImageList_Basis(Bilder::Filter),
                                    DockPanel_Basis_Left_1->windowTitle(), Leiste_Ausgeblendet);
     einblenden->setToolTip(QStringLiteral("Filter einblenden"));
     connect(einblenden, &QAction::triggered, DockPanel_Basis_Left_1, &QWidget::show);
@@ -155,7 +155,7 @@ TForm_Basis_MDI::TForm_Basis_MDI(const QString &komponentenName, QWidget *parent
     StatusBar_BasisForm->setObjectName(QStringLiteral("StatusBar_BasisForm"));
     StatusBar_BasisForm->setSizeGripEnabled(false);
     auto *bild = new QLabel(StatusBar_BasisForm);
-    bild->setPixmap(TDM_Lookup::ImageList_Basis(111).pixmap(16, 16));
+    bild->setPixmap(TDM_Lookup::ImageList_Basis(Bilder::Datenstand).pixmap(16, 16));
     StatusBar_BasisForm->addWidget(bild);
     const int breiten[3] = {200, 100, 0};
     for (int i = 0; i < 3; ++i) {

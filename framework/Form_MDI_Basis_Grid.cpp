@@ -3,6 +3,7 @@
 #include "core/Data_Lookup.h"
 #include "core/Datenmenge.h"
 #include "core/Fehler.h"
+#include "core/Global.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 #include "framework/FilterUtil.h"
@@ -210,40 +211,41 @@ void TForm_Basis_MDI_Grid::Leiste_Bauen() {
     };
     const Knopf knoepfe[] = {
         {&TForm_Basis_MDI_Grid::BarButton_Neu, QStringLiteral("BarButton_Neu"),
-         QStringLiteral("Neu"), QStringLiteral("Neu"), 24, false},
+         QStringLiteral("Neu"), QStringLiteral("Neu"), Bilder::Neu, false},
         {&TForm_Basis_MDI_Grid::BarButton_Delete, QStringLiteral("BarButton_Delete"),
-         QStringLiteral("Löschen"), QStringLiteral("Objekt löschen"), 26, false},
+         QStringLiteral("Löschen"), QStringLiteral("Objekt löschen"), Bilder::Loeschen, false},
         {&TForm_Basis_MDI_Grid::BarButton_Refresh, QStringLiteral("BarButton_Refresh"),
-         QStringLiteral("Aktualisieren"), QStringLiteral("Daten aktualisieren (F5)"), 3, true},
+         QStringLiteral("Aktualisieren"), QStringLiteral("Daten aktualisieren (F5)"),
+         Bilder::Aktualisieren, true},
         {&TForm_Basis_MDI_Grid::BarButton_Excel,
          QStringLiteral("BarButton_Excel"),
          {},
          QStringLiteral("Tabelle nach EXCEL exportieren"),
-         5,
+         Bilder::Excel,
          false},
         {&TForm_Basis_MDI_Grid::BarButton_Grid_AutoHigh,
          QStringLiteral("BarButton_Grid_AutoHigh"),
          {},
          QStringLiteral("Zeilenhöhe in der Tabelle automatisch anpassen"),
-         15,
+         Bilder::Zeilenhoehe,
          false},
         {&TForm_Basis_MDI_Grid::BarButton_Grid_Expand,
          QStringLiteral("BarButton_Grid_Expand"),
          {},
          QStringLiteral("Tablle aufklappen"),
-         71,
+         Bilder::Aufklappen,
          false},
         {&TForm_Basis_MDI_Grid::BarButton_Grid_Collapse,
          QStringLiteral("BarButton_Grid_Collapse"),
          {},
          QStringLiteral("Tablle zuklappen"),
-         80,
+         Bilder::Zuklappen,
          false},
         {&TForm_Basis_MDI_Grid::BarButton_Grid_FindPanel,
          QStringLiteral("BarButton_Grid_FindPanel"),
          {},
          QStringLiteral("Suchfenster für Hauptgitter"),
-         46,
+         Bilder::Suchfenster,
          false},
     };
 
@@ -325,7 +327,8 @@ QLineEdit *TForm_Basis_MDI_Grid::Filterfeld(const QString &name) {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     edit->setText(name);
-    QAction *knopf = edit->addAction(TDM_Lookup::ImageList_Basis(4), QLineEdit::TrailingPosition);
+    QAction *knopf = edit->addAction(TDM_Lookup::ImageList_Basis(Bilder::Filter_Loeschen),
+                                     QLineEdit::TrailingPosition);
     knopf->setToolTip(QStringLiteral("Filter löschen"));
     m_leerenKnoepfe.insert(edit, knopf);
     return edit;
@@ -454,7 +457,7 @@ void TForm_Basis_MDI_Grid::SetzteSchnellFilter(QObject *aObject, const QString &
             Maskenfehler_Zeigen(edit, aArt);
         }
         connect(edit, &QLineEdit::textChanged, this,
-                [edit] { FilterEdit_Setzte_Farbe(edit, Farben[1]); });
+                [edit] { FilterEdit_Setzte_Farbe(edit, Farben[Farbe::Gelb]); });
         edit->installEventFilter(this);
         edit->setProperty("Tag", index);
     } else if (auto *combo = qobject_cast<QComboBox *>(aObject); combo && combo->count() > 0) {

@@ -206,13 +206,13 @@ void Zelle_EditierFarbe(const GridZelle &zelle, GridCanvas &canvas, bool nichtEd
     if (!feldName.isEmpty() && s.fieldName.toLower() != feldName.toLower())
         return;
     if (!nichtEditierbar && s.editable)
-        malen(canvas, Farben[11]);
+        malen(canvas, Farben[Farbe::Hinweisgrund]);
     else if (nichtEditierbar && !s.editable)
-        malen(canvas, Farben[12]);
+        malen(canvas, Farben[Farbe::Menuegrund]);
 }
 
 void Zelle_BoolFarbe(const GridZelle &zelle, GridCanvas &canvas, const QString &feldName) {
-    Zelle_BoolFarbeExt(zelle, feldName, canvas, Farben[4], Farben[10]);
+    Zelle_BoolFarbeExt(zelle, feldName, canvas, Farben[Farbe::Blassgruen], Farben[Farbe::Grau]);
 }
 
 void Zelle_BoolFarbeExt(const GridZelle &zelle, const QString &feldName, GridCanvas &canvas,
@@ -254,10 +254,11 @@ void Zelle_WertFarbe(const GridZelle &zelle, const QString &feldName,
 
 QColor Kontrastfarbe(const QColor &farbe) {
     const QRgb rgb = farbe.rgb() & 0xFFFFFF;
-    for (int i : {0, 1, 2, 4, 6, 7, 8, 9})
+    using namespace Farbe;
+    for (int i : {Pink, Gelb, Kornblumenblau, Blassgruen, Weiss, Aqua, Pflaume, Koralle})
         if ((Farben[i].rgb() & 0xFFFFFF) == rgb)
             return QColor(0, 0, 0);
-    for (int i : {3, 5, 10})
+    for (int i : {Schiefergrau, Waldgruen, Grau})
         if ((Farben[i].rgb() & 0xFFFFFF) == rgb)
             return QColor(255, 255, 255);
     return QColor::fromRgb(~rgb & 0xFFFFFF);
@@ -270,7 +271,7 @@ QLineEdit *Zellen_Textfeld(QWidget *eltern, int breite) {
     feld->setFixedWidth(breite);
     feld->setToolTip(QStringLiteral("Inhalt der aktuell selektierten Zelle "));
     QAction *kopieren =
-        feld->addAction(TDM_Lookup::ImageList_Basis(53), QLineEdit::TrailingPosition);
+        feld->addAction(TDM_Lookup::ImageList_Basis(Bilder::Kopieren), QLineEdit::TrailingPosition);
     kopieren->setToolTip(QStringLiteral("Text in Zwischenablage kopieren"));
     QObject::connect(kopieren, &QAction::triggered, feld,
                      [feld] { Text_In_Zwischenablage(feld->text()); });

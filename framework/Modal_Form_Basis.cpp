@@ -2,6 +2,7 @@
 
 #include "core/Data_Lookup.h"
 #include "core/Fehler.h"
+#include "core/Global.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 #include "framework/GitterUtil.h"
@@ -133,29 +134,30 @@ void TForm_Modal_Basis::leisteBauen() {
     Bar_Basis_Modal = new QToolBar(QStringLiteral("Bar_Basis_Modal"), DockSite_Basis);
     Bar_Basis_Modal->setObjectName(QStringLiteral("Bar_Basis_Modal"));
     DockSite_Basis->addToolBar(Qt::TopToolBarArea, Bar_Basis_Modal);
-    BarButton_Change = aktion(this, QStringLiteral("BarButton_Change"), QString(), 28,
-                              QStringLiteral("Änderungen vorhanden"));
+    BarButton_Change = aktion(this, QStringLiteral("BarButton_Change"), QString(),
+                              Bilder::Geaendert, QStringLiteral("Änderungen vorhanden"));
     BarButton_Change->setEnabled(false);
     Bar_Basis_Modal->addAction(BarButton_Change);
     Bar_Basis_Modal->addSeparator();
     SubItem_Setup = new QToolButton(Bar_Basis_Modal);
     SubItem_Setup->setObjectName(QStringLiteral("SubItem_Setup"));
     SubItem_Setup->setText(QStringLiteral("Setup"));
-    SubItem_Setup->setIcon(TDM_Lookup::ImageList_Basis(45));
+    SubItem_Setup->setIcon(TDM_Lookup::ImageList_Basis(Bilder::Einstellungen));
     SubItem_Setup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SubItem_Setup->setPopupMode(QToolButton::InstantPopup);
     auto *setupMenue = new QMenu(SubItem_Setup);
-    BarButton_FormReset = aktion(
-        this, QStringLiteral("BarButton_FormReset"), QStringLiteral("Formular zurücksetzen"), 19,
-        QStringLiteral("Persönliche Einstellungen vom aktuellen Formular zurücksetzen."));
+    BarButton_FormReset =
+        aktion(this, QStringLiteral("BarButton_FormReset"), QStringLiteral("Formular zurücksetzen"),
+               Bilder::Zuruecksetzen,
+               QStringLiteral("Persönliche Einstellungen vom aktuellen Formular zurücksetzen."));
     setupMenue->addAction(BarButton_FormReset);
     SubItem_Setup->setMenu(setupMenue);
     Bar_Basis_Modal->addWidget(SubItem_Setup);
     Bar_Basis_Modal->addSeparator();
-    BarButton_Excel = aktion(this, QStringLiteral("BarButton_Excel"), QString(), 5,
+    BarButton_Excel = aktion(this, QStringLiteral("BarButton_Excel"), QString(), Bilder::Excel,
                              QStringLiteral("Tabelle nach EXCEL exportieren"));
     BarButton_Grid_AutoHigh =
-        aktion(this, QStringLiteral("BarButton_Grid_AutoHigh"), QString(), 15,
+        aktion(this, QStringLiteral("BarButton_Grid_AutoHigh"), QString(), Bilder::Zeilenhoehe,
                QStringLiteral("Zeilenhöhe in der Tabelle automatisch anpassen"));
     Bar_Basis_Modal->addAction(BarButton_Excel);
     Bar_Basis_Modal->addAction(BarButton_Grid_AutoHigh);
@@ -201,11 +203,12 @@ void TForm_Modal_Basis::knopfreiheBauen(QBoxLayout *haupt) {
     auto *reihe = new QHBoxLayout(lc_Button_Basis);
     reihe->setContentsMargins(0, 0, 0, 0);
     reihe->addStretch(1);
-    Button_Uebernehmen = knopf(QStringLiteral("Button_Uebernehmen"), QStringLiteral("Übernehmen"),
-                               40, QStringLiteral("geänderte Daten übernehmen/speichern"));
-    Button_Cancel =
-        knopf(QStringLiteral("Button_Cancel"), QStringLiteral("Abbrechen"), 1, QString());
-    Button_OK = knopf(QStringLiteral("Button_OK"), QStringLiteral("Speichern"), 0,
+    Button_Uebernehmen =
+        knopf(QStringLiteral("Button_Uebernehmen"), QStringLiteral("Übernehmen"),
+              Bilder::Uebernehmen, QStringLiteral("geänderte Daten übernehmen/speichern"));
+    Button_Cancel = knopf(QStringLiteral("Button_Cancel"), QStringLiteral("Abbrechen"),
+                          Bilder::Abbrechen, QString());
+    Button_OK = knopf(QStringLiteral("Button_OK"), QStringLiteral("Speichern"), Bilder::Speichern,
                       QStringLiteral("geänderte Daten speichern und Fenster schließen"));
     li_Button_Uebernehmen =
         new LayoutItem(QStringLiteral("li_Button_Uebernehmen"), QString(), Button_Uebernehmen);
@@ -275,7 +278,7 @@ void TForm_Modal_Basis::statusleisteBauen() {
         w->setEnabled(false);
         StatusBar_Basis->addWidget(w);
     }
-    Label_Hinweis_Basis = new StatusText(StatusBar_Basis);
+    Label_Hinweis_Basis = new StatusText(StatusBar_Basis, StatusText::Art::Hinweis);
     Label_Hinweis_Basis->setObjectName(QStringLiteral("Label_Hinweis_Basis"));
     StatusBar_Basis->addWidget(Label_Hinweis_Basis, 1);
     // A status bar message would hide the stamps while a hint shows.
@@ -511,7 +514,7 @@ void TForm_Modal_Basis::View_Basis_CellClick(const QString &anzeigeText) {
 
 void TForm_Modal_Basis::Edit_Editing_Yellow_Basis(QObject *sender) {
     if (const char *klasse = editorKlasse(sender))
-        Edit_Setzte_Style(static_cast<QWidget *>(sender), klasse, Farben[1]);
+        Edit_Setzte_Style(static_cast<QWidget *>(sender), klasse, Farben[Farbe::Gelb]);
 }
 
 void TForm_Modal_Basis::Edit_EditValueChanged_Yellow_Basis(QObject *sender) {

@@ -105,8 +105,8 @@ public:
     void Grid_Basis_Enter(QObject *sender);
     void View_Basis_CellClick(const QString &anzeigeText);
     // For a descendant's editors, on editing and on a changed value: the
-    // sender's background turns Farben[1], focused or not; a sender that is
-    // no editor stays as it is.
+    // sender's background turns yellow (Farbe::Gelb), focused or not; a
+    // sender that is no editor stays as it is.
     void Edit_Editing_Yellow_Basis(QObject *sender);
     void Edit_EditValueChanged_Yellow_Basis(QObject *sender);
 

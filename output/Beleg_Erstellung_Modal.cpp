@@ -140,8 +140,8 @@ TForm_Beleg_Erstellung_Modal::TForm_Beleg_Erstellung_Modal(QWidget *parent)
             &TForm_Modal_Basis::Q_AfterEdit_Basis);
 
     Button_Uebernehmen->setText(QStringLiteral("Entwurf"));
-    Button_Uebernehmen->setIcon(TDM_Lookup::ImageList_Basis(18));
-    Button_OK->setIcon(TDM_Lookup::ImageList_Basis(74));
+    Button_Uebernehmen->setIcon(TDM_Lookup::ImageList_Basis(Bilder::Entwurf));
+    Button_OK->setIcon(TDM_Lookup::ImageList_Basis(Bilder::Drucken));
     Button_OK->setFixedWidth(200);
 
     FormCreate();

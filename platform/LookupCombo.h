@@ -1,6 +1,8 @@
 #pragma once
 // Combo editor over a lookup list: typing completes, a text outside the list
-// is refused (the last value comes back), Delete clears to NULL.
+// is refused (the last value comes back), Delete clears to NULL. The list of
+// completions closes once the text is an entry or the field is left, and a
+// click beside it reaches what it was aimed at.
 
 #include "platform/LookupListe.h"
 
@@ -20,11 +22,16 @@ signals:
     void wertGeaendert(const QVariant &wert);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void textUebernehmen();
+    void vorschlaegeSchliessen();
+    // A press beside the open completion list: the list closes and the press
+    // goes on to the widget under the pointer.
+    bool klickDaneben(const QMouseEvent *maus);
     void anzeigen();
 
     LookupListe m_liste;

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
+#include <cmath>
 
 namespace {
 
@@ -29,7 +30,21 @@ QString ohneKuerzel(QString text) {
     return text.remove(u'&');
 }
 
+// Relative luminance, as WCAG 2 measures the contrast of text.
+double helligkeit(const QColor &farbe) {
+    const auto kanal = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * kanal(farbe.redF()) + 0.7152 * kanal(farbe.greenF()) +
+           0.0722 * kanal(farbe.blueF());
+}
+
 } // namespace
+
+double Lesekontrast(const QColor &schrift, const QColor &grund) {
+    const double a = helligkeit(schrift), b = helligkeit(grund);
+    return (qMax(a, b) + 0.05) / (qMin(a, b) + 0.05);
+}
 
 MenueLeistenStil::MenueLeistenStil() : QProxyStyle(QApplication::style()->name()) {}
 
@@ -58,7 +73,27 @@ void MenueLeistenStil::drawControl(ControlElement element, const QStyleOption *o
     flaeche.icon = QIcon();
     if (gruppe)
         flaeche.rect.setLeft(flaeche.rect.left() + GruppenRand);
-    QProxyStyle::drawControl(element, &flaeche, painter, widget);
+    // The base style decides when it highlights an entry (Fusion: while it is
+    // pressed or its menu is open, not under the pointer alone): the caption
+    // takes the text colour that reads on the fill actually painted.
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    QImage grund(flaeche.rect.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    grund.setDevicePixelRatio(dpr);
+    grund.fill(Qt::transparent);
+    {
+        QPainter grundMaler(&grund);
+        grundMaler.translate(-flaeche.rect.topLeft());
+        QProxyStyle::drawControl(element, &flaeche, &grundMaler, widget);
+    }
+    painter->drawImage(flaeche.rect.topLeft(), grund);
+    QColor fuellung = grund.pixelColor(grund.width() / 2, grund.height() / 2);
+    if (fuellung.alpha() == 0 && widget)
+        fuellung = widget->palette().color(widget->backgroundRole());
+    const QPalette::ColorRole schrift =
+        Lesekontrast(eintrag->palette.color(QPalette::HighlightedText), fuellung) >
+                Lesekontrast(eintrag->palette.color(QPalette::ButtonText), fuellung)
+            ? QPalette::HighlightedText
+            : QPalette::ButtonText;
 
     painter->save();
     if (gruppe) {
@@ -72,9 +107,7 @@ void MenueLeistenStil::drawControl(ControlElement element, const QStyleOption *o
     const bool aktiv = eintrag->state & State_Enabled;
     eintrag->icon.paint(painter, bild, Qt::AlignCenter, aktiv ? QIcon::Normal : QIcon::Disabled);
     inhalt.setLeft(bild.right() + 1 + Abstand);
-    const bool hervor = eintrag->state & (State_Selected | State_Sunken);
     drawItemText(painter, inhalt, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                 eintrag->palette, aktiv, eintrag->text,
-                 hervor ? QPalette::HighlightedText : QPalette::ButtonText);
+                 eintrag->palette, aktiv, eintrag->text, schrift);
     painter->restore();
 }

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 
-StatusText::StatusText(QWidget *parent) : QLabel(parent) {
+StatusText::StatusText(QWidget *parent, Art art) : QLabel(parent), m_art(art) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
 }
@@ -56,4 +56,10 @@ void StatusText::changeEvent(QEvent *event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         tippAbgleichen();
+}
+
+void StatusText::hideEvent(QHideEvent *event) {
+    if (m_art == Art::Hinweis)
+        clear();
+    QLabel::hideEvent(event);
 }

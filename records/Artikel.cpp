@@ -1,5 +1,7 @@
 #include "records/Artikel.h"
 
+#include "core/Data_Lookup.h"
+
 namespace {
 
 TStammlisteArt art() {
@@ -32,7 +34,7 @@ TStammlisteArt art() {
     return {
         .KomponentenName = QStringLiteral("Form_Artikel"),
         .Titel = QStringLiteral("Artikel"),
-        .IconIndex = 121,
+        .IconIndex = Bilder::Artikel,
         .DetailTyp = tDetailTyp::tdt_Artikel,
         .Spalten = {bezeichnung, artNr, einheit, preis, aktiv, lfdnr},
         .SQL_BasisGrid = QStringLiteral("Select ar.* from v_Artikel ar\r\nwhere 1 = 1"),

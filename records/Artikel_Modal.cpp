@@ -1,5 +1,6 @@
 #include "records/Artikel_Modal.h"
 
+#include "core/Data_Lookup.h"
 #include "core/MRU.h"
 #include "platform/LayoutItem.h"
 #include "platform/MemoEdit.h"
@@ -26,8 +27,8 @@ TForm_Artikel_Modal::TForm_Artikel_Modal(QWidget *parent)
                         .Titel = QStringLiteral("Artikel"),
                         .TitelFeld = QStringLiteral("ArtNr"),
                         .Groesse = {560, 420},
-                        .SeitenBild = 64,
-                        .Bild = 121,
+                        .SeitenBild = Bilder::Benutzer,
+                        .Bild = Bilder::Artikel,
                         .DetailTyp = tDetailTyp::tdt_Artikel},
                        parent) {
     lg_Main_Basis->setFlat(true);

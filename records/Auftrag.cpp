@@ -1,5 +1,6 @@
 #include "records/Auftrag.h"
 
+#include "core/Data_Lookup.h"
 #include "core/Global.h"
 #include "core/Utils.h"
 #include "framework/GitterUtil.h"
@@ -12,64 +13,65 @@
 #include <QMenu>
 
 TForm_Auftrag::TForm_Auftrag(QWidget *parent)
-    : TForm_Beleg_Liste(
-          {.Name = QStringLiteral("Form_Auftrag"),
-           .Titel = QStringLiteral("Aufträge"),
-           .Sicht = QStringLiteral("v_Auftrag"),
-           .Alias = QStringLiteral("a"),
-           .Bild = 11,
-           .DetailTyp = tDetailTyp::tdt_Auftrag,
-           .Beleg = QStringLiteral("Auftrag"),
-           .Schluessel = QStringLiteral("AUFLFDNR")},
-          {
-              {{.name = QStringLiteral("View_Basis_Art"),
-                .fieldName = QStringLiteral("Art"),
-                .alignment = Qt::AlignCenter,
-                .headerAlignment = Qt::AlignCenter,
-                .width = 80,
-                .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Art"))},
-               11},
-              {{.name = QStringLiteral("View_Basis_Nummer"),
-                .fieldName = QStringLiteral("Nummer"),
-                .art = GridSpaltenArt::Zahl,
-                .alignment = Qt::AlignCenter},
-               11},
-              Beleg_Spalte(QStringLiteral("JM"), false),
-              Beleg_Spalte(QStringLiteral("Bauvorhaben"), true),
-              Beleg_Spalte(QStringLiteral("Kundenname"), true),
-              {{.name = QStringLiteral("View_Basis_Status"),
-                .fieldName = QStringLiteral("Status"),
-                .alignment = Qt::AlignCenter,
-                .width = 150,
-                .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Status"))},
-               95},
-              Beleg_Spalte(QStringLiteral("Summe"), false),
-              Beleg_Spalte(QStringLiteral("Rabatt_Satz"), false),
-              Beleg_Spalte(QStringLiteral("Rabatt_Wert"), false),
-              Beleg_Spalte(QStringLiteral("Netto"), true),
-              Beleg_Spalte(QStringLiteral("MwSt_Satz"), false),
-              Beleg_Spalte(QStringLiteral("MWST_Wert"), false),
-              Beleg_Spalte(QStringLiteral("Brutto"), false),
-              Beleg_Betrag(QStringLiteral("R_Netto"), QStringLiteral("R-Netto"), 100, 16),
-              Beleg_Betrag(QStringLiteral("O_Netto"), QStringLiteral("Offen"), 100, 16),
-              {{.name = QStringLiteral("View_Basis_AG_Erstellt"),
-                .fieldName = QStringLiteral("AG_Erstellt"),
-                .caption = QStringLiteral("AG - Erstellt"),
-                .art = GridSpaltenArt::Datum,
-                .alignment = Qt::AlignCenter,
-                .width = 120},
-               20},
-              {{.name = QStringLiteral("View_Basis_AB_Erstellt"),
-                .fieldName = QStringLiteral("AB_Erstellt"),
-                .caption = QStringLiteral("AB - Erstellt"),
-                .art = GridSpaltenArt::Datum,
-                .alignment = Qt::AlignCenter,
-                .width = 120},
-               20},
-              Beleg_Spalte(QStringLiteral("created_at"), false),
-              Beleg_Spalte(QStringLiteral("lfdnr"), false),
-          },
-          parent) {
+    : TForm_Beleg_Liste({.Name = QStringLiteral("Form_Auftrag"),
+                         .Titel = QStringLiteral("Aufträge"),
+                         .Sicht = QStringLiteral("v_Auftrag"),
+                         .Alias = QStringLiteral("a"),
+                         .Bild = Bilder::Auftrag,
+                         .DetailTyp = tDetailTyp::tdt_Auftrag,
+                         .Beleg = QStringLiteral("Auftrag"),
+                         .Schluessel = QStringLiteral("AUFLFDNR")},
+                        {
+                            {{.name = QStringLiteral("View_Basis_Art"),
+                              .fieldName = QStringLiteral("Art"),
+                              .alignment = Qt::AlignCenter,
+                              .headerAlignment = Qt::AlignCenter,
+                              .width = 80,
+                              .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Art"))},
+                             Bilder::Auftrag},
+                            {{.name = QStringLiteral("View_Basis_Nummer"),
+                              .fieldName = QStringLiteral("Nummer"),
+                              .art = GridSpaltenArt::Zahl,
+                              .alignment = Qt::AlignCenter},
+                             Bilder::Auftrag},
+                            Beleg_Spalte(QStringLiteral("JM"), false),
+                            Beleg_Spalte(QStringLiteral("Bauvorhaben"), true),
+                            Beleg_Spalte(QStringLiteral("Kundenname"), true),
+                            {{.name = QStringLiteral("View_Basis_Status"),
+                              .fieldName = QStringLiteral("Status"),
+                              .alignment = Qt::AlignCenter,
+                              .width = 150,
+                              .lookup = Lookup_Texte(QStringLiteral("Rep_AT_Status"))},
+                             Bilder::Status},
+                            Beleg_Spalte(QStringLiteral("Summe"), false),
+                            Beleg_Spalte(QStringLiteral("Rabatt_Satz"), false),
+                            Beleg_Spalte(QStringLiteral("Rabatt_Wert"), false),
+                            Beleg_Spalte(QStringLiteral("Netto"), true),
+                            Beleg_Spalte(QStringLiteral("MwSt_Satz"), false),
+                            Beleg_Spalte(QStringLiteral("MWST_Wert"), false),
+                            Beleg_Spalte(QStringLiteral("Brutto"), false),
+                            Beleg_Betrag(QStringLiteral("R_Netto"), QStringLiteral("R-Netto"), 100,
+                                         Bilder::Rechnung),
+                            Beleg_Betrag(QStringLiteral("O_Netto"), QStringLiteral("Offen"), 100,
+                                         Bilder::Rechnung),
+                            {{.name = QStringLiteral("View_Basis_AG_Erstellt"),
+                              .fieldName = QStringLiteral("AG_Erstellt"),
+                              .caption = QStringLiteral("AG - Erstellt"),
+                              .art = GridSpaltenArt::Datum,
+                              .alignment = Qt::AlignCenter,
+                              .width = 120},
+                             Bilder::Pdf},
+                            {{.name = QStringLiteral("View_Basis_AB_Erstellt"),
+                              .fieldName = QStringLiteral("AB_Erstellt"),
+                              .caption = QStringLiteral("AB - Erstellt"),
+                              .art = GridSpaltenArt::Datum,
+                              .alignment = Qt::AlignCenter,
+                              .width = 120},
+                             Bilder::Pdf},
+                            Beleg_Spalte(QStringLiteral("created_at"), false),
+                            Beleg_Spalte(QStringLiteral("lfdnr"), false),
+                        },
+                        parent) {
 
     PM_Sub_Angebot = PopupMenu_BasisGrid->addMenu(QStringLiteral("Angebot"));
     PM_Sub_Angebot->setObjectName(QStringLiteral("PM_Sub_Angebot"));
@@ -130,13 +132,13 @@ void TForm_Auftrag::BarButton_Auftrag_Click(QAction *sender) {
 void TForm_Auftrag::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {
     const QString gleich = QStringLiteral("=");
     Zelle_WertFarbe(zelle, QStringLiteral("Art"), QString(Code(BelegArt::Angebot)), canvas,
-                    Farben[1], gleich);
+                    Farben[Farbe::Gelb], gleich);
     Zelle_WertFarbe(zelle, QStringLiteral("Art"), QString(Code(BelegArt::Auftrag)), canvas,
-                    Farben[2], gleich);
-    Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::InArbeit), canvas, Farben[1],
-                    gleich);
+                    Farben[Farbe::Kornblumenblau], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::InArbeit), canvas,
+                    Farben[Farbe::Gelb], gleich);
     Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::Abgeschlossen), canvas,
-                    Farben[4], gleich);
+                    Farben[Farbe::Blassgruen], gleich);
 }
 
 void TForm_Auftrag::PopupMenu_BasisGridPopup() {

@@ -114,7 +114,7 @@ TForm_Auftrag_Modal::TForm_Auftrag_Modal(tDetailTyp typ, QWidget *parent)
     FormRecord_Modal.DetailTyp = rechnung ? tDetailTyp::tdt_Rechnung : tDetailTyp::tdt_Auftrag;
     setObjectName(rechnung ? QStringLiteral("Form_Rechnung_Modal")
                            : QStringLiteral("Form_Auftrag_Modal"));
-    FormRecord_Modal.IconIndex = rechnung ? 16 : 11;
+    FormRecord_Modal.IconIndex = rechnung ? Bilder::Rechnung : Bilder::Auftrag;
     resize(1280, 720);
 
     Q_Auftrag = new TDatenmenge(QStringLiteral("auftrag"), QStringLiteral("lfdnr"), this);
@@ -333,15 +333,15 @@ void TForm_Auftrag_Modal::felderBinden() {
 }
 
 void TForm_Auftrag_Modal::knoepfeBauen() {
-    Button_BelegErstellen =
-        new QPushButton(TDM_Lookup::ImageList_Basis(23), QStringLiteral("Beleg Erstellen/Entwurf"));
+    Button_BelegErstellen = new QPushButton(TDM_Lookup::ImageList_Basis(Bilder::Beleg_Erstellen),
+                                            QStringLiteral("Beleg Erstellen/Entwurf"));
     Button_BelegErstellen->setObjectName(QStringLiteral("Button_BelegErstellen"));
     Button_BelegErstellen->setAutoDefault(false);
     static_cast<QBoxLayout *>(lc_Button_Basis->layout())->insertWidget(1, Button_BelegErstellen);
     connect(Button_BelegErstellen, &QPushButton::clicked, this,
             &TForm_Auftrag_Modal::BarButton_Basis_lClick);
-    BarButton_Refresh =
-        new QAction(TDM_Lookup::ImageList_Basis(3), QStringLiteral("Aktualisieren"), this);
+    BarButton_Refresh = new QAction(TDM_Lookup::ImageList_Basis(Bilder::Aktualisieren),
+                                    QStringLiteral("Aktualisieren"), this);
     BarButton_Refresh->setObjectName(QStringLiteral("BarButton_Refresh"));
     BarButton_Refresh->setToolTip(QStringLiteral("Daten aktualisieren (F5)"));
     BarButton_Refresh->setShortcut(Qt::Key_F5);
@@ -460,10 +460,13 @@ GridNavigator *TForm_Auftrag_Modal::navigatorBauen() {
         const char *hinweis;
         std::function<void()> ausfuehren;
     } befehle[] = {
-        {PosiBefehl::Hinzufuegen, 8, "Position hinzufügen", [this] { Posi_Hinzufuegen(); }},
-        {PosiBefehl::Loeschen, 9, "Position löschen", [this] { Posi_Loeschen(); }},
-        {PosiBefehl::NachOben, 12, "Position nach oben", [this] { Posi_Verschieben(-1); }},
-        {PosiBefehl::NachUnten, 13, "Position nach unten", [this] { Posi_Verschieben(1); }},
+        {PosiBefehl::Hinzufuegen, Bilder::Hinzufuegen, "Position hinzufügen",
+         [this] { Posi_Hinzufuegen(); }},
+        {PosiBefehl::Loeschen, Bilder::Entfernen, "Position löschen", [this] { Posi_Loeschen(); }},
+        {PosiBefehl::NachOben, Bilder::Nach_Oben, "Position nach oben",
+         [this] { Posi_Verschieben(-1); }},
+        {PosiBefehl::NachUnten, Bilder::Nach_Unten, "Position nach unten",
+         [this] { Posi_Verschieben(1); }},
     };
     for (const auto &b : befehle) {
         if (b.befehl == PosiBefehl::NachOben)
@@ -724,8 +727,7 @@ void TForm_Auftrag_Modal::Posi_Loeschen() {
     if (position <= 0 || !Frage_Loeschen(QStringLiteral("Position")) || !positionenGespeichert())
         return;
     // A refused or failed call has shown its box; the positions are read again either way.
-    static_cast<void>(F_SP_Exec(QStringLiteral("SP_Auftrag"),
-                                QStringLiteral("Auftrag_delete_Posi"),
+    static_cast<void>(F_SP_Exec(QStringLiteral("SP_Auftrag"), QStringLiteral("Auftrag_delete_Posi"),
                                 QStringLiteral("AUFLFDNR,LFDNR"), {My_ID, position}));
     My_Data_Refresh();
     View_Posi_->setCurrentRecord(0);

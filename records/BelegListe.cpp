@@ -1,5 +1,6 @@
 #include "records/BelegListe.h"
 
+#include "core/Data_Lookup.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
 #include "platform/GridView.h"
@@ -96,10 +97,12 @@ TListenSpalte Beleg_Betrag(const QString &feld, const QString &caption, int brei
 
 void Beleg_Filter_Beschriften(TForm_Basis_MDI_Grid &liste) {
     liste.Filter_Beschriften(liste.li_VorFilter_1, {}, -1);
-    liste.Filter_Beschriften(liste.li_FilterText_1_Basis, QStringLiteral("Nummer"), 11);
-    liste.Filter_Beschriften(liste.li_Filtertext_2, QStringLiteral("Projekt"), 67,
+    liste.Filter_Beschriften(liste.li_FilterText_1_Basis, QStringLiteral("Nummer"),
+                             Bilder::Auftrag);
+    liste.Filter_Beschriften(liste.li_Filtertext_2, QStringLiteral("Projekt"), Bilder::Projekt,
                              QStringLiteral("Bauvorhaben"), true);
-    liste.Filter_Beschriften(liste.li_FilterText_3, QStringLiteral("Kunde"), 2, {}, true);
+    liste.Filter_Beschriften(liste.li_FilterText_3, QStringLiteral("Kunde"), Bilder::Kunden, {},
+                             true);
 }
 
 void Beleg_Schnellfilter_Setzen(TForm_Basis_MDI_Grid &liste, const QString &alias) {

@@ -1,5 +1,6 @@
 #include "records/Benutzer.h"
 
+#include "core/Data_Lookup.h"
 #include "records/Benutzer_Modal.h"
 
 namespace {
@@ -14,7 +15,7 @@ TStammlisteArt art() {
     return {
         .KomponentenName = QStringLiteral("Form_Benutzer"),
         .Titel = QStringLiteral("Benutzer"),
-        .IconIndex = 64,
+        .IconIndex = Bilder::Benutzer,
         .DetailTyp = tDetailTyp::tdt_Benutzer,
         .Spalten = {text(QStringLiteral("Name"), 200),
                     text(QStringLiteral("Vorname"), 100),

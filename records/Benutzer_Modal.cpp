@@ -34,8 +34,8 @@ TForm_Benutzer_Modal::TForm_Benutzer_Modal(QWidget *parent)
                         .Titel = QStringLiteral("Benutzer"),
                         .TitelFeld = QStringLiteral("Name"),
                         .Groesse = {480, 360},
-                        .SeitenBild = 64,
-                        .Bild = 64,
+                        .SeitenBild = Bilder::Benutzer,
+                        .Bild = Bilder::Benutzer,
                         .DetailTyp = tDetailTyp::tdt_Benutzer},
                        parent) {
     lg_Main_Basis->setFlat(true);
@@ -65,8 +65,8 @@ TForm_Benutzer_Modal::TForm_Benutzer_Modal(QWidget *parent)
     ButtonEdit_Pass = Textfeld(QStringLiteral("ButtonEdit_Pass"));
     ButtonEdit_Pass->setEchoMode(QLineEdit::Password);
     ButtonEdit_Pass->setReadOnly(true);
-    ButtonEdit_Pass_Knopf =
-        ButtonEdit_Pass->addAction(TDM_Lookup::ImageList_Basis(65), QLineEdit::TrailingPosition);
+    ButtonEdit_Pass_Knopf = ButtonEdit_Pass->addAction(
+        TDM_Lookup::ImageList_Basis(Bilder::Passwort), QLineEdit::TrailingPosition);
     ButtonEdit_Pass_Knopf->setObjectName(QStringLiteral("ButtonEdit_Pass_Knopf"));
     ButtonEdit_Pass_Knopf->setToolTip(QStringLiteral("Eingabe Passwort"));
     connect(ButtonEdit_Pass_Knopf, &QAction::triggered, this,

@@ -26,7 +26,7 @@ TStammlisteArt art() {
     return {
         .KomponentenName = QStringLiteral("Form_Kunden"),
         .Titel = QStringLiteral("Kunden"),
-        .IconIndex = 2,
+        .IconIndex = Bilder::Kunden,
         .DetailTyp = tDetailTyp::tdt_kunden,
         .Spalten = {text(QStringLiteral("Name"), 200),
                     text(QStringLiteral("Vorname"), 150, {}, false),
@@ -55,7 +55,9 @@ TStammlisteArt art() {
                      .art = GridSpaltenArt::Zahl,
                      .visible = false}},
         .SQL_BasisGrid = QStringLiteral("Select k.* from V_Kunden k\r\nwhere 1 = 1"),
-        // SQL Server's order: customers without a name first.
+        // By name, customers without one first: a customer stored without a name
+        // stands at the top, where it is seen and completed, not after "Z"; the
+        // server alone would put it last.
         .SQL_OrderBy = QStringLiteral("order by k.Name nulls first"),
         .VorFilter = {{QStringLiteral("Aktive"), QStringLiteral("and k.aktiv = 1 ")},
                       {QStringLiteral("Alle"), QStringLiteral("and 2 = 2")}},

@@ -1,5 +1,6 @@
 #include "records/Kunden_Modal.h"
 
+#include "core/Data_Lookup.h"
 #include "platform/LayoutItem.h"
 #include "platform/LookupCombo.h"
 #include "platform/MemoEdit.h"
@@ -19,8 +20,8 @@ TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
                         .Titel = QStringLiteral("Kunde"),
                         .TitelFeld = QStringLiteral("Name"),
                         .Groesse = {760, 520},
-                        .SeitenBild = 2,
-                        .Bild = 2,
+                        .SeitenBild = Bilder::Kunden,
+                        .Bild = Bilder::Kunden,
                         .DetailTyp = tDetailTyp::tdt_kunden},
                        parent) {
     lg_Main_Basis->setTitle(QStringLiteral("Kunde"));
@@ -63,6 +64,7 @@ TForm_Kunden_Modal::TForm_Kunden_Modal(QWidget *parent)
 
     // The remark fills the page right of the customer group.
     Memo_Bemerkung = new MemoEdit;
+    Memo_Bemerkung->Tabs_Annehmen(); // a remark may be laid out in columns
     Memo_Bemerkung->setObjectName(QStringLiteral("Memo_Bemerkung"));
     LayoutItem *bemerkung = Feld(QStringLiteral("li_Bemerkung"), QStringLiteral("Bemerkung"),
                                  Memo_Bemerkung, QStringLiteral("Bemerkung"), Qt::Vertical);

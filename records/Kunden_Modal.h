@@ -5,7 +5,7 @@
 #include "framework/Modal_Form_Satz.h"
 
 class QCheckBox;
-class QPlainTextEdit;
+class MemoEdit;
 
 class TForm_Kunden_Modal : public TForm_Modal_Satz {
     Q_OBJECT
@@ -16,5 +16,5 @@ public:
     QCheckBox *Edit_aktiv;
     QLineEdit *Edit_Name, *Edit_Vorname, *Edit_Str, *Edit_PLZ, *Edit_Ort, *Edit_UstNr, *Edit_Tele,
         *Edit_Mail, *Edit_KundeNr, *Edit_R_Mail;
-    QPlainTextEdit *Memo_Bemerkung;
+    MemoEdit *Memo_Bemerkung;
 };

@@ -1,5 +1,6 @@
 #include "records/Rechnung.h"
 
+#include "core/Data_Lookup.h"
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
 #include "core/Utils.h"
@@ -38,7 +39,7 @@ TForm_Rechnung::TForm_Rechnung(QWidget *parent)
            .Titel = QStringLiteral("Rechnung"),
            .Sicht = QStringLiteral("v_Rechnung"),
            .Alias = QStringLiteral("r"),
-           .Bild = 16,
+           .Bild = Bilder::Rechnung,
            .DetailTyp = tDetailTyp::tdt_Rechnung,
            .Beleg = QStringLiteral("Rechnung"),
            .Schluessel = RELFDNR},
@@ -48,14 +49,14 @@ TForm_Rechnung::TForm_Rechnung(QWidget *parent)
                 .caption = QStringLiteral("Rechnung"),
                 .art = GridSpaltenArt::Zahl,
                 .alignment = Qt::AlignCenter},
-               16},
+               Bilder::Rechnung},
               {{.name = QStringLiteral("View_Basis_Datum"),
                 .fieldName = QStringLiteral("R_Datum"),
                 .caption = QStringLiteral("Datum"),
                 .art = GridSpaltenArt::Datum,
                 .alignment = Qt::AlignCenter,
                 .width = 120},
-               79},
+               Bilder::Datum},
               {haekchen(QStringLiteral("R_Bezahlt"), QStringLiteral("B"), QStringLiteral("Bezahlt"),
                         QStringLiteral("Bezahlt"))},
               {haekchen(QStringLiteral("R_Fibu"), QStringLiteral("F"), QStringLiteral("FiBu"),
@@ -65,7 +66,7 @@ TForm_Rechnung::TForm_Rechnung(QWidget *parent)
                 .alignment = Qt::AlignCenter,
                 .width = 150,
                 .lookup = Lookup_Texte(QStringLiteral("Rep_RE_Status"))},
-               95},
+               Bilder::Status},
               Beleg_Spalte(QStringLiteral("JM"), false),
               Beleg_Spalte(QStringLiteral("Kundenname"), true),
               Beleg_Spalte(QStringLiteral("Bauvorhaben"), false),
@@ -79,7 +80,7 @@ TForm_Rechnung::TForm_Rechnung(QWidget *parent)
               {{.name = QStringLiteral("View_Basis_Auftrag"),
                 .fieldName = QStringLiteral("Auftrag"),
                 .alignment = Qt::AlignCenter},
-               11},
+               Bilder::Auftrag},
               {{.name = QStringLiteral("View_Basis_Art"),
                 .fieldName = QStringLiteral("R_Art"),
                 .caption = QStringLiteral("Art"),
@@ -175,8 +176,9 @@ void TForm_Rechnung::View_Basis_CellDblClick() {
 
 void TForm_Rechnung::View_Basis_CustomDrawCell(const GridZelle &zelle, GridCanvas &canvas) {
     const QString gleich = QStringLiteral("=");
-    Zelle_WertFarbe(zelle, QStringLiteral("R_Bezahlt"), 1, canvas, Farben[4], gleich);
-    Zelle_WertFarbe(zelle, QStringLiteral("R_Fibu"), 1, canvas, Farben[4], gleich);
-    Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::Erstellt), canvas, Farben[4],
+    Zelle_WertFarbe(zelle, QStringLiteral("R_Bezahlt"), 1, canvas, Farben[Farbe::Blassgruen],
                     gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("R_Fibu"), 1, canvas, Farben[Farbe::Blassgruen], gleich);
+    Zelle_WertFarbe(zelle, QStringLiteral("Status"), int(BelegStatus::Erstellt), canvas,
+                    Farben[Farbe::Blassgruen], gleich);
 }

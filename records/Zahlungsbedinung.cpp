@@ -188,10 +188,11 @@ GridNavigator *TForm_Zahlunsbedingung::Navigator_Bauen() {
         QString hinweis;
         void (TForm_Zahlunsbedingung::*ausfuehren)();
     } befehle[] = {
-        {ZB_Befehl::Bearbeiten, 6, QStringLiteral("Bearbeiten"),
+        {ZB_Befehl::Bearbeiten, Bilder::Bearbeiten, QStringLiteral("Bearbeiten"),
          &TForm_Zahlunsbedingung::Nav_Bearbeiten},
-        {ZB_Befehl::Neu, 8, QStringLiteral("Neu"), &TForm_Zahlunsbedingung::Nav_Neu},
-        {ZB_Befehl::AlsStandard, 0, QStringLiteral("Als Standard setzen"),
+        {ZB_Befehl::Neu, Bilder::Hinzufuegen, QStringLiteral("Neu"),
+         &TForm_Zahlunsbedingung::Nav_Neu},
+        {ZB_Befehl::AlsStandard, Bilder::Speichern, QStringLiteral("Als Standard setzen"),
          &TForm_Zahlunsbedingung::Nav_AlsStandard},
     };
     for (const auto &b : befehle) {
@@ -199,12 +200,14 @@ GridNavigator *TForm_Zahlunsbedingung::Navigator_Bauen() {
         // A disabled button without a picture keeps two buttons apart; its bar
         // shows that no button stands there, which a blank one would not.
         if (b.befehl != ZB_Befehl::Bearbeiten)
-            navigator->knopfHinzufuegen(nummer - 1, {}, QStringLiteral("|"), QStringLiteral("empty"))
+            navigator
+                ->knopfHinzufuegen(nummer - 1, {}, QStringLiteral("|"), QStringLiteral("empty"))
                 ->setEnabled(false);
         QToolButton *knopf = navigator->knopfHinzufuegen(
             nummer, TDM_Lookup::ImageList_Basis(b.bild), QString(), b.hinweis);
-        connect(knopf, &QToolButton::clicked, this,
-                [this, ausfuehren = b.ausfuehren] { gemeldet([this, ausfuehren] { (this->*ausfuehren)(); }); });
+        connect(knopf, &QToolButton::clicked, this, [this, ausfuehren = b.ausfuehren] {
+            gemeldet([this, ausfuehren] { (this->*ausfuehren)(); });
+        });
     }
     navigator->setView(View_ZB_);
     return navigator;
@@ -253,8 +256,10 @@ void TForm_Zahlunsbedingung::Edit_Bauen(QBoxLayout *haupt) {
         edit->addWidget(new LayoutItem(f.item, f.caption, f.feld), f.zeile, f.spalte);
         DSZahlbed->binde(f.feld, f.datenfeld);
     }
-    Button_Edit_Save = knopf(QStringLiteral("Button_Edit_Save"), QStringLiteral("Übernehmen"), 40);
-    Button_Edit_Canel = knopf(QStringLiteral("Button_Edit_Canel"), QStringLiteral("Verwerfen"), 1);
+    Button_Edit_Save = knopf(QStringLiteral("Button_Edit_Save"), QStringLiteral("Übernehmen"),
+                             Bilder::Uebernehmen);
+    Button_Edit_Canel =
+        knopf(QStringLiteral("Button_Edit_Canel"), QStringLiteral("Verwerfen"), Bilder::Abbrechen);
     li_Edit_ButSave =
         new LayoutItem(QStringLiteral("li_Edit_ButSave"), QString(), Button_Edit_Save);
     auto *knoepfe = new QHBoxLayout;

@@ -11,11 +11,14 @@
 #include "core/Datenmenge.h"
 #include "platform/DatensatzBindung.h"
 #include "platform/LookupCombo.h"
+#include "platform/MemoEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,21 @@ class TestKunden : public QObject {
     TForm_Kunden *m_liste = nullptr;
 
     void sql(const QString &text) { QVERIFY(m_modul.sql(text)); }
+
+    // The editor of "Zander" in front, as a person has it; cancelled after
+    // `tun`, the close question answered Yes.
+    template <class Tun> void imEditorVonZander(Tun tun) {
+        MessageRecorder boxen;
+        boxen.answers = {true};
+        QVERIFY(stamm::waehlen(*m_liste, "name", "Zander"));
+        QVERIFY(stamm::imEditor<TForm_Kunden_Modal>([this] { stamm::doppelklick(*m_liste); },
+                                                    [&](TForm_Kunden_Modal *e) {
+                                                        e->activateWindow();
+                                                        QVERIFY(QTest::qWaitForWindowActive(e));
+                                                        tun(e);
+                                                        e->Button_Cancel->click();
+                                                    }));
+    }
     int kunden() { return stamm::zahl(m_db, "select count(*) from kunden"); }
 
 private slots:
@@ -61,7 +79,7 @@ private slots:
     }
 
     void vorfilterUndSortierung() {
-        // Nameless first as SQL Server sorts; umlauts beside their letter.
+        // Customers without a name at the top; umlauts beside their letter.
         const QStringList aktive{"", "Arzt", "Ärztehaus", "Arzthelfer", "Zander"};
         QCOMPARE(stamm::werte(*m_liste, "name"), aktive);
         m_liste->VorFilter_1->setCurrentText("Alle");
@@ -174,29 +192,67 @@ private slots:
         QVERIFY(stamm::werte(*m_liste, "name").contains("Ölmühle Süd"));
     }
 
-    // Tab leaves the remark and a pasted tab becomes a blank; a tab already
-    // stored stays (above).
-    void tabVerlaesstBemerkung() {
-        MessageRecorder boxen;
-        boxen.answers = {true};
-        QVERIFY(stamm::waehlen(*m_liste, "name", "Zander"));
-        QVERIFY(stamm::imEditor<TForm_Kunden_Modal>(
-            [this] { stamm::doppelklick(*m_liste); },
-            [&](TForm_Kunden_Modal *e) {
-                QPlainTextEdit *m = e->Memo_Bemerkung;
-                e->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(e));
-                m->setFocus();
-                QTRY_VERIFY(m->hasFocus());
-                QTest::keyClicks(m, "Hof");
-                QTest::keyClick(m, Qt::Key_Tab);
-                QTRY_VERIFY(!m->hasFocus());
-                m->setFocus();
-                QApplication::clipboard()->setText("\thinten\tlinks");
-                QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
-                QCOMPARE(m->toPlainText(), QString("Hof hinten links"));
-                e->Button_Cancel->click();
-            }));
+    // The remark takes tabs as a person types or pastes them; Ctrl+Tab leaves
+    // it, forwards and back. A tab already stored stays (above).
+    void tabInDerBemerkung() {
+        imEditorVonZander([](TForm_Kunden_Modal *e) {
+            QPlainTextEdit *m = e->Memo_Bemerkung;
+            m->setFocus();
+            QTRY_VERIFY(m->hasFocus());
+            QTest::keyClicks(m, "Hof");
+            QTest::keyClick(m, Qt::Key_Tab);
+            QVERIFY(m->hasFocus());
+            QApplication::clipboard()->setText("\thinten\tlinks");
+            QTest::keyClick(m, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(m->toPlainText(), QString("Hof\t\thinten\tlinks"));
+            QTest::keyClick(m, Qt::Key_Tab, Qt::ControlModifier);
+            QTRY_VERIFY(!m->hasFocus());
+            QWidget *weiter = QApplication::focusWidget();
+            QCOMPARE(m->toPlainText(), QString("Hof\t\thinten\tlinks"));
+            m->setFocus();
+            QTRY_VERIFY(m->hasFocus());
+            QTest::keyClick(m, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_VERIFY(!m->hasFocus());
+            QVERIFY(QApplication::focusWidget() != weiter); // back, not forwards
+        });
+    }
+
+    // The completion list of "Anrede" closes once the text is an entry; a
+    // click beside it reaches its target, which takes what is typed next. Keys
+    // and the click take the way a person's do (to the open list first).
+    void anredeVorschlaege_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<bool>("listeOffen");
+        QTest::addColumn<QString>("anrede"); // after the field is left
+        QTest::newRow("whole entry") << "Firma" << false << "Firma";
+        QTest::newRow("whole entry, other case") << "herr" << false << "Herr";
+        QTest::newRow("beginning of one") << "Fa" << true << "";
+        QTest::newRow("beginning of several") << "F" << true << "";
+    }
+    void anredeVorschlaege() {
+        QFETCH(QString, getippt);
+        QFETCH(bool, listeOffen);
+        QFETCH(QString, anrede);
+        imEditorVonZander([&](TForm_Kunden_Modal *e) {
+            e->Edit_Anrede->setFocus();
+            QTRY_VERIFY(e->Edit_Anrede->hasFocus());
+            QWidget *liste = e->Edit_Anrede->completer()->popup();
+            QTest::keyClicks(static_cast<QWidget *>(nullptr), getippt);
+            QTRY_COMPARE(liste->isVisible(), listeOffen);
+            QTest::qWait(50); // a list that closes late would close now
+            QCOMPARE(liste->isVisible(), listeOffen);
+
+            const QPoint ort = e->Edit_Ort->mapTo(e, e->Edit_Ort->rect().center());
+            QTest::mousePress(e->windowHandle(), Qt::LeftButton, {}, ort);
+            QTRY_VERIFY(e->Edit_Ort->hasFocus());
+            QTest::mouseRelease(e->windowHandle(), Qt::LeftButton, {}, ort);
+            QVERIFY(!liste->isVisible());
+            e->Edit_Ort->end(false);
+            QTest::keyClicks(static_cast<QWidget *>(nullptr), "er");
+            QCOMPARE(e->Edit_Ort->text(), QString("Jenaer"));
+            QCOMPARE(e->Edit_Anrede->currentText(), anrede);
+            e->Edit_Anrede->setFocus(); // the cached editor shows Ort as loaded next time
+        });
     }
 
     // A customer deleted at another workstation since the list was read opens

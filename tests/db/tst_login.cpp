@@ -296,6 +296,27 @@ private slots:
         QCOMPARE(QDir(RLWL.INI).entryList(QDir::Files), QStringList{"Haupt.ini"});
     }
 
+    // Escape in either field leaves the dialog open with its input; its close
+    // button ends it as a cancelled login.
+    void escapeUndSchliessfeld() {
+        RCode = {};
+        TForm_LogIn dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.Edit_User->clear();
+        QTest::keyClicks(dlg.Edit_User, "ohne");
+        for (QLineEdit *feld : {dlg.Edit_User, dlg.Edit_Password}) {
+            QTest::keyClick(feld, Qt::Key_Escape);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(dlg.result(), 0);
+        }
+        QCOMPARE(dlg.Edit_User->text(), QString("ohne"));
+        QVERIFY(dlg.close()); // what the window's close button asks
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(RCode.User_ID, 0);
+    }
+
     void abfrageFehler() {
         QVERIFY(TestDatabase::runSql(m_db, "alter table benutzer rename to benutzer_weg"));
         MessageRecorder rec;

@@ -2,6 +2,7 @@
 #include "core/Haupt.h"
 #include "core/Start_Close.h"
 #include "framework/Form_MDI_Basis.h"
+#include "platform/MenueLeistenStil.h"
 #include "tests/support/MessageRecorder.h"
 
 #include <QAction>
@@ -53,6 +54,8 @@ private slots:
         Programm_Start();
         TForm_Haupt::Modul_Setzen("Button_Kunden", "Form_Kunden", [] { return new ProbeFenster; });
         TForm_Haupt::Modul_Setzen("Button_Artikel", "Form_Artikel",
+                                  [] { return new ProbeFenster; });
+        TForm_Haupt::Modul_Setzen("Button_Rechnung", "Form_Rechnung",
                                   [] { return new ProbeFenster; });
     }
 
@@ -134,6 +137,93 @@ private slots:
             QVERIFY(panel->isVisible());
         QCOMPARE(h.StatusPanel[2]->text(), RCode.VollName);
         QVERIFY(h.statusBar()->currentMessage().isEmpty());
+    }
+
+    // Under the pointer and pressed, a caption keeps a contrast that reads on
+    // the fill the style paints for it.
+    void hervorgehobeneEintraegeLesbar_data() {
+        QTest::addColumn<QString>("knopf");
+        QTest::addColumn<bool>("gedrueckt");
+        for (const char *knopf : {"Button_Kunden", "Button_Artikel", "Button_Rechnung"})
+            for (bool gedrueckt : {false, true})
+                QTest::addRow("%s %s", knopf, gedrueckt ? "pressed" : "hovered")
+                    << QString(knopf) << gedrueckt;
+    }
+    void hervorgehobeneEintraegeLesbar() {
+        QFETCH(QString, knopf);
+        QFETCH(bool, gedrueckt);
+        TForm_Haupt h;
+        h.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        QMenuBar *leiste = h.menuBar();
+        QAction *aktion = h.Button(knopf);
+        const QRect ort = leiste->actionGeometry(aktion);
+        // Through the window, as the pointer's events come.
+        const QPoint zeiger = leiste->mapTo(&h, ort.center());
+        QTest::mouseMove(h.windowHandle(), h.rect().center()); // from off the bar
+        QTest::mouseMove(h.windowHandle(), zeiger);
+        QTRY_COMPARE(leiste->activeAction(), aktion);
+        if (gedrueckt)
+            QTest::mousePress(h.windowHandle(), Qt::LeftButton, {}, zeiger);
+        const QImage bild = leiste->grab().toImage();
+        if (gedrueckt)
+            QTest::mouseRelease(h.windowHandle(), Qt::LeftButton, {}, zeiger);
+        // The right half holds caption only: the picture and the divider are left of it.
+        const QRect caption(QPoint(ort.center().x(), ort.top()), ort.bottomRight());
+        QHash<QRgb, int> haeufigkeit;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                ++haeufigkeit[bild.pixel(x, y)];
+        QRgb fuellung = haeufigkeit.constBegin().key();
+        for (auto it = haeufigkeit.constBegin(); it != haeufigkeit.constEnd(); ++it)
+            if (it.value() > haeufigkeit.value(fuellung))
+                fuellung = it.key();
+        double kontrast = 1;
+        for (auto it = haeufigkeit.constBegin(); it != haeufigkeit.constEnd(); ++it)
+            kontrast = qMax(kontrast, Lesekontrast(QColor(it.key()), QColor(fuellung)));
+        QVERIFY2(
+            kontrast >= 4.5,
+            qPrintable(QString("%1 on %2: %3").arg(knopf, QColor(fuellung).name()).arg(kontrast)));
+        h.MDIManager_Haupt->closeAllSubWindows();
+    }
+
+    void lesekontrast_data() {
+        QTest::addColumn<QColor>("schrift");
+        QTest::addColumn<QColor>("grund");
+        QTest::addColumn<double>("kontrast");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("same") << QColor(120, 30, 200) << QColor(120, 30, 200) << 1.0;
+        QTest::newRow("white on light grey") << QColor(Qt::white) << QColor(239, 239, 239) << 1.15;
+        QTest::newRow("grey on white") << QColor(118, 118, 118) << QColor(Qt::white) << 4.54;
+    }
+    void lesekontrast() {
+        QFETCH(QColor, schrift);
+        QFETCH(QColor, grund);
+        QFETCH(double, kontrast);
+        QVERIFY2(qAbs(Lesekontrast(schrift, grund) - kontrast) < 0.01,
+                 qPrintable(QString::number(Lesekontrast(schrift, grund))));
+    }
+
+    // "Formular Reset" has its divider below it, although nothing follows in the menu.
+    void trennerUnterFormularReset() {
+        TForm_Haupt h;
+        h.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        auto *setup = h.findChild<QMenu *>("BarSub_Setup");
+        auto *trenner = h.findChild<QAction *>("BarSeparator_Reset1");
+        QVERIFY(trenner && trenner->isSeparator());
+        setup->popup(h.mapToGlobal(QPoint(10, 30)));
+        QTRY_VERIFY(setup->isVisible());
+        const QRect ort = setup->actionGeometry(trenner);
+        QVERIFY2(ort.height() > 0, "the divider has no place in the menu");
+        QVERIFY(ort.top() >= setup->actionGeometry(h.Button("Button_FormularReset")).bottom());
+        const QImage bild = setup->grab().toImage();
+        QSet<QRgb> farben;
+        for (int y = ort.top(); y <= ort.bottom(); ++y)
+            farben << bild.pixel(ort.center().x(), y);
+        QVERIFY2(farben.size() > 1, "no line drawn in the divider's place");
+        setup->hide();
     }
 
     void spaeteRegistrierung() {

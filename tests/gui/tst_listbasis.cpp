@@ -705,6 +705,37 @@ private slots:
                 w.FilterText_3->mapTo(&w, QPoint()).y()); // still above
     }
 
+    // A hint in the main window's status bar goes when the pointer leaves the
+    // button: onto the grid, after a click, or away from a tab that closes.
+    void hinweisGehtMitDemZeiger_data() {
+        QTest::addColumn<bool>("klicken");
+        QTest::addColumn<bool>("schliessen");
+        QTest::newRow("onto the grid") << false << false;
+        QTest::newRow("after a click") << true << false;
+        QTest::newRow("its tab closed") << false << true;
+    }
+    void hinweisGehtMitDemZeiger() {
+        QFETCH(bool, klicken);
+        QFETCH(bool, schliessen);
+        TForm_Haupt::Modul_Setzen("Button_Kunden", "Form_Probe", [] { return new ProbeListe; });
+        TForm_Haupt haupt;
+        haupt.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&haupt));
+        haupt.Button_Basis_Click("Button_Kunden");
+        auto *w = qobject_cast<ProbeListe *>(haupt.MDIManager_Haupt->subWindowList()[0]->widget());
+        QTRY_VERIFY(!w->FormRecord.FormNeu);
+        QWidget *knopf = w->Basis_Bar_Grid->widgetForAction(w->BarButton_Grid_Expand);
+        QTest::mouseMove(knopf);
+        QTRY_COMPARE(haupt.StatusPanel[3]->text(), QString("Tablle aufklappen"));
+        if (klicken)
+            QTest::mouseClick(knopf, Qt::LeftButton);
+        if (schliessen)
+            w->parentWidget()->close();
+        else
+            QTest::mouseMove(w->View_Basis_);
+        QTRY_COMPARE(haupt.StatusPanel[3]->text(), QString());
+    }
+
     void gridBar_data() {
         QTest::addColumn<bool>("barOff");
         QTest::addColumn<QStringList>("sichtbar");

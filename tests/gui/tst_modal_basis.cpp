@@ -93,6 +93,33 @@ private slots:
         QVERIFY(e.Label_Hinweis_Basis->text().isEmpty());
     }
 
+    // A hint goes when the pointer leaves its button, whichever way it leaves.
+    void hinweisGehtMitDemZeiger_data() {
+        QTest::addColumn<QString>("weg");
+        QTest::newRow("onto the form") << "form";
+        QTest::newRow("onto another button") << "button";
+        QTest::newRow("out of the window") << "window";
+        QTest::newRow("the window closed by it") << "closed";
+    }
+    void hinweisGehtMitDemZeiger() {
+        QFETCH(QString, weg);
+        TestEditor e({.mitGitter = true, .statusBar = true});
+        zeigen(e, e.nachAnzeige);
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        QTest::mouseMove(e.Button_OK);
+        QTRY_COMPARE(e.Label_Hinweis_Basis->text(),
+                     QString("geänderte Daten speichern und Fenster schließen"));
+        if (weg == "form")
+            QTest::mouseMove(e.lc_Basis_Modal);
+        else if (weg == "button")
+            QTest::mouseMove(e.Button_Cancel);
+        else if (weg == "window")
+            QTest::mouseMove(&e, QPoint(-20, -20));
+        else
+            QTest::mouseClick(e.Button_OK, Qt::LeftButton); // the cached editor hides
+        QTRY_COMPARE(e.Label_Hinweis_Basis->text(), QString());
+    }
+
     // The pointer over any button shows its hint in the status bar without moving
     // a button or resizing the window; a hint cut there is the panel's tooltip.
     void hinweisVerschiebtNichts() {

@@ -63,7 +63,15 @@ private slots:
         QVERIFY(QDir(RLWL.TEMP).exists());
     }
 
+    // Escape before the first tick leaves the sequence to run: it ends as the
+    // missing server ends it, with its message, not silently.
+    void ersterStartOhneServer_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("as it runs") << false;
+        QTest::newRow("Escape before the first tick") << true;
+    }
     void ersterStartOhneServer() {
+        QFETCH(bool, escape);
         QCoreApplication::setApplicationName("Merovin");
         const QString ini = QCoreApplication::applicationDirPath() + "/Merovin.ini";
         QFile::remove(ini);
@@ -71,7 +79,14 @@ private slots:
         ApplicationTag = -1;
         TForm_MerovinStartModal start;
         QCOMPARE(start.PBar_Label->format(), QString("Starten"));
+        bool offen = true;
+        if (escape)
+            QTimer::singleShot(100, &start, [&] {
+                QTest::keyClick(&start, Qt::Key_Escape);
+                offen = start.isVisible() && start.Timer_Start.isActive();
+            });
         QCOMPARE(start.exec(), int(QDialog::Rejected));
+        QVERIFY(offen);
         QCOMPARE(rec.texts(), QStringList{"Keine Verbindung zum Server!"});
         QCOMPARE(ApplicationTag, -1);
         QVERIFY(!start.Anmeldung_Abgebrochen());

@@ -1,10 +1,13 @@
 """The customer list and editor: a new customer typed in with umlauts is saved,
 listed and stored as typed; the list's "Filter" panel hides and comes back; a
-header filter is shown in the grid's filter box and cleared there."""
+header filter is shown in the grid's filter box and cleared there; the
+salutation's completion list lets the next click through, and the remark keeps
+a typed tab."""
 
 import pyatspi
 
-from merovin_e2e.a11y import column, extents, find, find_all, press, role, set_text, wait_until
+from merovin_e2e.a11y import (click, column, extents, find, find_all, focused, key, press, role,
+                              set_text, text, type_text, wait_until)
 from merovin_e2e.documents import open_list
 from merovin_e2e.pointer import assert_buttons_stay
 from merovin_e2e.records import new_record, rows_when
@@ -93,4 +96,32 @@ def scenario_pointer_moves_no_button(s):
     press(find(editor, "push button", "Abbrechen"))
     program.ui.answer("Ja", "Schließen ohne Speichern?")
     program.ui.wait_window_gone("Kunde: Neuer Kunde")
+    quit_program(program)
+
+
+def scenario_salutation_list_and_tab_in_the_remark(s):
+    program, _, _, editor = new_record(s, ("Kunden",), "Kunde: Neuer Kunde")
+    salutation = find(find(editor, "combo box", "Anrede"), "text")
+    town = find(editor, "text", "Ort")
+    remark = find(editor, "text", "Bemerkung")
+    # The beginning of an entry opens the list of completions; a click on
+    # "Ort" beside it lands there, and what is typed next goes there too.
+    type_text(salutation, "Fa")
+    click(town)
+    wait_until("the focus in Ort", lambda: focused(town))
+    type_text(town, "Bonn")
+    assert text(town) == "Bonn", text(town)
+    assert text(salutation) == "", "a beginning of an entry was taken: %r" % text(salutation)
+    # A whole entry is taken; the remark takes a tab as typed.
+    type_text(salutation, "Firma")
+    click(remark)
+    wait_until("the focus in Bemerkung", lambda: focused(remark))
+    type_text(remark, "a")
+    key("Tab")
+    type_text(remark, "b")
+    assert focused(remark), "Tab left the remark"
+    press(find(editor, "push button", "Speichern"))
+    program.ui.wait_window_gone("Kunde: Neuer Kunde")
+    stored = s.sql("SELECT anrede, ort, bemerkung FROM kunden")
+    assert stored == [["Firma", "Bonn", "a\tb"]], stored
     quit_program(program)

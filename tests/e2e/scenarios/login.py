@@ -3,7 +3,8 @@ closing it ends the program quietly, the next start remembers the name."""
 
 import os
 
-from merovin_e2e.a11y import find, focused, length, press, role, set_text, text, type_text, wait_until
+from merovin_e2e.a11y import (find, focused, key, length, press, role, set_text, text, type_text,
+                              wait_until)
 from merovin_e2e.steps import VERSION_TITLE, log_in, login_dialog, quit_program
 
 
@@ -66,7 +67,19 @@ def scenario_refusals_keep_the_dialog_open(s):
 
 def scenario_closing_the_dialog_ends_quietly(s):
     program = s.start()
-    login_dialog(program, s.version)
+    login, _ = s.first_user()
+    dialog = login_dialog(program, s.version)
+    user = find(dialog, "text", "Benutzername")
+    field = find(dialog, "password text", "Passwort")
+    type_text(user, login)
+    # Escape is no way out: the dialog stays with what was typed. A key typed
+    # after it arrives only once the Escapes are handled.
+    key("Escape", user)
+    key("Escape", field)
+    type_text(field, "x")
+    assert program.running(), "Escape ended the program"
+    assert program.ui.wait_window(VERSION_TITLE % s.version, "dialog")
+    assert text(user) == login
     program.close_window(VERSION_TITLE % s.version)
     code = program.exit_code()
     assert code == 0, "exit code %d after closing the login dialog" % code
