@@ -33,8 +33,10 @@ bool TDatenmenge::select() {
                 if (m_sortierung)
                     QSqlTableModel::setSort(m_sortierung->first, m_sortierung->second);
             }
-            if (QSqlTableModel::select())
+            if (QSqlTableModel::select()) {
+                m_ausstehend.clear(); // dropped with the cache, as every read drops it
                 return true;
+            }
         }
         if (!ersterVersuch || !SQL_Nochmal_Lesen(lastError()))
             return false;
@@ -56,7 +58,7 @@ bool TDatenmenge::Oeffnen(const QString &spalte, int wert) {
 }
 
 QList<TDatenmenge::Aenderung> TDatenmenge::offeneAenderungen() const {
-    QList<Aenderung> liste;
+    QList<Aenderung> liste = m_ausstehend; // put back first, so later edits win
     const int key = fieldIndex(m_schluessel);
     for (int z = 0; z < rowCount(); ++z)
         for (int s = 0; s < columnCount(); ++s)
@@ -66,14 +68,21 @@ QList<TDatenmenge::Aenderung> TDatenmenge::offeneAenderungen() const {
 }
 
 bool TDatenmenge::wiederherstellen(const QList<Aenderung> &liste) {
-    if (!select())
+    if (!select()) {
+        m_ausstehend = liste;
         return false;
+    }
     const int key = fieldIndex(m_schluessel);
     for (const Aenderung &a : liste)
         for (int z = 0; z < rowCount(); ++z)
             if (data(index(z, key)) == a.schluessel)
                 setData(index(z, a.spalte), a.wert, Qt::EditRole);
     return true;
+}
+
+void TDatenmenge::verwerfen() {
+    m_ausstehend.clear();
+    revertAll();
 }
 
 QString TDatenmenge::FehlerKeinSatz() {

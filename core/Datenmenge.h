@@ -48,10 +48,18 @@ public:
         int spalte;
         QVariant wert;
     };
+    // The edits kept from a rolled-back write, then those in the cache.
     QList<Aenderung> offeneAenderungen() const;
-    // Reads the rows again and puts the edits back on the rows of their keys;
-    // false, with nothing put back, when the rows could not be read.
+    // Reads the rows again and puts the edits back on the rows of their keys.
+    // When the rows cannot be read, the rows shown stay and the edits are kept
+    // for the next write, which puts them back first; false then.
     bool wiederherstellen(const QList<Aenderung> &liste);
+    // Drops the edits in the cache and those kept from a rolled-back write.
+    void verwerfen();
+    // Edits in the cache, or kept from a rolled-back write: not yet stored.
+    bool ungespeichert() const { return isDirty() || !m_ausstehend.isEmpty(); }
+    // Edits kept from a rolled-back write wait for rows read anew.
+    bool wartetAufNeueZeilen() const { return !m_ausstehend.isEmpty(); }
 
     static QString FehlerKeinSatz();
     static QString FehlerGeaendert();
@@ -69,5 +77,8 @@ private:
     QString m_schluessel;
     std::optional<std::pair<int, Qt::SortOrder>> m_sortierung;
     bool m_geaendert = false;
+    // After a write that the server rolled back, a dataset that wrote has re-read
+    // the rows as written and holds no edits; these wait for rows read anew.
+    QList<Aenderung> m_ausstehend;
     QString m_meldung; // a row write's failure, already worded
 };

@@ -585,10 +585,14 @@ void Setze_Updated_Felder(TDatenmenge &datenmenge, int zeile) {
 
 void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen) {
     if (abbrechen) {
-        datenmenge.revertAll();
+        datenmenge.verwerfen();
         return;
     }
     const SQL_Anweisung anweisung;
+    // The rows shown were re-read inside a transaction that the server rolled back.
+    if (datenmenge.wartetAufNeueZeilen() &&
+        !datenmenge.wiederherstellen(datenmenge.offeneAenderungen()))
+        throw MerovinFehler(SQL_Fehlermeldung(datenmenge.lastError()));
     if (!datenmenge.isDirty() || datenmenge.submitAll())
         return;
     if (datenmenge.Geaendert())

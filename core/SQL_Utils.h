@@ -213,7 +213,9 @@ class TDatenmenge;
 // dataset, each only when the dataset has that field.
 void Setze_Updated_Felder(TDatenmenge &datenmenge, int zeile);
 // With `abbrechen`: drops pending changes. Without: writes them to the
-// database, each edited row by its key; a refused write, or one that meets no
-// row, throws MerovinFehler and keeps the changes in the dataset, SatzGeaendert
-// when another workstation changed a written column since it was read.
+// database, each edited row by its key, edits kept from a rolled-back write
+// first put back on the rows read anew; a refused write, one that meets no row,
+// or rows that cannot be read throw MerovinFehler and keep the changes in the
+// dataset, SatzGeaendert when another workstation changed a written column
+// since it was read.
 void F_DataSet_Post_Cancel(TDatenmenge &datenmenge, bool abbrechen);

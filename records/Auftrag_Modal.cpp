@@ -561,7 +561,7 @@ std::optional<QString> TForm_Auftrag_Modal::erstellteRechnungGesperrt() {
         return QStringLiteral("Die Rechnung wurde inzwischen an anderer Stelle erstellt. "
                               "Die Änderungen wurden nicht gespeichert; angezeigt wird "
                               "die gespeicherte Rechnung.");
-    if (Q_Auftrag->isDirty() || Q_Posi->isDirty())
+    if (Q_Auftrag->ungespeichert() || Q_Posi->ungespeichert())
         return QStringLiteral("Die Rechnung ist erstellt und kann nicht mehr geändert werden. "
                               "Die Änderungen wurden nicht gespeichert; angezeigt wird "
                               "die gespeicherte Rechnung.");
@@ -570,8 +570,8 @@ std::optional<QString> TForm_Auftrag_Modal::erstellteRechnungGesperrt() {
 
 void TForm_Auftrag_Modal::gespeichertenZeigen(const QString &meldung) {
     Meldung_Warnung(meldung);
-    Q_Posi->revertAll();
-    Q_Auftrag->revertAll();
+    Q_Posi->verwerfen();
+    Q_Auftrag->verwerfen();
     My_Data_Refresh();
 }
 
@@ -608,7 +608,7 @@ TForm_Auftrag_Modal::SpeicherErgebnis TForm_Auftrag_Modal::speichern() {
         // Rolled back by now. A written dataset was re-read inside the transaction and
         // holds no edits any more; one that failed still has them in its cache.
         // Positions written before the failing one count as written, so they are
-        // always read again.
+        // always read again. Without a server the edits wait for the next save.
         if (belegGeschrieben)
             Q_Auftrag->wiederherstellen(beleg);
         Q_Posi->wiederherstellen(posi);
@@ -761,12 +761,12 @@ void TForm_Auftrag_Modal::BarButton_Basis_lClick() {
 void TForm_Auftrag_Modal::FormCloseQuery() {
     const bool speichern = ModalResult() == TModalResult::mrOk;
     // Typed work of the document or its positions that no save has taken yet.
-    if (!speichern && (Q_Auftrag->isDirty() || Q_Posi->isDirty()) &&
+    if (!speichern && (Q_Auftrag->ungespeichert() || Q_Posi->ungespeichert()) &&
         !SchliessenOhneSpeichern_Frage())
         throw StillerAbbruch();
     if (!speichern) {
-        Q_Posi->revertAll();
-        Q_Auftrag->revertAll();
+        Q_Posi->verwerfen();
+        Q_Auftrag->verwerfen();
     } else if (!My_Save()) {
         throw StillerAbbruch();
     }

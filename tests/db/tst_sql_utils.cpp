@@ -572,6 +572,47 @@ private slots:
         QVERIFY(count("select wert from kreuz where lfdnr = 1") > 100);
     }
 
+    // A write that the server rolled back after the dataset had re-read its rows as
+    // written, while no server answers: the edit stays unsaved, not in the cache,
+    // until it is dropped on purpose or the next write puts it on the rows as stored.
+    void ohneServerZurueckgerollt_data() {
+        QTest::addColumn<bool>("verwerfen");
+        QTest::addColumn<int>("gespeichert");
+        QTest::newRow("next write") << false << 5;
+        QTest::newRow("dropped") << true << 0;
+    }
+    void ohneServerZurueckgerollt() {
+        QFETCH(bool, verwerfen);
+        QFETCH(int, gespeichert);
+        QVERIFY(TestDatabase::runSql(m_db, "DROP TABLE IF EXISTS zurueck; CREATE TABLE zurueck "
+                                           "(lfdnr integer PRIMARY KEY, wert integer); INSERT "
+                                           "INTO zurueck VALUES (1, 0);"));
+        TDatenmenge model("zurueck");
+        QVERIFY(model.Oeffnen(1) && model.rowCount() == 1);
+        const QModelIndex wert = model.index(0, model.fieldIndex("wert"));
+        QVERIFY(model.setData(wert, 5));
+        const QList<TDatenmenge::Aenderung> liste = model.offeneAenderungen();
+        QVERIFY_THROWS_EXCEPTION(MerovinFehler, SQL_Transaktion([&] {
+                                     F_DataSet_Post_Cancel(model, false);
+                                     throw MerovinFehler("abgebrochen");
+                                 }));
+        QVERIFY(!model.isDirty());
+        const int port = m_db.port();
+        m_db.close();
+        m_db.setPort(1); // no server there
+        QVERIFY(!model.wiederherstellen(liste));
+        m_db.setPort(port);
+        QVERIFY(model.ungespeichert());
+        QCOMPARE(model.data(wert).toInt(), 5);
+
+        if (verwerfen)
+            F_DataSet_Post_Cancel(model, true);
+        QCOMPARE(model.ungespeichert(), !verwerfen);
+        F_DataSet_Post_Cancel(model, false);
+        QVERIFY(!model.ungespeichert());
+        QCOMPARE(count("select wert from zurueck where lfdnr = 1"), gespeichert);
+    }
+
     // A commit the server refuses (a deferred unique key broken by the work) is a
     // failure on every transaction path, and nothing of the work stays.
     void commitAbgelehnt_data() {

@@ -3,6 +3,7 @@
 // transaction, an invoice finalised elsewhere, the position buttons, the VAT
 // kind, captions; finalising, drafts, used-up numbers and cancelled corrections.
 
+#include "core/Data_Global.h"
 #include "core/Data_Lookup.h"
 #include "core/Datenmenge.h"
 #include "core/Format.h"
@@ -21,6 +22,7 @@
 #include "tests/db/DbTest.h"
 #include "tests/gui/ReportFixture.h"
 #include "tests/support/MessageRecorder.h"
+#include "tests/support/Proxy.h"
 #include "tests/support/Tastatur.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/XdgEmailRecorder.h"
@@ -929,6 +931,125 @@ private slots:
                           {id})
                          .toString(),
                      QString("0.0/30.0000"));
+    }
+
+    // The link dies while "Speichern" waits for a row that another connection holds
+    // locked: before the document row is written or after it, before the positions.
+    // The server rolls the save back. Whether the connection is renewed at once or the
+    // server stays away for a while, the box says so, the editor still shows what was
+    // typed as unsaved, and the next "Speichern" stores it all, with what was typed
+    // over it in between.
+    void verbindungWegBeimSpeichern_data() {
+        QTest::addColumn<QString>("gesperrt"); // the table whose rows wait
+        QTest::addColumn<bool>("serverWeg");
+        QTest::addColumn<QString>("danach"); // the name typed after the box, if any
+        QTest::newRow("vor dem Beleg, erneuert") << "auftrag" << false << QString();
+        QTest::newRow("vor dem Beleg, Server weg") << "auftrag" << true << QString();
+        QTest::newRow("vor den Positionen, erneuert") << "auftrag_posi" << false << QString();
+        QTest::newRow("vor den Positionen, Server weg") << "auftrag_posi" << true << QString();
+        QTest::newRow("vor den Positionen, Server weg, weiter getippt")
+            << "auftrag_posi" << true << "Muster und Sohn";
+    }
+
+    void verbindungWegBeimSpeichern() {
+        QFETCH(QString, gesperrt);
+        QFETCH(bool, serverWeg);
+        QFETCH(QString, danach);
+        MessageRecorder meldungen;
+        meldungen.answers = {true}; // closing without saving, should a save not take it
+        const int id = auftragMitZweiPositionen();
+        Proxy proxy;
+        QSqlDatabase programm = QSqlDatabase::addDatabase("QPSQL", "ueber_proxy");
+        QVERIFY(proxy.port > 0 &&
+                Verbindung_Einrichten(programm, "127.0.0.1:" + QString::number(proxy.port), kDb) &&
+                programm.open());
+        RGlobal.SQL_Server = programm;
+        const int pid = sqlValue(programm, "SELECT pg_backend_pid()").toInt();
+        {
+            // Also when a check fails: the editor goes first, then its connection.
+            const auto zurueck = qScopeGuard([&] {
+                QSqlQuery(anderer).exec("ROLLBACK");
+                RGlobal.SQL_Server = db;
+                programm = QSqlDatabase();
+                QSqlDatabase::removeDatabase("ueber_proxy");
+            });
+            TForm_Auftrag_Modal e(tDetailTyp::tdt_Auftrag);
+            e.datenlesen(id, {});
+            e.show();
+            e.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&e));
+            ZahlEdit *menge = zelleOeffnen(&e, 0, "Menge");
+            QVERIFY(menge);
+            ueberschreiben(menge, "20");
+            zelleAbschliessen(menge);
+            auto *name = feld<QLineEdit>(&e, "Edit_Name");
+            name->setFocus();
+            QTRY_VERIFY(name->hasFocus());
+            ueberschreiben(name, "Muster und Partner");
+            QTest::keyClick(name, Qt::Key_Tab);
+
+            dbtest::run(anderer, "BEGIN");
+            dbtest::run(anderer,
+                        QString("SELECT 1 FROM %1 WHERE %2 = ? FOR UPDATE")
+                            .arg(gesperrt, gesperrt == "auftrag" ? "lfdnr" : "auflfdnr"),
+                        {id});
+            std::unique_ptr<QThread> schnitt(QThread::create([&] {
+                {
+                    QSqlDatabase blick = TestDatabase::connect(kDb, "schnitt");
+                    QDeadlineTimer frist(30000);
+                    while (!frist.hasExpired() &&
+                           sqlValue(blick,
+                                    "SELECT count(*) FROM pg_locks WHERE pid = ? AND NOT granted",
+                                    {pid})
+                                   .toInt() == 0)
+                        QThread::msleep(20);
+                    proxy.angehalten = serverWeg;
+                    sqlValue(blick, "SELECT pg_terminate_backend(?, 5000)", {pid});
+                    proxy.trennen();
+                }
+                QSqlDatabase::removeDatabase("schnitt");
+            }));
+            schnitt->start();
+            {
+                Wache wache;
+                e.Button_OK->click();
+            }
+            schnitt->wait();
+            proxy.angehalten = false;
+            dbtest::run(anderer, "ROLLBACK");
+
+            QCOMPARE(meldungen.messages.size(), 1);
+            const QString box = meldungen.texts().first();
+            QVERIFY2(box.contains(serverWeg ? "Die Verbindung zum Datenbankserver ist unterbrochen."
+                                            : "Eingegebenes ist nicht verloren."),
+                     qPrintable(box));
+            QVERIFY(e.isVisible());
+            QVERIFY(e.Q_Auftrag->ungespeichert() && e.Q_Posi->ungespeichert());
+            QCOMPARE(name->text(), QString("Muster und Partner"));
+            QCOMPARE(betrag(&e, "Edit_Summe"), QString("872,05"));
+            QCOMPARE(wert("SELECT name || '/' || (SELECT menge FROM auftrag_posi WHERE "
+                          "auflfdnr = a.lfdnr AND posnr = 1) FROM auftrag a WHERE lfdnr = ?",
+                          {id})
+                         .toString(),
+                     QString("Muster/12.50"));
+
+            if (!danach.isEmpty()) {
+                name->setFocus();
+                QTRY_VERIFY(name->hasFocus());
+                ueberschreiben(name, danach);
+                QTest::keyClick(name, Qt::Key_Tab);
+            }
+            meldungen.clear();
+            e.Button_OK->click();
+            QCOMPARE(meldungen.texts(), QStringList());
+            QVERIFY(!e.isVisible());
+        }
+        QCOMPARE(wert("SELECT name || '/' || (SELECT menge FROM auftrag_posi WHERE "
+                      "auflfdnr = a.lfdnr AND posnr = 1) FROM auftrag a WHERE lfdnr = ?",
+                      {id})
+                     .toString(),
+                 (danach.isEmpty() ? QString("Muster und Partner") : danach) + "/20.00");
+        QCOMPARE(summenStimmen(id), QString("872.0500/t"));
     }
 
     // Two workstations, each with its own connection, edit one order with the
