@@ -12,6 +12,7 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QTreeView>
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdio>
@@ -29,6 +30,22 @@
 namespace {
 
 constexpr int MaxEbene = 7; // Excel's deepest outline level
+
+const QString ZuVieleZeilen = QStringLiteral(
+    "Die Tabelle hat mehr Zeilen, als ein XLSX-Blatt fassen kann (höchstens 1.048.576)");
+
+[[noreturn, gnu::cold]] void scheitern(lxw_error fehler) {
+    throw MerovinFehler(fehler == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE
+                            ? ZuVieleZeilen
+                            : QString::fromUtf8(lxw_strerror(fehler)));
+}
+
+// libxlsxwriter leaves out what it cannot write and says so only in the
+// call's result: the export fails rather than lose a cell.
+inline void pruefen(lxw_error fehler) {
+    if (fehler != LXW_NO_ERROR) [[unlikely]]
+        scheitern(fehler);
+}
 
 // The width of a text as Calc sets it in the sheet's font (Calibri, shown as
 // the metrically equal Carlito), in the unit of column widths: the font's
@@ -175,6 +192,12 @@ public:
     }
 
     void alles() {
+        const QVector<GridProxy::Zeile> alle = m_proxy.allRows();
+        // Told before anything is written: the header, the rows and the footer.
+        const bool fuss = std::any_of(m_spalten.cbegin(), m_spalten.cend(),
+                                      [&](int s) { return m_proxy.footerSum(s).has_value(); });
+        if (1 + alle.size() + (fuss ? 1 : 0) > LXW_ROW_MAX)
+            throw MerovinFehler(ZuVieleZeilen);
         spaltenVorbereiten();
         for (int x = 0; x < m_spalten.size(); ++x) {
             const QString titel = m_view.column(m_spalten[x]).shownCaption();
@@ -182,11 +205,11 @@ public:
             m_vorbereitet[size_t(x)].breite = calcBreite(titel, true);
         }
         m_zeile = 1;
-        zeilen();
+        zeilen(alle);
         for (int x = 0; x < m_spalten.size(); ++x)
             if (const auto summe = m_proxy.footerSum(m_spalten[x])) {
-                worksheet_write_number(m_blatt, m_zeile, lxw_col_t(x), summe->alsDouble(),
-                                       summenFormat(m_spalten[x], true));
+                pruefen(worksheet_write_number(m_blatt, m_zeile, lxw_col_t(x), summe->alsDouble(),
+                                               summenFormat(m_spalten[x], true)));
                 Spalte &v = m_vorbereitet[size_t(x)];
                 v.breite = std::max(
                     v.breite,
@@ -201,8 +224,7 @@ private:
     // While the reader runs, nothing else reads the grid: its caches fill on
     // first use. Only the grid's own row store is read on another thread;
     // any other model (a table of the database connection) is read here.
-    void zeilen() {
-        const QVector<GridProxy::Zeile> alle = m_proxy.allRows();
+    void zeilen(const QVector<GridProxy::Zeile> &alle) {
         if (!qobject_cast<const GridRowsModel *>(m_proxy.cells().quelle())) {
             lesen(alle, [this](Stueck &s) {
                 schreiben(s);
@@ -298,29 +320,31 @@ private:
             switch (e.art) {
             case Eintrag::Zeile: {
                 lxw_row_col_options optionen = e.optionen;
-                worksheet_set_row_opt(m_blatt, e.zeile, LXW_DEF_ROW_HEIGHT, nullptr, &optionen);
+                pruefen(worksheet_set_row_opt(m_blatt, e.zeile, LXW_DEF_ROW_HEIGHT, nullptr,
+                                              &optionen));
                 break;
             }
             case Eintrag::Zahl:
-                worksheet_write_number(m_blatt, e.zeile, e.x, e.zahl, e.format);
+                pruefen(worksheet_write_number(m_blatt, e.zeile, e.x, e.zahl, e.format));
                 break;
             case Eintrag::Summe:
-                worksheet_write_number(m_blatt, e.zeile, e.x, e.zahl,
-                                       summenFormat(m_spalten.at(e.x), false));
+                pruefen(worksheet_write_number(m_blatt, e.zeile, e.x, e.zahl,
+                                               summenFormat(m_spalten.at(e.x), false)));
                 break;
             case Eintrag::Datum: {
                 lxw_datetime datum = e.datum;
-                worksheet_write_datetime(m_blatt, e.zeile, e.x, &datum, e.format);
+                pruefen(worksheet_write_datetime(m_blatt, e.zeile, e.x, &datum, e.format));
                 break;
             }
             case Eintrag::Wahr:
-                worksheet_write_boolean(m_blatt, e.zeile, e.x, e.wahr, e.format);
+                pruefen(worksheet_write_boolean(m_blatt, e.zeile, e.x, e.wahr, e.format));
                 break;
             case Eintrag::Text:
-                worksheet_write_string(m_blatt, e.zeile, e.x, e.text, e.format);
+                pruefen(worksheet_write_string(m_blatt, e.zeile, e.x, e.text, e.format));
                 break;
             case Eintrag::EigenerText:
-                worksheet_write_string(m_blatt, e.zeile, e.x, s.texte.data() + e.anfang, e.format);
+                pruefen(worksheet_write_string(m_blatt, e.zeile, e.x, s.texte.data() + e.anfang,
+                                               e.format));
                 break;
             }
         }
@@ -412,7 +436,7 @@ private:
             breiten[size_t(u.von)] += std::max(0.0, spaltenBreite(u.breite) - frei);
         }
         for (size_t x = 0; x < breiten.size(); ++x)
-            worksheet_set_column(m_blatt, lxw_col_t(x), lxw_col_t(x), breiten[x], nullptr);
+            pruefen(worksheet_set_column(m_blatt, lxw_col_t(x), lxw_col_t(x), breiten[x], nullptr));
     }
 
     static bool istZahl(const QVariant &wert) {
@@ -581,7 +605,7 @@ private:
     }
 
     void text(lxw_row_t zeile, int x, const QString &t, lxw_format *f) {
-        worksheet_write_string(m_blatt, zeile, lxw_col_t(x), t.toUtf8().constData(), f);
+        pruefen(worksheet_write_string(m_blatt, zeile, lxw_col_t(x), t.toUtf8().constData(), f));
     }
 
     static void eigenerText(Stueck &s, lxw_row_t zeile, int x, const QString &t, lxw_format *f) {

@@ -37,6 +37,8 @@
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
+#include <variant>
+#include <xlsxwriter.h>
 
 Q_DECLARE_METATYPE(GridSumme)
 Q_DECLARE_METATYPE(Speicherausfall::Wo)
@@ -322,6 +324,8 @@ private slots:
     void fullDiskLeavesNoExport();
     void sideOutOfMemoryFailsExport_data();
     void sideOutOfMemoryFailsExport();
+    void whatTheSheetCannotHoldFailsExport_data();
+    void whatTheSheetCannotHoldFailsExport();
 
 private:
     static constexpr int LangeZeilen = 3000;
@@ -718,7 +722,7 @@ void TstGridExport::scheitert(const std::function<void(GridFixture &)> &fuellen,
     QString pfad;
     {
         ::alarm(60); // a side left waiting ends the run here, not at the suite's timeout
-        const Ausfall ausfall(args...);
+        [[maybe_unused]] const Ausfall ausfall(args...);
         pfad = Gitter_ExportXLSX(&grid);
     }
     ::alarm(0);
@@ -756,6 +760,36 @@ void TstGridExport::sideOutOfMemoryFailsExport() {
                                "std::bad_alloc: " +
                                    RLWL.TEMP + "GitterExport.xlsx",
                                wo);
+}
+
+void TstGridExport::whatTheSheetCannotHoldFailsExport_data() {
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<QString>("grund");
+    QTest::newRow("more rows than a sheet has")
+        << "Zeilen"
+        << "Die Tabelle hat mehr Zeilen, als ein XLSX-Blatt fassen kann (höchstens 1.048.576)";
+    QTest::newRow("longer text than a cell holds")
+        << "Text"
+        << "String exceeds Excel's limit of 32,767 characters.";
+}
+
+// A sheet that would lose rows or cells fails the export instead.
+void TstGridExport::whatTheSheetCannotHoldFailsExport() {
+    QFETCH(QString, fall);
+    QFETCH(QString, grund);
+    const auto fuellen = [&](GridFixture &f) {
+        if (fall == "Text") {
+            f.model.setRows({"lfdnr", "kundenname"}, {{1, "Kurz"}, {2, QString(32768, u'x')}});
+            return;
+        }
+        // With the header, one sheet row more than a sheet has.
+        QVector<QVector<QVariant>> zeilen(LXW_ROW_MAX);
+        for (int i = 0; i < LXW_ROW_MAX; ++i)
+            zeilen[i] = {i};
+        f.model.setRows({"lfdnr"}, std::move(zeilen));
+    };
+    scheitert<std::monostate>(fuellen, "Die Tabelle konnte nicht exportiert werden.\r\n" + grund +
+                                           ": " + RLWL.TEMP + "GitterExport.xlsx");
 }
 
 QTEST_MAIN(TstGridExport)
