@@ -34,10 +34,18 @@ constexpr int MaxEbene = 7; // Excel's deepest outline level
 const QString ZuVieleZeilen = QStringLiteral(
     "Die Tabelle hat mehr Zeilen, als ein XLSX-Blatt fassen kann (höchstens 1.048.576)");
 
+const QString ZuLangerText = QStringLiteral(
+    "Ein Text ist länger, als eine XLSX-Zelle fassen kann (höchstens 32.767 Zeichen)");
+
 [[noreturn, gnu::cold]] void scheitern(lxw_error fehler) {
-    throw MerovinFehler(fehler == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE
-                            ? ZuVieleZeilen
-                            : QString::fromUtf8(lxw_strerror(fehler)));
+    switch (fehler) {
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        throw MerovinFehler(ZuVieleZeilen);
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        throw MerovinFehler(ZuLangerText);
+    default:
+        throw MerovinFehler(QString::fromUtf8(lxw_strerror(fehler)));
+    }
 }
 
 // libxlsxwriter leaves out what it cannot write and says so only in the

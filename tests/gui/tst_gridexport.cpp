@@ -770,7 +770,7 @@ void TstGridExport::whatTheSheetCannotHoldFailsExport_data() {
         << "Die Tabelle hat mehr Zeilen, als ein XLSX-Blatt fassen kann (höchstens 1.048.576)";
     QTest::newRow("longer text than a cell holds")
         << "Text"
-        << "String exceeds Excel's limit of 32,767 characters.";
+        << "Ein Text ist länger, als eine XLSX-Zelle fassen kann (höchstens 32.767 Zeichen)";
 }
 
 // A sheet that would lose rows or cells fails the export instead.
