@@ -39,6 +39,7 @@ inline constexpr int Loeschen = 26;
 inline constexpr int Geaendert = 28; // the red circle of unsaved changes
 inline constexpr int Zahlungsbedingung = 35;
 inline constexpr int Uebernehmen = 40;
+inline constexpr int Mail = 41;
 inline constexpr int Formular_Reset = 43;
 inline constexpr int Einstellungen = 45;
 inline constexpr int Suchfenster = 46;
@@ -52,8 +53,10 @@ inline constexpr int Aufklappen = 71;
 inline constexpr int Drucken = 74;
 inline constexpr int Datum = 79;
 inline constexpr int Zuklappen = 80;
+inline constexpr int Summe = 94; // amounts summed in a list
 inline constexpr int Status = 95;
 inline constexpr int Datenstand = 111; // the clock
+inline constexpr int Prozent = 117;
 inline constexpr int Artikel = 121;
 } // namespace Bilder
 

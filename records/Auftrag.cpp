@@ -80,23 +80,23 @@ TForm_Auftrag::TForm_Auftrag(QWidget *parent)
         return Menue_Eintrag(menue, name, caption, bild,
                              [this](QAction *a) { BarButton_Auftrag_Click(a); });
     };
-    pm_AG_PDF_open =
-        eintrag(PM_Sub_Angebot, QStringLiteral("pm_AG_PDF_open"), QStringLiteral("PDF öffnen"), 20);
+    pm_AG_PDF_open = eintrag(PM_Sub_Angebot, QStringLiteral("pm_AG_PDF_open"),
+                             QStringLiteral("PDF öffnen"), Bilder::Pdf);
     pm_AG_Mail = eintrag(PM_Sub_Angebot, QStringLiteral("pm_AG_Mail"),
-                         QStringLiteral("EMail erstellen"), 41);
+                         QStringLiteral("EMail erstellen"), Bilder::Mail);
     pm_AG_RE = eintrag(PM_Sub_Angebot, QStringLiteral("pm_AG_RE"),
-                       QStringLiteral("Rechnung erstellen\r\n"), 16);
+                       QStringLiteral("Rechnung erstellen\r\n"), Bilder::Rechnung);
     PM_Sub_Auftrag = PopupMenu_BasisGrid->addMenu(QStringLiteral("Auftrag"));
     PM_Sub_Auftrag->setObjectName(QStringLiteral("PM_Sub_Auftrag"));
-    pm_AB_PDF_open =
-        eintrag(PM_Sub_Auftrag, QStringLiteral("pm_AB_PDF_open"), QStringLiteral("PDF öffnen"), 20);
+    pm_AB_PDF_open = eintrag(PM_Sub_Auftrag, QStringLiteral("pm_AB_PDF_open"),
+                             QStringLiteral("PDF öffnen"), Bilder::Pdf);
     pm_AB_Mail = eintrag(PM_Sub_Auftrag, QStringLiteral("pm_AB_Mail"),
-                         QStringLiteral("EMail erstellen"), 41);
+                         QStringLiteral("EMail erstellen"), Bilder::Mail);
     pm_AT_RE = eintrag(PM_Sub_Auftrag, QStringLiteral("pm_AT_RE"),
-                       QStringLiteral("Rechnung/Schlussrechnung erstellen"), 16);
-    pm_AT_RE_Sonder =
-        eintrag(PM_Sub_Auftrag, QStringLiteral("pm_AT_RE_Sonder"),
-                QStringLiteral("Sonderechnung (Abschlag/Teil/Vorkasse) erstellen"), 16);
+                       QStringLiteral("Rechnung/Schlussrechnung erstellen"), Bilder::Rechnung);
+    pm_AT_RE_Sonder = eintrag(PM_Sub_Auftrag, QStringLiteral("pm_AT_RE_Sonder"),
+                              QStringLiteral("Sonderechnung (Abschlag/Teil/Vorkasse) erstellen"),
+                              Bilder::Rechnung);
     connect(PopupMenu_BasisGrid, &QMenu::aboutToShow, this,
             &TForm_Auftrag::PopupMenu_BasisGridPopup);
     Liste_Fertig();

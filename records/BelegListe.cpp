@@ -46,24 +46,30 @@ QHash<QString, TListenSpalte> spalten() {
                                               .caption = QStringLiteral("Projekt"),
                                               .width = 250,
                                               .filterOperator = GridFilterOperator::Enthaelt},
-                                             67});
+                                             Bilder::Projekt});
     s.insert(QStringLiteral("Kundenname"), {{.name = QStringLiteral("View_Basis_Kundenname"),
                                              .fieldName = QStringLiteral("Kundenname"),
                                              .caption = QStringLiteral("Kunde"),
                                              .width = 250,
                                              .filterOperator = GridFilterOperator::Enthaelt},
-                                            2});
-    s.insert(QStringLiteral("Summe"), {geld("Summe", {}, {}, rechts, Euro_Format, true), 94});
+                                            Bilder::Kunden});
+    s.insert(QStringLiteral("Summe"),
+             {geld("Summe", {}, {}, rechts, Euro_Format, true), Bilder::Summe});
     s.insert(QStringLiteral("Rabatt_Satz"),
-             {geld("Rabatt_Satz", "Rabatt", "Rabatt Satz", mitte, Prozent_Format, false), 117});
+             {geld("Rabatt_Satz", "Rabatt", "Rabatt Satz", mitte, Prozent_Format, false),
+              Bilder::Prozent});
     s.insert(QStringLiteral("Rabatt_Wert"),
-             {geld("Rabatt_Wert", "Rabatt", "Rabatt Wert", rechts, Euro_Format, true), 16});
-    s.insert(QStringLiteral("Netto"), {geld("Netto", {}, {}, rechts, Euro_Format, true), 94});
-    s.insert(QStringLiteral("MwSt_Satz"),
-             {geld("MwSt_Satz", "MwSt", "MwSt Satz", mitte, Prozent1_Format, false), 117});
+             {geld("Rabatt_Wert", "Rabatt", "Rabatt Wert", rechts, Euro_Format, true),
+              Bilder::Rechnung});
+    s.insert(QStringLiteral("Netto"),
+             {geld("Netto", {}, {}, rechts, Euro_Format, true), Bilder::Summe});
+    s.insert(
+        QStringLiteral("MwSt_Satz"),
+        {geld("MwSt_Satz", "MwSt", "MwSt Satz", mitte, Prozent1_Format, false), Bilder::Prozent});
     s.insert(QStringLiteral("MWST_Wert"),
-             {geld("MWST_Wert", "MwSt", "MWST Wert", rechts, Euro_Format, true), 16});
-    s.insert(QStringLiteral("Brutto"), {geld("Brutto", {}, {}, rechts, Euro_Format, true), 94});
+             {geld("MWST_Wert", "MwSt", "MWST Wert", rechts, Euro_Format, true), Bilder::Rechnung});
+    s.insert(QStringLiteral("Brutto"),
+             {geld("Brutto", {}, {}, rechts, Euro_Format, true), Bilder::Summe});
     // The alternate caption of the two rates is also their header hint; MwSt's is not.
     s[QStringLiteral("MwSt_Satz")].spalte.headerHint.clear();
     s[QStringLiteral("MWST_Wert")].spalte.headerHint.clear();

@@ -95,8 +95,8 @@ TForm_Rechnung::TForm_Rechnung(QWidget *parent)
         return Menue_Eintrag(PopupMenu_BasisGrid, name, caption, bild,
                              [this](QAction *a) { BarButton_Rechnung_Click(a); });
     };
-    pm_RE_PDF_open =
-        eintrag(QStringLiteral("pm_RE_PDF_open"), QStringLiteral("Rechnung PDF öffnen"), 20);
+    pm_RE_PDF_open = eintrag(QStringLiteral("pm_RE_PDF_open"),
+                             QStringLiteral("Rechnung PDF öffnen"), Bilder::Pdf);
     PopupMenu_BasisGrid->addSeparator();
     pm_RE_bezahlt =
         eintrag(QStringLiteral("pm_RE_bezahlt"), QStringLiteral("Rechnung auf bezahlt setzen"), -1);
