@@ -275,11 +275,10 @@ bool TForm_Beleg_Erstellung_Modal::rechnungSpeichern(bool entwurf) {
     m_hierErstellt = zustand && zustand->istErstellt() && zustand->nummeriert;
     if (m_hierErstellt)
         return true;
-    const QString text = antwort->toString();
-    Meldung_Warnung(text != QStringLiteral("ok")
-                        ? text
-                        : QStringLiteral("Die Rechnung wurde nicht erstellt: sie hat keine Nummer "
-                                         "erhalten."));
+    Meldung_Warnung(m_nummerErhalten
+                        ? QStringLiteral("Die Rechnung wurde nicht erstellt: sie hat keine Nummer "
+                                         "erhalten.")
+                        : antwort->toString());
     return false;
 }
 
