@@ -81,8 +81,8 @@ private:
 };
 
 GridAusdruck::GridAusdruck(const QString &text) {
-    m_gueltig = !text.trimmed().isEmpty() && GridAusdruckLeser(text, *this).ganz();
-    if (!m_gueltig) {
+    // A malformed expression leaves no program.
+    if (text.trimmed().isEmpty() || !GridAusdruckLeser(text, *this).ganz()) {
         m_programm.clear();
         m_felder.clear();
     }
@@ -90,7 +90,7 @@ GridAusdruck::GridAusdruck(const QString &text) {
 
 std::optional<GridZahl>
 GridAusdruck::auswerten(const std::function<std::optional<GridZahl>(int feld)> &wert) const {
-    if (!m_gueltig)
+    if (m_programm.empty())
         return std::nullopt;
     std::vector<GridZahl> stapel;
     stapel.reserve(m_programm.size());

@@ -32,6 +32,5 @@ private:
     friend class GridAusdruckLeser;
 
     QStringList m_felder;
-    std::vector<Schritt> m_programm;
-    bool m_gueltig = false;
+    std::vector<Schritt> m_programm; // empty for a malformed expression
 };

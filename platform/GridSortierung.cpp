@@ -112,6 +112,8 @@ void GridSortierung::sortieren(QVector<int> &zeilen, const QList<Schluessel> &sc
     // One stable counting pass per key, the last key first: together they order by
     // every key in turn and keep the order of equal records, in time linear in the
     // records (ranks are small integers), where comparing sorts grow faster.
+    if (schluessel.isEmpty())
+        return; // no buffers for a list in its filter's order
     QVector<int> puffer(zeilen.size());
     std::vector<int> schluesselVon(size_t(zeilen.size()));
     std::vector<int> zaehler;

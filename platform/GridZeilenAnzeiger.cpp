@@ -63,8 +63,10 @@ QRect GridZeilenAnzeiger::markRect() const {
 }
 
 QRect GridZeilenAnzeiger::tickRect(const QModelIndex &zeile) const {
-    if (!m_tick || !m_tick(zeile))
-        return {};
+    return m_tick && m_tick(zeile) ? boxRect(zeile) : QRect();
+}
+
+QRect GridZeilenAnzeiger::boxRect(const QModelIndex &zeile) const {
     const QRect streifen = zeilenRect(zeile);
     if (streifen.isEmpty())
         return {};
@@ -83,9 +85,12 @@ void GridZeilenAnzeiger::paintEvent(QPaintEvent *) {
         for (; zeile.isValid(); zeile = m_tabelle->indexBelow(zeile)) {
             if (m_tabelle->visualRect(zeile).top() > m_tabelle->viewport()->height())
                 break;
+            // Asked once: a group row's state counts its records.
             const auto zustand = m_tick(zeile);
-            const QRect box = tickRect(zeile);
-            if (!zustand || box.isEmpty())
+            if (!zustand)
+                continue;
+            const QRect box = boxRect(zeile);
+            if (box.isEmpty())
                 continue;
             QStyleOptionButton opt;
             opt.initFrom(this);

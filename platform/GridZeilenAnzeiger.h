@@ -35,6 +35,8 @@ protected:
 
 private:
     QRect zeilenRect(const QModelIndex &zeile) const;
+    // Where a row's box goes, whatever its tick.
+    QRect boxRect(const QModelIndex &zeile) const;
 
     QTreeView *m_tabelle;
     TickZustand m_tick;
