@@ -36,7 +36,6 @@ QToolButton *GridNavigator::knopfHinzufuegen(int nummer, const QIcon &bild, cons
     // Buttons stand left of the info panel, in the order they are added.
     m_leiste->insertWidget(m_leiste->indexOf(m_info), knopf);
     m_knoepfe.insert(nummer, knopf);
-    connect(knopf, &QToolButton::clicked, this, [this, nummer] { emit knopfGeklickt(nummer); });
     return knopf;
 }
 

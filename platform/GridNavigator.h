@@ -32,9 +32,6 @@ public:
     // "position von anzahl" of the view's current record among its shown records.
     static QString infoText(const GridView &view);
 
-signals:
-    void knopfGeklickt(int nummer);
-
 private:
     void infoZeigen();
 
