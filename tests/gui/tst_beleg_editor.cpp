@@ -1004,8 +1004,10 @@ private slots:
                                    .toInt() == 0)
                         QThread::msleep(20);
                     proxy.angehalten = serverWeg;
-                    sqlValue(blick, "SELECT pg_terminate_backend(?, 5000)", {pid});
+                    // The link first: cut after the server's end, it would also cut the
+                    // connection the editor may already have opened anew.
                     proxy.trennen();
+                    sqlValue(blick, "SELECT pg_terminate_backend(?, 5000)", {pid});
                 }
                 QSqlDatabase::removeDatabase("schnitt");
             }));
