@@ -307,12 +307,20 @@ void loadFonts() {
 }
 
 QFont font(qreal pixels, bool bold) {
-    loadFonts();
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPointSizeF(pixels * 0.75);
-    f.setBold(bold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    // Made for the layout device and shared: a layout takes such a font as
+    // it is, so its font engine is looked up once, not once per text box.
+    // Font engines belong to a thread, so each thread keeps its own fonts.
+    thread_local QHash<std::pair<qreal, bool>, QFont> made;
+    auto known = made.constFind({pixels, bold});
+    if (known == made.cend()) {
+        loadFonts();
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPointSizeF(pixels * 0.75);
+        f.setBold(bold);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        known = made.insert({pixels, bold}, QFont(f, layoutDevice()));
+    }
+    return *known;
 }
 
 qreal naturalWidth(const QString &text, const QFont &font) {

@@ -112,6 +112,8 @@ MarkedText plainText(const QString &source) {
 }
 
 MarkedText parseMarkup(const QString &source) {
+    if (!source.contains(u'<'))
+        return plainText(source);
     const QString text = withLineSeparators(source);
     MarkedText result;
     QList<Open> open;
