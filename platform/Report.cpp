@@ -44,6 +44,10 @@ struct Shaped {
     // What each line's glyphs cover, in the layout's dots; empty when the
     // text has slanted or decorated runs, whose ink the glyphs do not tell.
     std::vector<QRectF> ink;
+    // Each line's glyph runs, when they alone draw it (plain or bold text):
+    // drawn as they are, the lines skip a second walk through the layout.
+    // Empty when the text has colours, decorations or shifted runs.
+    std::vector<QList<QGlyphRun>> runs;
     qreal textHeight = 0; // including the gaps; 0 when empty
 };
 
@@ -370,18 +374,29 @@ std::shared_ptr<const Shaped> shape(const TextBox &box, const QString &text) {
             const QTextCharFormat &f = range.format;
             return f.fontItalic() || f.fontUnderline() || f.fontOverline() || f.fontStrikeOut();
         });
-    if (!box.clip || !plainGlyphs)
+    const bool boldOnly =
+        std::all_of(marked.formats.begin(), marked.formats.end(), [](const auto &range) {
+            const QTextCharFormat &f = range.format;
+            return f.propertyCount() == 1 && f.hasProperty(QTextFormat::FontWeight);
+        });
+    const bool withInk = box.clip && plainGlyphs;
+    if (!withInk && !boldOnly)
         return shaped;
     for (int i = 0; i < layout.lineCount(); ++i) {
-        QRectF covered;
-        for (const QGlyphRun &run : layout.lineAt(i).glyphRuns()) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype g = 0; g < glyphs.size(); ++g)
-                covered |= font.boundingRect(glyphs[g]).translated(positions[g]);
+        const QList<QGlyphRun> runs = layout.lineAt(i).glyphRuns();
+        if (withInk) {
+            QRectF covered;
+            for (const QGlyphRun &run : runs) {
+                const QRawFont font = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype g = 0; g < glyphs.size(); ++g)
+                    covered |= font.boundingRect(glyphs[g]).translated(positions[g]);
+            }
+            shaped->ink.push_back(covered);
         }
-        shaped->ink.push_back(covered);
+        if (boldOnly)
+            shaped->runs.push_back(runs);
     }
     return shaped;
 }
@@ -635,7 +650,12 @@ void Document::paintPage(QPainter &painter, int index) const {
                     painter.setWorldTransform(text->lineTransform(page, fragment, i));
                     firstY = line.y();
                 }
-                line.draw(&painter, QPointF(0, -*firstY));
+                if (text->shaped->runs.empty()) {
+                    line.draw(&painter, QPointF(0, -*firstY));
+                    continue;
+                }
+                for (const QGlyphRun &run : text->shaped->runs[size_t(i)])
+                    painter.drawGlyphRun(QPointF(0, -*firstY), run);
             }
             if (clip)
                 painter.restore();

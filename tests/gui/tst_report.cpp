@@ -118,6 +118,34 @@ qreal roomLeft(const Document &doc, int page) {
     return BodyBottom - lowest;
 }
 
+// What a marked-up text box at the page's top left leaves on the page.
+struct Ink {
+    int lowest = -1; // the lowest row with ink, at 300 dpi
+    bool red = false;
+};
+
+Ink inkOf(const QString &text) {
+    Band band;
+    band.height = 10;
+    TextBox marked = box(QRectF(0, 0, 60, 10), text);
+    marked.markup = true;
+    band.texts = {marked};
+    Paginator paginator;
+    paginator.add(band);
+    constexpr qreal dpi = 300;
+    const QImage page = paginator.finish().renderPage(0, dpi);
+    Ink ink;
+    for (int y = 0; y < int(20 * dpi / 25.4); ++y)
+        for (int x = 0; x < int(70 * dpi / 25.4); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.lightness() > 200)
+                continue;
+            ink.lowest = y;
+            ink.red = ink.red || (c.red() > 150 && c.green() < 100);
+        }
+    return ink;
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -169,6 +197,39 @@ private slots:
 
     void plainTextKeepsTags() {
         QCOMPARE(describe(plainText("<b>x</b>\r\ny")), QString("<b>x</b>|y"));
+    }
+
+    // Report fonts are shared: a copy changed for one box leaves the others'.
+    void fontsStayApart() {
+        QFont changed = Report::font(13);
+        changed.setBold(true);
+        QVERIFY(!Report::font(13).bold());
+        QVERIFY(Report::font(13, true).bold());
+        QCOMPARE(Report::font(13).pointSizeF(), 13 * 0.75);
+        QCOMPARE(Report::font(19).pointSizeF(), 19 * 0.75);
+    }
+
+    // A marked-up box draws its runs as marked: colour and underline reach
+    // the page; plain and bold text stays black on its baseline.
+    void markupIsDrawn_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("red");
+        QTest::addColumn<bool>("underlined");
+        QTest::newRow("plain") << "xxxx" << false << false;
+        QTest::newRow("bold") << "<b>xxxx</b>" << false << false;
+        QTest::newRow("colour") << "<font color=\"#ff0000\">xxxx</font>" << true << false;
+        QTest::newRow("underline") << "<u>xxxx</u>" << false << true;
+    }
+
+    void markupIsDrawn() {
+        QFETCH(QString, text);
+        QFETCH(bool, red);
+        QFETCH(bool, underlined);
+        const Ink marked = inkOf(text);
+        QVERIFY(marked.lowest >= 0);
+        QCOMPARE(marked.red, red);
+        // "x" has no descender: an underline lies below its lowest ink.
+        QCOMPARE(marked.lowest > inkOf(QStringLiteral("xxxx")).lowest, underlined);
     }
 
     // Boxes grow or shrink with their text; what lies below in the same
