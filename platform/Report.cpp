@@ -72,6 +72,9 @@ size_t qHash(const ShapeKey &key, size_t seed = 0) {
 
 struct ShapeCache {
     QHash<ShapeKey, std::shared_ptr<const Shaped>> shapes;
+    // Each box font made for the layout device once: layouts given such a
+    // font share it, so its font engine is looked up once, not once per text.
+    QHash<QFont, QFont> layoutFonts;
 };
 
 struct PreparedText {
@@ -311,9 +314,7 @@ void loadFonts() {
 }
 
 QFont font(qreal pixels, bool bold) {
-    // Made for the layout device and shared: a layout takes such a font as
-    // it is, so its font engine is looked up once, not once per text box.
-    // Font engines belong to a thread, so each thread keeps its own fonts.
+    // Made once per size and weight: a report asks for one per text box.
     thread_local QHash<std::pair<qreal, bool>, QFont> made;
     auto known = made.constFind({pixels, bold});
     if (known == made.cend()) {
@@ -322,7 +323,7 @@ QFont font(qreal pixels, bool bold) {
         f.setPointSizeF(pixels * 0.75);
         f.setBold(bold);
         f.setHintingPreference(QFont::PreferNoHinting);
-        known = made.insert({pixels, bold}, QFont(f, layoutDevice()));
+        known = made.insert({pixels, bold}, f);
     }
     return *known;
 }
@@ -345,10 +346,11 @@ qreal naturalWidth(const QString &text, const QFont &font) {
 
 namespace {
 
-std::shared_ptr<const Shaped> shape(const TextBox &box, const QString &text) {
+// `font` is the box's font, or an equal one made for the layout device.
+std::shared_ptr<const Shaped> shape(const TextBox &box, const QString &text, const QFont &font) {
     auto shaped = std::make_shared<Shaped>();
     const MarkedText marked = box.markup ? parseMarkup(text) : plainText(text);
-    shaped->layout = std::make_unique<QTextLayout>(marked.text, box.font, layoutDevice());
+    shaped->layout = std::make_unique<QTextLayout>(marked.text, font, layoutDevice());
     QTextLayout &layout = *shaped->layout;
     QTextOption option(box.align & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -408,11 +410,15 @@ void PreparedText::layOut(const QString &text, ShapeCache *cache) {
         std::shared_ptr<const Shaped> &known =
             cache->shapes[{text, box.font, box.rect.width(),
                            int(box.align & Qt::AlignHorizontal_Mask), box.markup, box.clip}];
-        if (!known)
-            known = shape(box, text);
+        if (!known) {
+            auto font = cache->layoutFonts.constFind(box.font);
+            if (font == cache->layoutFonts.cend())
+                font = cache->layoutFonts.insert(box.font, QFont(box.font, layoutDevice()));
+            known = shape(box, text, *font);
+        }
         shaped = known;
     } else {
-        shaped = shape(box, text);
+        shaped = shape(box, text, box.font);
     }
     lines = shaped->lines;
 }

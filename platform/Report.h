@@ -23,8 +23,7 @@ namespace Report {
 
 // Registers the bundled Liberation Sans once; every report font uses it.
 void loadFonts();
-// A font of the report family; `pixels` is a pixel height at 96 dpi. It is
-// made for the layout resolution: for text boxes, not for widgets.
+// A font of the report family; `pixels` is a pixel height at 96 dpi.
 QFont font(qreal pixels, bool bold = false);
 
 // Width in millimetres a plain text box needs to show each line of `text`
