@@ -392,10 +392,22 @@ const GridZahlenFormat &GridZellen::format(int spalteNr) const {
     return spalte(spalteNr).format;
 }
 
+std::optional<GridZahl> GridZellen::zahlDerZelle(int zeile, int spalteNr) const {
+    const int q = m_quellSpalte[spalteNr];
+    // An expression is read once for its column.
+    if (spalte(spalteNr).zahlen || q < 0)
+        return zahl(zeile, spalteNr);
+    if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
+        const QLatin1String t = m_zeilenModell->numericText(zeile, q);
+        return t.isNull() ? std::nullopt : zahlAus(t);
+    }
+    return GridZahl::aus(*zelle(zeile, spalteNr));
+}
+
 QString GridZellen::anzeigeNeu(int zeile, int spalteNr) const {
     const GridColumn &s = m_spalten[spalteNr];
     if (s.art == GridSpaltenArt::Zahl && !s.isLookup()) {
-        const auto z = zahl(zeile, spalteNr);
+        const auto z = zahlDerZelle(zeile, spalteNr);
         if (z)
             return format(spalteNr).anwenden(*z);
     }
