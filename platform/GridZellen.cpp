@@ -399,7 +399,12 @@ std::optional<GridZahl> GridZellen::zahlDerZelle(int zeile, int spalteNr) const 
         return zahl(zeile, spalteNr);
     if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
         const QLatin1String t = m_zeilenModell->numericText(zeile, q);
-        return t.isNull() ? std::nullopt : zahlAus(t);
+        qint64 mantisse = 0;
+        int skala = 0;
+        if (t.isNull())
+            return std::nullopt;
+        return skaliertAus(t, &mantisse, &skala) ? GridZahl::ausSkaliert(mantisse, skala)
+                                                 : zahlAus(t);
     }
     return GridZahl::aus(*zelle(zeile, spalteNr));
 }
