@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
@@ -140,12 +141,20 @@ QIcon TDM_Lookup::ImageList_Basis(int index) {
         return true;
     }();
     Q_UNUSED(geladen);
+    // Each picture read once: every window asks for its own again, and a shared
+    // icon keeps the pixmaps it has drawn. Released with the application, while
+    // pixmaps can still be freed.
+    static QHash<int, QIcon> gelesen;
+    if (const auto it = gelesen.constFind(index); it != gelesen.constEnd())
+        return *it;
     const QString pfad = QStringLiteral(":/icons/%1.png").arg(index);
     if (index < 0 || index >= ImageList_Anzahl || !QFile::exists(pfad)) {
         qWarning("ImageList_Basis: no picture %d", index);
         return QIcon();
     }
-    return QIcon(pfad);
+    if (gelesen.isEmpty())
+        qAddPostRoutine([] { gelesen.clear(); });
+    return *gelesen.insert(index, QIcon(pfad));
 }
 
 const TGridStil &TDM_Lookup::StyleRepository_Grid(const QString &name) {

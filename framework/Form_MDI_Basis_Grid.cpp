@@ -383,6 +383,8 @@ void TForm_Basis_MDI_Grid::Zeitgeber_Bauen() {
     Timer_FirstStart = new QTimer(this);
     Timer_FirstStart->setObjectName(QStringLiteral("Timer_FirstStart"));
     Timer_FirstStart->setInterval(500);
+    // The first load 500 ms after the list enabled it, not anywhere within 5 % of that.
+    Timer_FirstStart->setTimerType(Qt::PreciseTimer);
     Timer_FirstStart->setSingleShot(true);
     connect(Timer_FirstStart, &QTimer::timeout, this, [this] { MyRefreshForm(false); });
     Timer_FilterBaum = new QTimer(this);

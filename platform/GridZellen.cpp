@@ -392,10 +392,27 @@ const GridZahlenFormat &GridZellen::format(int spalteNr) const {
     return spalte(spalteNr).format;
 }
 
+std::optional<GridZahl> GridZellen::zahlDerZelle(int zeile, int spalteNr) const {
+    const int q = m_quellSpalte[spalteNr];
+    // An expression is read once for its column.
+    if (spalte(spalteNr).zahlen || q < 0)
+        return zahl(zeile, spalteNr);
+    if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
+        const QLatin1String t = m_zeilenModell->numericText(zeile, q);
+        qint64 mantisse = 0;
+        int skala = 0;
+        if (t.isNull())
+            return std::nullopt;
+        return skaliertAus(t, &mantisse, &skala) ? GridZahl::ausSkaliert(mantisse, skala)
+                                                 : zahlAus(t);
+    }
+    return GridZahl::aus(*zelle(zeile, spalteNr));
+}
+
 QString GridZellen::anzeigeNeu(int zeile, int spalteNr) const {
     const GridColumn &s = m_spalten[spalteNr];
     if (s.art == GridSpaltenArt::Zahl && !s.isLookup()) {
-        const auto z = zahl(zeile, spalteNr);
+        const auto z = zahlDerZelle(zeile, spalteNr);
         if (z)
             return format(spalteNr).anwenden(*z);
     }

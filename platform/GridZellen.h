@@ -121,6 +121,9 @@ private:
     Zahlen zahlenNeu(int spalte, int zeilen, bool *alleZahlen) const;
     std::optional<GridZahl> berechnet(int zeile, const GridAusdruck &ausdruck,
                                       const QVector<int> &quellen) const;
+    // One cell's number: the column's when built, else the cell's alone, so
+    // that the rows a paint shows never parse every row of their column.
+    std::optional<GridZahl> zahlDerZelle(int zeile, int spalte) const;
     QString anzeigeNeu(int zeile, int spalte) const;
 
     const QVector<GridColumn> &m_spalten;

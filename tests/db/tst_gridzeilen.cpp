@@ -66,6 +66,14 @@ bool beideGelesen(QSqlDatabase db, const QString &sql, const QStringList &felder
     return gelesen.rowCount() == zeilen.size();
 }
 
+// A statement of one numeric column z over the values listed as "1.5, null, 'NaN'".
+QString zahlenAbfrage(const QString &werte) {
+    QString liste;
+    for (const QString &w : werte.split(", "))
+        liste += (liste.isEmpty() ? "(" : ", (") + w + "::numeric)";
+    return "select * from (values " + liste + ") v(z)";
+}
+
 // Where two grids show a column differently, its footer or a cell; empty when nowhere.
 QString gleichGezeigt(const GridView &a, const GridView &b, int spalte) {
     if (a.proxy()->footerText(spalte) != b.proxy()->footerText(spalte))
@@ -355,12 +363,8 @@ private slots:
 
     void zahlenWieQt() {
         QFETCH(QString, werte);
-        QString liste;
-        for (const QString &w : werte.split(", "))
-            liste += (liste.isEmpty() ? "(" : ", (") + w + "::numeric)";
-        const QString sql = "select * from (values " + liste + ") v(z)";
         GridRowsModel gelesen, gegeben;
-        QVERIFY(beideGelesen(m_db, sql, {"z"}, gelesen, gegeben));
+        QVERIFY(beideGelesen(m_db, zahlenAbfrage(werte), {"z"}, gelesen, gegeben));
         QVERIFY(gelesen.hasNumericText(0));
         const auto gitter = [](GridRowsModel &model) {
             auto view = std::make_unique<GridView>();
@@ -382,6 +386,38 @@ private slots:
             a->sortBy(c, Qt::DescendingOrder);
             b->sortBy(c, Qt::DescendingOrder);
             QCOMPARE(a->proxy()->records(), b->proxy()->records());
+        }
+    }
+
+    // A number column that nothing sums shows each cell from that cell alone
+    // until sorting builds the column's numbers: the same texts before and
+    // after, over the libpq fill as over Qt's rows.
+    void zahlenEinzelnWieGebaut_data() { zahlenWieQt_data(); }
+
+    void zahlenEinzelnWieGebaut() {
+        QFETCH(QString, werte);
+        GridRowsModel gelesen, gegeben;
+        QVERIFY(beideGelesen(m_db, zahlenAbfrage(werte), {"z"}, gelesen, gegeben));
+        QStringList erste;
+        for (GridRowsModel *model : {&gelesen, &gegeben}) {
+            GridView view;
+            const int c = view.addColumn({.name = "betrag",
+                                          .fieldName = "z",
+                                          .art = GridSpaltenArt::Zahl,
+                                          .displayFormat = ",0.00 €;-,0.00 €"});
+            view.setSourceModel(model);
+            const auto gezeigt = [&] {
+                QStringList texte;
+                for (int r = 0; r < model->rowCount(); ++r)
+                    texte << view.proxy()->displayText(r, c);
+                return texte;
+            };
+            const QStringList einzeln = gezeigt();
+            view.sortBy(c, Qt::DescendingOrder);
+            QCOMPARE(gezeigt(), einzeln);
+            if (erste.isEmpty())
+                erste = einzeln;
+            QCOMPARE(einzeln, erste);
         }
     }
 
