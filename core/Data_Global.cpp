@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDriver>
@@ -158,9 +159,19 @@ QSqlDatabase TDM_Global::f_MakeSQLConnection() {
     Ini_Pruefen(iniPfad);
     QSettings ini(iniPfad, QSettings::IniFormat);
     const QString server = ini.value(IniAbschnittServer, ServerVorgabe).toString();
-    ini.setValue(IniAbschnittServer, server);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
+    // A file that already holds the entry stays as it is: writing the same text
+    // back costs two syncs to disk at every start. It must still be writable, as
+    // the write-back needs the file and, for its lock, the folder.
+    bool geschrieben;
+    if (ini.contains(IniAbschnittServer)) {
+        const QFileInfo datei(iniPfad);
+        geschrieben = datei.isWritable() && QFileInfo(datei.absolutePath()).isWritable();
+    } else {
+        ini.setValue(IniAbschnittServer, server);
+        ini.sync();
+        geschrieben = ini.status() == QSettings::NoError;
+    }
+    if (!geschrieben)
         throw MerovinFehler(QStringLiteral("%1 kann nicht geschrieben werden.").arg(iniPfad));
 
     const QString entwicklung = Einstellungen::Entwicklungsserver();

@@ -100,6 +100,9 @@ void TDM_Lookup::Mache_Rep_SQL_LookUp(const QString &rep, const QString &schlues
 void TDM_Lookup::Lesen(const QString &rep, const Abfrage &abfrage) {
     QList<LookupEintrag> eintraege;
     QSqlQuery query = SQL_Neue_Abfrage();
+    // Read once from the start: a scrollable result's record asks the server for
+    // each column's table name, one statement per table, which no list needs.
+    query.setForwardOnly(true);
     if (SQL_Ausfuehren(query, abfrage.sql)) {
         const QSqlRecord satz = query.record();
         const int k = satz.indexOf(abfrage.schluessel);

@@ -152,21 +152,21 @@ struct Parameterzeile {
 // The start's first query gets a bound: a parameter table that another session
 // holds locked ends the start with a message instead of freezing it. SET LOCAL
 // keeps the bound inside this transaction, so the upgrade after it is not limited.
+// The row is read by position: a field looked up by name costs a further
+// statement for its table's name.
 Parameterzeile parameterLesen() {
     Transaktion transaktion;
     direktAusfuehren(QStringLiteral("SET LOCAL statement_timeout = %1")
                          .arg(TDM_Global::VerbindungsFrist * 1000));
-    std::unique_ptr<TQuery> query = F_Query_Satz(QString(), false);
     // Not the snapshot text: a start with nothing to upgrade needs only the version.
-    query->SQL = QStringLiteral("Select Firma, MRV_Version from MRV_Parameter");
-    query->Open();
+    QSqlQuery query = SQL_Abfrage(QStringLiteral("Select Firma, MRV_Version from MRV_Parameter"));
     Parameterzeile zeile;
-    zeile.vorhanden = !query->Eof();
+    zeile.vorhanden = query.next();
     if (zeile.vorhanden) {
-        zeile.firma = query->FieldByName(QStringLiteral("Firma"));
-        zeile.version = query->FieldByName(QStringLiteral("MRV_Version")).toString();
+        zeile.firma = query.value(0);
+        zeile.version = query.value(1).toString();
     }
-    F_Query_Free(query);
+    query.finish();
     transaktion.commit();
     return zeile;
 }

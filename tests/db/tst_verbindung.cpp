@@ -144,6 +144,26 @@ private slots:
                  qEnvironmentVariable("PGHOST") + ":" + qEnvironmentVariable("PGPORT"));
     }
 
+    // An entry that is there already is read as it stands and the file is not
+    // rewritten, so what else it holds stays too.
+    void vorhandenerEintragBleibt() {
+        TESTDB_REQUIRE();
+        const QByteArray inhalt =
+            "; Server des Büros\r\n[Dantenbank]\r\nServer = " + qgetenv("PGHOST") + ":" +
+            qgetenv("PGPORT") + "\r\n";
+        {
+            QFile datei(ini());
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            datei.write(inhalt);
+        }
+        MessageRecorder rec;
+        QVERIFY(connectWith(rec));
+        QVERIFY(rec.messages.isEmpty());
+        QFile datei(ini());
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        QCOMPARE(datei.readAll(), inhalt);
+    }
+
     void eingeschleusteOptionen() {
         TESTDB_REQUIRE();
         // Valid options behind a valid socket folder never reach the driver.
