@@ -392,10 +392,16 @@ const GridZahlenFormat &GridZellen::format(int spalteNr) const {
     return spalte(spalteNr).format;
 }
 
+std::optional<GridZahl> GridZellen::gezeigteZahl(int zeile, int spalteNr) const {
+    if (m_zeilenModell || m_quellSpalte[spalteNr] < 0 || spalte(spalteNr).zahlen)
+        return zahl(zeile, spalteNr);
+    return GridZahl::aus(*zelle(zeile, spalteNr));
+}
+
 QString GridZellen::anzeigeNeu(int zeile, int spalteNr) const {
     const GridColumn &s = m_spalten[spalteNr];
     if (s.art == GridSpaltenArt::Zahl && !s.isLookup()) {
-        const auto z = zahl(zeile, spalteNr);
+        const auto z = gezeigteZahl(zeile, spalteNr);
         if (z)
             return format(spalteNr).anwenden(*z);
     }

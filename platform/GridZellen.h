@@ -121,6 +121,10 @@ private:
     Zahlen zahlenNeu(int spalte, int zeilen, bool *alleZahlen) const;
     std::optional<GridZahl> berechnet(int zeile, const GridAusdruck &ausdruck,
                                       const QVector<int> &quellen) const;
+    // The number of a cell to be shown. A source other than the rows model is
+    // read cell by cell through its data(): a field's cell is read alone, and
+    // the column's numbers wait for a pass that needs every row (a sum, a sort).
+    std::optional<GridZahl> gezeigteZahl(int zeile, int spalte) const;
     QString anzeigeNeu(int zeile, int spalte) const;
 
     const QVector<GridColumn> &m_spalten;
