@@ -5,6 +5,7 @@
 #include "core/Global.h"
 #include "core/SQL_Utils.h"
 
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -17,6 +18,8 @@ TDatenmenge::TDatenmenge(const QString &tabelle, const QString &schluessel, QObj
 }
 
 bool TDatenmenge::select() {
+    if (m_nurBedingung)
+        return false; // Oeffnen reads once the condition is set
     for (bool ersterVersuch = true;; ersterVersuch = false) {
         {
             const SQL_Anweisung anweisung;
@@ -53,7 +56,11 @@ bool TDatenmenge::Oeffnen(int wert) {
 }
 
 bool TDatenmenge::Oeffnen(const QString &spalte, int wert) {
-    setFilter(QStringLiteral("%1 = %2").arg(spalte.toLower()).arg(wert));
+    {
+        // The base reads the rows at once when some are shown; once is enough.
+        const QScopedValueRollback<bool> nurBedingung(m_nurBedingung, true);
+        setFilter(QStringLiteral("%1 = %2").arg(spalte.toLower()).arg(wert));
+    }
     return select();
 }
 

@@ -77,6 +77,7 @@ private:
     QString m_schluessel;
     std::optional<std::pair<int, Qt::SortOrder>> m_sortierung;
     bool m_geaendert = false;
+    bool m_nurBedingung = false; // while Oeffnen sets its condition
     // After a write that the server rolled back, a dataset that wrote has re-read
     // the rows as written and holds no edits; these wait for rows read anew.
     QList<Aenderung> m_ausstehend;

@@ -95,6 +95,30 @@ void Edit_Setzte_Style(QWidget *edit, const char *klasse, const QColor &farbe) {
     edit->update();
 }
 
+// Answers the pending layout requests and those their answers post in turn, up
+// the widget tree. Splitters and tab widgets answer each request by laying out
+// and repainting everything inside them: answered one level per pass of the
+// event loop after the first paint, they would paint the page again and again.
+void layoutsAbschliessen() {
+    class Zaehler : public QObject {
+    public:
+        int anfragen = 0;
+        bool eventFilter(QObject *, QEvent *ereignis) override {
+            anfragen += ereignis->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } zaehler;
+    QCoreApplication::instance()->installEventFilter(&zaehler);
+    // Bounded: layouts that kept asking would otherwise hold the show.
+    for (int runde = 0; runde < 64; ++runde) {
+        zaehler.anfragen = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (zaehler.anfragen == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&zaehler);
+}
+
 QString fehlerText(const std::exception &e) {
     if (const auto *m = dynamic_cast<const MerovinFehler *>(&e))
         return m->meldung();
@@ -411,6 +435,7 @@ bool TForm_Modal_Basis::event(QEvent *event) {
     FormRecord_Modal.FormNeu = false;
     ErstesFeld_Fokussieren();
     MyAfterShow();
+    layoutsAbschliessen(); // before the first paint
     return true;
 }
 

@@ -130,6 +130,23 @@ private slots:
             QString("Müller"));
     }
 
+    // A dataset open on one row and opened on another reads once: one reset,
+    // which shows the other row.
+    void oeffnenLiestEinmal() {
+        QSqlQuery q(m_anderer);
+        QVERIFY(q.exec("insert into kunden (aktiv, name) values (1, 'Zweiter') returning lfdnr") &&
+                q.next());
+        const int zweiter = q.value(0).toInt();
+        TDatenmenge kunden("kunden");
+        QVERIFY(kunden.Oeffnen(m_kunde));
+        QSignalSpy zurueckgesetzt(&kunden, &QAbstractItemModel::modelReset);
+        QVERIFY(kunden.Oeffnen(zweiter));
+        QCOMPARE(zurueckgesetzt.count(), 1);
+        QCOMPARE(kunden.rowCount(), 1);
+        QCOMPARE(kunden.data(kunden.index(0, kunden.fieldIndex("name"))).toString(),
+                 QString("Zweiter"));
+    }
+
     // The save items that are set and shown follow "ON" in any letter case;
     // a hidden one and any other task than "ON" leave them off or as they are.
     void speicherKnoepfe_data() {

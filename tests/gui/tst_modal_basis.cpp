@@ -20,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -381,6 +382,30 @@ private slots:
         e.Edit_Editing_Yellow_Basis(e.Button_OK);
         e.Edit_EditValueChanged_Yellow_Basis(nullptr);
         QVERIFY(e.Button_OK->styleSheet().isEmpty());
+    }
+
+    // Shown for the first time and again, the page is painted whole once: its
+    // layout is settled before the paint, not one level after another after it.
+    void einmalGemalt() {
+        TestEditor e;
+        class Maler : public QObject {
+        public:
+            int ganz = 0;
+            bool eventFilter(QObject *objekt, QEvent *ereignis) override {
+                const auto *w = static_cast<QWidget *>(objekt);
+                ganz += ereignis->type() == QEvent::Paint &&
+                        static_cast<QPaintEvent *>(ereignis)->rect() == w->rect();
+                return false;
+            }
+        } maler;
+        e.lg_Main_Basis->installEventFilter(&maler);
+        for (int mal = 0; mal < 2; ++mal) {
+            maler.ganz = 0;
+            zeigen(e, e.nachAnzeige);
+            QTest::qWait(200); // whatever the shown page still asks for
+            QCOMPARE(maler.ganz, 1);
+            e.hide();
+        }
     }
 
     // The descendants' own bar: there, empty and hidden.
