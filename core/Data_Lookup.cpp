@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -65,6 +66,22 @@ const QString EditStil =
                    "{ background-color: rgb(255, 251, 240); color: palette(window-text); }"
                    "QLineEdit[readOnly=\"true\"], QTextEdit[readOnly=\"true\"], "
                    "QPlainTextEdit[readOnly=\"true\"] { background-color: rgb(233, 233, 233); }");
+
+// A style sheet reads a property selector when it polishes the widget only: an edit
+// made read-only or editable later would keep the colour of its first state.
+class NeuPolieren : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *objekt, QEvent *ereignis) override {
+        if (ereignis->type() == QEvent::ReadOnlyChange) {
+            auto *w = static_cast<QWidget *>(objekt);
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+            w->update();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -198,8 +215,13 @@ void TDM_Lookup::Setze_Hausfarben(QWidget *form) {
             ziel = liste->viewport();
         else if (!istEdit(w))
             continue;
-        if (ziel->styleSheet().isEmpty() && !eingebettet(ziel))
-            ziel->setStyleSheet(EditStil);
+        if (!ziel->styleSheet().isEmpty() || eingebettet(ziel))
+            continue;
+        ziel->setStyleSheet(EditStil);
+        if (ziel == w) {
+            static NeuPolieren *const neuPolieren = new NeuPolieren(qApp);
+            w->installEventFilter(neuPolieren);
+        }
     }
 }
 

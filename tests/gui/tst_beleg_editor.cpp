@@ -169,8 +169,8 @@ QPoint zellPunkt(TForm_Auftrag_Modal *e, int zeile, const QString &feldName) {
 }
 
 QWidget *offeneZelle(TForm_Auftrag_Modal *e, int zeile, const QString &feldName) {
-    const QModelIndex i = e->View_Posi_->proxy()->indexOfSourceRow(
-        zeile, e->View_Posi_->columnByField(feldName));
+    const QModelIndex i =
+        e->View_Posi_->proxy()->indexOfSourceRow(zeile, e->View_Posi_->columnByField(feldName));
     return e->View_Posi_->treeView()->indexWidget(i);
 }
 
@@ -1236,6 +1236,26 @@ private slots:
         QCOMPARE(meldungen.texts(), QStringList());
     }
 
+    // The cached editor's "Bezeichnung" memo takes the colour of its state at every open:
+    // grey where the invoice is created, cream where the draft takes text.
+    void memoFarbeFolgtDemZustand() {
+        const int erstellt = beleg("R", "R", 4, 2630009);
+        const int entwurf = beleg("R", "R", 1, QVariant());
+        const QColor grau(233, 233, 233), creme(255, 251, 240);
+        for (const auto &[id, farbe] :
+             {std::pair{erstellt, grau}, std::pair{entwurf, creme}, std::pair{erstellt, grau}}) {
+            QColor gesehen;
+            beiModal<TForm_Auftrag_Modal>([&](TForm_Auftrag_Modal *e) {
+                QTRY_VERIFY(e->Memo_Bezeichnung->isVisible());
+                const QImage bild = e->Memo_Bezeichnung->viewport()->grab().toImage();
+                gesehen = bild.pixelColor(bild.width() - 3, bild.height() - 3);
+                e->Button_OK->click();
+            });
+            QVERIFY(ShowModal_Detail(id, tDetailTyp::tdt_Rechnung, {}));
+            QCOMPARE(gesehen, farbe);
+        }
+    }
+
     // A and B open one draft; B creates the invoice through the creation dialog on a
     // connection of its own. A's first position command shows the stored invoice with
     // a word; from then on A offers none, and the invoice keeps what it was created with.
@@ -1269,8 +1289,8 @@ private slots:
                               "WHERE auflfdnr = a.lfdnr) FROM auftrag a WHERE lfdnr = ?";
         const QString erstellt = wert(stand, {id}).toString();
         QVERIFY(erstellt.startsWith("4/"));
-        const QString nummer = wert("SELECT nummer::text FROM auftrag WHERE lfdnr = ?", {id})
-                                   .toString();
+        const QString nummer =
+            wert("SELECT nummer::text FROM auftrag WHERE lfdnr = ?", {id}).toString();
 
         int gewaehlt = 0;
         const auto waehlen = artikelWaehlen(m_artikel, gewaehlt);
@@ -1304,15 +1324,15 @@ private slots:
             auswahl->accept();
         });
         a.Posi_Knopf(PosiBefehl::Hinzufuegen)->click();
-        const QString nummer = wert("SELECT nummer::text FROM auftrag WHERE lfdnr = ?", {id})
-                                   .toString();
+        const QString nummer =
+            wert("SELECT nummer::text FROM auftrag WHERE lfdnr = ?", {id}).toString();
         QVERIFY(!nummer.isEmpty());
         QCOMPARE(a.windowTitle(), "Rechnung: " + nummer);
         QCOMPARE(a.View_Posi_->recordCount(),
                  wert("SELECT count(*) FROM auftrag_posi WHERE auflfdnr = ?", {id}).toInt());
-        QCOMPARE(betrag(&a, "Edit_Brutto"),
-                 Dezimal::aus(wert("SELECT brutto FROM auftrag WHERE lfdnr = ?", {id}))
-                     ->deutsch(2));
+        QCOMPARE(
+            betrag(&a, "Edit_Brutto"),
+            Dezimal::aus(wert("SELECT brutto FROM auftrag WHERE lfdnr = ?", {id}))->deutsch(2));
         for (PosiBefehl b : PosiBefehle)
             QVERIFY(!a.Posi_Knopf(b)->isEnabled());
     }
@@ -1369,8 +1389,7 @@ private slots:
             for (const char *oeffnen : {"tippen", "F2", "Doppelklick"})
                 QTest::addRow("%s, %s", z.spalte, oeffnen)
                     << z.spalte << oeffnen << z.getippt
-                    << QString(z.gezeigt).replace("€", Format::Waehrungssymbol())
-                    << z.gespeichert;
+                    << QString(z.gezeigt).replace("€", Format::Waehrungssymbol()) << z.gespeichert;
     }
     void zelleUeberschreiben() {
         QFETCH(QString, spalte);
@@ -1398,10 +1417,10 @@ private slots:
             QWidget *eingabe = editor->focusProxy() ? editor->focusProxy() : editor;
             if (auto *combo = qobject_cast<QComboBox *>(editor))
                 eingabe = combo->lineEdit();
-            QCOMPARE(eingabe->property(qobject_cast<QPlainTextEdit *>(editor) ? "plainText"
-                                                                               : "text")
-                         .toString(),
-                     getippt);
+            QCOMPARE(
+                eingabe->property(qobject_cast<QPlainTextEdit *>(editor) ? "plainText" : "text")
+                    .toString(),
+                getippt);
             // Return closes a cell; in the memo it is a line break, and Tab leaves it.
             QPointer<QWidget> offen(editor);
             imFokus(qobject_cast<QPlainTextEdit *>(editor) ? Qt::Key_Tab : Qt::Key_Return);
