@@ -30,12 +30,9 @@ int GridGruppierung::gruppeVon(int quellZeile) const {
     return quellZeile >= 0 && quellZeile < m_gruppeVon.size() ? m_gruppeVon[quellZeile] : -1;
 }
 
-// Equal for two records exactly when gruppenWert gives them the same key, and
-// cheaper: an index into the column's texts, or a number for the date's part.
+// Equal for two records of a date column exactly when gruppenWert gives them
+// the same key, and cheaper: a number for the date's part.
 qint64 GridGruppierung::gleichheit(int zeile, int spalte) const {
-    const GridColumn &s = m_spalten[spalte];
-    if (!istDatum(s))
-        return m_zellen.texte(spalte).id[zeile];
     const GridZellen::Wert zelle = m_zellen.zelle(zeile, spalte);
     const QVariant &wert = *zelle;
     if (wert.isNull() || !wert.isValid())
@@ -119,11 +116,16 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
     }
     const int spalte = m_gruppenSpalten[ebene];
     const QString titel = m_spalten[spalte].shownCaption() + QStringLiteral(": ");
+    // Other columns are equal where they show the same text: an index into the column's texts.
+    const QVector<int> *textNr = istDatum(m_spalten[spalte]) ? nullptr : &m_zellen.texte(spalte).id;
+    const auto wert = [&](int zeile) {
+        return textNr ? qint64((*textNr)[zeile]) : gleichheit(zeile, spalte);
+    };
     int start = von;
     while (start < bis) {
-        const qint64 gleich = gleichheit(sortiert[start], spalte);
+        const qint64 gleich = wert(sortiert[start]);
         int ende = start + 1;
-        while (ende < bis && gleichheit(sortiert[ende], spalte) == gleich)
+        while (ende < bis && wert(sortiert[ende]) == gleich)
             ++ende;
         QString schluessel;
         const QString text = gruppenWert(sortiert[start], spalte, &schluessel);
@@ -156,8 +158,9 @@ struct GridGruppierung::Sammlung {
         if (!zahl)
             return;
         ++werte;
+        // The first number is the sum as it is: added to zero it would only be rescaled.
         if (art == GridSumme::Summe || art == GridSumme::Durchschnitt)
-            summe += *zahl;
+            summe = werte == 1 ? *zahl : summe + *zahl;
         else if (art == GridSumme::Minimum && (!kleinste || *zahl < *kleinste))
             kleinste = zahl;
         else if (art == GridSumme::Maximum && (!groesste || *zahl > *groesste))
@@ -213,6 +216,8 @@ void GridGruppierung::summenNeu() {
             if (m_spalten[i].groupSumme != GridSumme::Keine)
                 summiert << i;
         std::vector<QVector<std::optional<GridZahl>>> werte(size_t(m_gruppen.size()));
+        for (auto &w : werte)
+            w.reserve(summiert.size());
         std::vector<Sammlung> je(size_t(m_gruppen.size()));
         for (int i : std::as_const(summiert)) {
             const GridSumme art = m_spalten[i].groupSumme;
@@ -252,15 +257,18 @@ void GridGruppierung::summenNeu() {
 // numbers lie in that order, and a group's records may lie far apart.
 void GridGruppierung::sammeln(std::vector<Sammlung> &je, int spalte, GridSumme art,
                               bool nurWurzel) const {
+    // A count needs no numbers: the cells' values do not matter.
+    const GridZellen::Zahlen *zahlen =
+        art == GridSumme::Anzahl ? nullptr : &m_zellen.zahlen(spalte);
     for (qsizetype r = 0; r < m_gruppeVon.size(); ++r) {
         const int g = m_gruppeVon[r];
         if (g < 0)
             continue; // filtered out
         Sammlung &sammlung = je[nurWurzel ? 0 : size_t(g)];
-        if (art == GridSumme::Anzahl)
-            ++sammlung.zeilen; // the cells' values do not matter
+        if (zahlen)
+            sammlung.nehmen(zahlen->zahl(int(r)), art);
         else
-            sammlung.nehmen(m_zellen.zahl(int(r), spalte), art);
+            ++sammlung.zeilen;
     }
 }
 

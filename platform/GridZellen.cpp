@@ -192,15 +192,6 @@ void GridZellen::Zahlen::wiederholen() {
     anhaengen(m_mantisse.back(), m_skala.back());
 }
 
-std::optional<GridZahl> GridZellen::Zahlen::zahl(int zeile) const {
-    const qint8 skala = m_skala[size_t(zeile)];
-    if (skala >= 0)
-        return GridZahl::ausSkaliert(m_mantisse[size_t(zeile)], skala);
-    if (skala == Breit)
-        return m_breit.value(zeile);
-    return std::nullopt;
-}
-
 GridZellen::GridZellen(const QVector<GridColumn> &spalten) : m_spalten(spalten) {}
 
 void GridZellen::setQuelle(QAbstractItemModel *quelle) {
@@ -362,10 +353,14 @@ GridZellen::Zahlen GridZellen::zahlenNeu(int spalteNr, int n, bool *alleZahlen) 
 }
 
 std::optional<GridZahl> GridZellen::zahl(int zeile, int spalteNr) const {
+    return zahlen(spalteNr).zahl(zeile);
+}
+
+const GridZellen::Zahlen &GridZellen::zahlen(int spalteNr) const {
     Spalte &s = spalte(spalteNr);
     if (!s.zahlen)
         s.zahlen = zahlenNeu(spalteNr, zeilen(), &s.alleZahlen);
-    return s.zahlen->zahl(zeile);
+    return *s.zahlen;
 }
 
 void GridZellen::zahlenVorbereiten(const QList<int> &spalten) const {
@@ -440,7 +435,6 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
                 const QString &neu = direkt ? *direkt : text;
                 it = index.insert(neu, int(t->text.size()));
                 t->text << neu;
-                t->gefaltet << gridGefaltet(neu);
             }
             t->id[r] = *it;
             if (lookup)
@@ -449,6 +443,19 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         s.texte = std::move(t);
     }
     return *s.texte;
+}
+
+const QStringList &GridZellen::gefaltet(int spalteNr) const {
+    const Texte &t = texte(spalteNr);
+    Spalte &s = spalte(spalteNr);
+    if (!s.gefaltet) {
+        QStringList g;
+        g.reserve(t.text.size());
+        for (const QString &text : t.text)
+            g << gridGefaltet(text);
+        s.gefaltet = std::move(g);
+    }
+    return *s.gefaltet;
 }
 
 bool GridZellen::hatTexte(int spalteNr) const {
