@@ -12,6 +12,8 @@ namespace {
 
 // Below this many cells a column's numbers are not worth a thread.
 constexpr qint64 ZahlenJeTeil = 50000;
+// How many rows ahead a pass down a column asks for its cells.
+constexpr int Voraus = 16;
 
 bool gleicheDefinition(const GridColumn &a, const GridColumn &b) {
     return a.fieldName == b.fieldName && a.expression == b.expression && a.art == b.art &&
@@ -421,6 +423,11 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         const bool lookup = m_spalten[spalteNr].isLookup();
         WertNummern nachWert; // a lookup's shown text once per distinct value
         for (int r = 0; r < n; ++r) {
+            // The cells some rows ahead are asked for early, as a search does.
+            if (r + Voraus < n)
+                vorladen(r + Voraus, spalteNr, false);
+            if (r + Voraus / 2 < n)
+                vorladen(r + Voraus / 2, spalteNr, true);
             const Wert w = zelle(r, spalteNr);
             if (lookup) {
                 if (const int bekannt = nachWert.nummer(*w); bekannt >= 0) {
