@@ -148,8 +148,14 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
 
 struct GridGruppierung::Sammlung {
     GridZahl summe;
-    qint64 zeilen = 0; // records
-    qint64 werte = 0;  // records with a number
+    // The numbers since the last change of scale, summed as plain integers:
+    // a column's numbers mostly share one scale, and adding them one by one
+    // as exact decimals takes several times as long. Exact either way, and
+    // of the same scale: the largest of the numbers'.
+    qint64 teil = 0;
+    int teilSkala = -1; // nothing gathered
+    qint64 zeilen = 0;  // records
+    qint64 werte = 0;   // records with a number
     std::optional<GridZahl> kleinste, groesste;
 
     // Only what `art` asks for: a sum of many rows compares no extremes.
@@ -158,16 +164,37 @@ struct GridGruppierung::Sammlung {
         if (!zahl)
             return;
         ++werte;
-        // The first number is the sum as it is: added to zero it would only be rescaled.
         if (art == GridSumme::Summe || art == GridSumme::Durchschnitt)
-            summe = werte == 1 ? *zahl : summe + *zahl;
+            summe += *zahl;
         else if (art == GridSumme::Minimum && (!kleinste || *zahl < *kleinste))
             kleinste = zahl;
         else if (art == GridSumme::Maximum && (!groesste || *zahl > *groesste))
             groesste = zahl;
     }
+    // A record's number of a summing column, read straight from the store.
+    void summieren(const GridZellen::Zahlen &zahlen, int zeile, GridSumme art) {
+        qint64 mantisse = 0, neu = 0;
+        int skala = 0;
+        if (!zahlen.skaliert(zeile, &mantisse, &skala)) {
+            nehmen(zahlen.zahl(zeile), art); // empty, or beyond 64 bits
+            return;
+        }
+        ++zeilen;
+        ++werte;
+        if (skala == teilSkala && !__builtin_add_overflow(teil, mantisse, &neu)) {
+            teil = neu;
+            return;
+        }
+        summe = gesamt();
+        teil = mantisse;
+        teilSkala = skala;
+    }
+    GridZahl gesamt() const {
+        return teilSkala < 0 ? summe : summe + GridZahl::ausSkaliert(teil, teilSkala);
+    }
     void dazu(const Sammlung &o) {
-        summe += o.summe;
+        summe = gesamt() + o.gesamt();
+        teilSkala = -1;
         zeilen += o.zeilen;
         werte += o.werte;
         if (o.kleinste && (!kleinste || *o.kleinste < *kleinste))
@@ -178,7 +205,7 @@ struct GridGruppierung::Sammlung {
     std::optional<GridZahl> ergebnis(GridSumme art) const {
         switch (art) {
         case GridSumme::Summe:
-            return summe;
+            return gesamt();
         case GridSumme::Anzahl:
             return GridZahl::ausGanzzahl(zeilen);
         case GridSumme::Minimum:
@@ -187,7 +214,7 @@ struct GridGruppierung::Sammlung {
             return groesste;
         case GridSumme::Durchschnitt:
             // Empty cells do not count towards the average.
-            return werte > 0 ? summe.geteilt(GridZahl::ausGanzzahl(werte)) : std::nullopt;
+            return werte > 0 ? gesamt().geteilt(GridZahl::ausGanzzahl(werte)) : std::nullopt;
         case GridSumme::Keine:
             break;
         }
@@ -260,15 +287,18 @@ void GridGruppierung::sammeln(std::vector<Sammlung> &je, int spalte, GridSumme a
     // A count needs no numbers: the cells' values do not matter.
     const GridZellen::Zahlen *zahlen =
         art == GridSumme::Anzahl ? nullptr : &m_zellen.zahlen(spalte);
+    const bool addieren = art == GridSumme::Summe || art == GridSumme::Durchschnitt;
     for (qsizetype r = 0; r < m_gruppeVon.size(); ++r) {
         const int g = m_gruppeVon[r];
         if (g < 0)
             continue; // filtered out
         Sammlung &sammlung = je[nurWurzel ? 0 : size_t(g)];
-        if (zahlen)
-            sammlung.nehmen(zahlen->zahl(int(r)), art);
-        else
+        if (!zahlen)
             ++sammlung.zeilen;
+        else if (addieren)
+            sammlung.summieren(*zahlen, int(r), art);
+        else
+            sammlung.nehmen(zahlen->zahl(int(r)), art);
     }
 }
 

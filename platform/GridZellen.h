@@ -93,6 +93,12 @@ public:
                 return GridZahl::ausSkaliert(m_mantisse[size_t(zeile)], skala);
             return skala == Breit ? std::optional<GridZahl>(m_breit.value(zeile)) : std::nullopt;
         }
+        // The number as mantissa and scale, when it is one of 64 bits.
+        bool skaliert(int zeile, qint64 *mantisse, int *skala) const {
+            *skala = m_skala[size_t(zeile)];
+            *mantisse = m_mantisse[size_t(zeile)];
+            return *skala >= 0;
+        }
         void vorladen(int zeile) const { __builtin_prefetch(&m_mantisse[size_t(zeile)]); }
 
     private:
