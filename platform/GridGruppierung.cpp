@@ -147,6 +147,17 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
 }
 
 struct GridGruppierung::Sammlung {
+    // Zero of scale 0, the start of every sum, adds nothing and rescales
+    // nothing: the exact sum is the other number as it stands, and taken as
+    // it is without the exact decimal's rescaling.
+    static GridZahl plus(const GridZahl &a, const GridZahl &b) {
+        if (a.istNull() && a.skala() == 0)
+            return b;
+        if (b.istNull() && b.skala() == 0)
+            return a;
+        return a + b;
+    }
+
     GridZahl summe;
     // The numbers since the last change of scale, summed as plain integers:
     // a column's numbers mostly share one scale, and adding them one by one
@@ -165,7 +176,7 @@ struct GridGruppierung::Sammlung {
             return;
         ++werte;
         if (art == GridSumme::Summe || art == GridSumme::Durchschnitt)
-            summe += *zahl;
+            summe = plus(summe, *zahl);
         else if (art == GridSumme::Minimum && (!kleinste || *zahl < *kleinste))
             kleinste = zahl;
         else if (art == GridSumme::Maximum && (!groesste || *zahl > *groesste))
@@ -190,10 +201,10 @@ struct GridGruppierung::Sammlung {
         teilSkala = skala;
     }
     GridZahl gesamt() const {
-        return teilSkala < 0 ? summe : summe + GridZahl::ausSkaliert(teil, teilSkala);
+        return teilSkala < 0 ? summe : plus(summe, GridZahl::ausSkaliert(teil, teilSkala));
     }
     void dazu(const Sammlung &o) {
-        summe = gesamt() + o.gesamt();
+        summe = plus(gesamt(), o.gesamt());
         teilSkala = -1;
         zeilen += o.zeilen;
         werte += o.werte;
