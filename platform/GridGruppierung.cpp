@@ -253,24 +253,25 @@ void GridGruppierung::summenNeu() {
         for (int i = 0; i < spalten; ++i)
             if (m_spalten[i].groupSumme != GridSumme::Keine)
                 summiert << i;
-        std::vector<QVector<std::optional<GridZahl>>> werte(size_t(m_gruppen.size()));
-        for (auto &w : werte)
-            w.reserve(summiert.size());
+        // Every group's values in one list, group after group.
+        const qsizetype breite = summiert.size();
+        QVector<std::optional<GridZahl>> werte(m_gruppen.size() * breite);
         std::vector<Sammlung> je(size_t(m_gruppen.size()));
-        for (int i : std::as_const(summiert)) {
+        for (qsizetype k = 0; k < breite; ++k) {
+            const int i = summiert[k];
             const GridSumme art = m_spalten[i].groupSumme;
             std::fill(je.begin(), je.end(), Sammlung{});
             sammeln(je, i, art, false);
             // A subgroup comes after its parent: from the last group back, each
             // has all of its subgroups' records when it is added to its parent.
             for (qsizetype g = m_gruppen.size() - 1; g > 0; --g) {
-                werte[size_t(g)] << je[size_t(g)].ergebnis(art);
+                werte[g * breite + k] = je[size_t(g)].ergebnis(art);
                 je[size_t(m_gruppen[g].parent)].dazu(je[size_t(g)]);
             }
             ausGruppen[size_t(i)] = je[0];
         }
         for (qsizetype g = 1; g < m_gruppen.size(); ++g)
-            m_gruppen[g].summen = GridSummen(summiert, std::move(werte[size_t(g)]));
+            m_gruppen[g].summen = GridSummen(summiert, werte, g * breite);
     }
     // The footer covers every shown record. Where it sums as the groups do,
     // it takes what they collected instead of reading every record again.
@@ -317,5 +318,5 @@ std::optional<GridZahl> GridSummen::value(int spalte) const {
     const auto it = std::lower_bound(m_spalten.cbegin(), m_spalten.cend(), spalte);
     if (it == m_spalten.cend() || *it != spalte)
         return std::nullopt;
-    return m_werte[it - m_spalten.cbegin()];
+    return m_werte[m_von + (it - m_spalten.cbegin())];
 }
