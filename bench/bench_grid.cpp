@@ -9,6 +9,8 @@
 // libpq result alone (`--db-only` runs that part alone); the XLSX export of a
 // list filled from the database, the first in a fresh process, beside
 // libxlsxwriter writing the same cells alone (xlsx_allein), in turns.
+// `--grid-only` runs the grid's figures alone, `--runs N` takes N runs of
+// each side instead of 5.
 
 #include "BenchDb.h"
 #include "ListeOeffnen.h"
@@ -389,7 +391,8 @@ int main(int argc, char **argv) {
     RLWL.INI = iniOrdner.path() + "/";
 
     std::vector<int> groessen;
-    bool nurDatenbank = false;
+    bool nurDatenbank = false, nurGitter = false;
+    int laeufe = 5;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--export") && i + 2 < argc)
@@ -397,6 +400,10 @@ int main(int argc, char **argv) {
                               QString::fromLocal8Bit(argv[i + 2]));
         if (argument == QLatin1String("--db-only"))
             nurDatenbank = true;
+        else if (argument == QLatin1String("--grid-only"))
+            nurGitter = true;
+        else if (argument == QLatin1String("--runs") && i + 1 < argc)
+            laeufe = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else
             groessen.push_back(argument.toInt());
     }
@@ -414,12 +421,13 @@ int main(int argc, char **argv) {
         const auto daten = rechnungen(n);
         std::vector<std::vector<double>> zeiten, basis;
         QString notiz;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < laeufe; ++i) {
             zeiten.push_back(lauf(app, daten, &notiz));
             basis.push_back(
                 SchlichteListe::lauf(app, daten, zeigen, QStringLiteral("müller 12"), kunde));
         }
-        std::printf("%d rows, 5 runs in turns with a plain QTreeView: %s\n", n, qPrintable(notiz));
+        std::printf("%d rows, %d runs in turns with a plain QTreeView: %s\n", n, laeufe,
+                    qPrintable(notiz));
         for (size_t s = 0; s < std::size(Schritte); ++s) {
             Bench::Paare p;
             for (size_t i = 0; i < zeiten.size(); ++i) {
@@ -455,6 +463,8 @@ int main(int argc, char **argv) {
         Bench::figure(name.constData(), e, "x", b, "<= the baseline's growth", e <= b);
     }
 
+    if (nurGitter)
+        return 0;
     BenchDb bank(QStringLiteral("b_grid"));
     if (!bank.ok())
         return 1;

@@ -159,9 +159,10 @@ GridFilter::Treffer
 GridFilter::textTreffer(int spalte,
                         const std::function<bool(const QString &, const QString &)> &passt) const {
     const GridZellen::Texte &t = m_zellen.texte(spalte);
+    const QStringList &gefaltet = m_zellen.gefaltet(spalte);
     Treffer treffer(size_t(t.text.size()));
     for (qsizetype i = 0; i < t.text.size(); ++i)
-        treffer[size_t(i)] = passt(t.gefaltet[i], t.text[i]);
+        treffer[size_t(i)] = passt(gefaltet[i], t.text[i]);
     return treffer;
 }
 

@@ -30,12 +30,9 @@ int GridGruppierung::gruppeVon(int quellZeile) const {
     return quellZeile >= 0 && quellZeile < m_gruppeVon.size() ? m_gruppeVon[quellZeile] : -1;
 }
 
-// Equal for two records exactly when gruppenWert gives them the same key, and
-// cheaper: an index into the column's texts, or a number for the date's part.
+// Equal for two records of a date column exactly when gruppenWert gives them
+// the same key, and cheaper: a number for the date's part.
 qint64 GridGruppierung::gleichheit(int zeile, int spalte) const {
-    const GridColumn &s = m_spalten[spalte];
-    if (!istDatum(s))
-        return m_zellen.texte(spalte).id[zeile];
     const GridZellen::Wert zelle = m_zellen.zelle(zeile, spalte);
     const QVariant &wert = *zelle;
     if (wert.isNull() || !wert.isValid())
@@ -119,11 +116,16 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
     }
     const int spalte = m_gruppenSpalten[ebene];
     const QString titel = m_spalten[spalte].shownCaption() + QStringLiteral(": ");
+    // Other columns are equal where they show the same text: an index into the column's texts.
+    const QVector<int> *textNr = istDatum(m_spalten[spalte]) ? nullptr : &m_zellen.texte(spalte).id;
+    const auto wert = [&](int zeile) {
+        return textNr ? qint64((*textNr)[zeile]) : gleichheit(zeile, spalte);
+    };
     int start = von;
     while (start < bis) {
-        const qint64 gleich = gleichheit(sortiert[start], spalte);
+        const qint64 gleich = wert(sortiert[start]);
         int ende = start + 1;
-        while (ende < bis && gleichheit(sortiert[ende], spalte) == gleich)
+        while (ende < bis && wert(sortiert[ende]) == gleich)
             ++ende;
         QString schluessel;
         const QString text = gruppenWert(sortiert[start], spalte, &schluessel);
@@ -145,9 +147,26 @@ void GridGruppierung::teilen(int gruppe, int von, int bis, int ebene) {
 }
 
 struct GridGruppierung::Sammlung {
+    // Zero of scale 0, the start of every sum, adds nothing and rescales
+    // nothing: the exact sum is the other number as it stands, and taken as
+    // it is without the exact decimal's rescaling.
+    static GridZahl plus(const GridZahl &a, const GridZahl &b) {
+        if (a.istNull() && a.skala() == 0)
+            return b;
+        if (b.istNull() && b.skala() == 0)
+            return a;
+        return a + b;
+    }
+
     GridZahl summe;
-    qint64 zeilen = 0; // records
-    qint64 werte = 0;  // records with a number
+    // The numbers since the last change of scale, summed as plain integers:
+    // a column's numbers mostly share one scale, and adding them one by one
+    // as exact decimals takes several times as long. Exact either way, and
+    // of the same scale: the largest of the numbers'.
+    qint64 teil = 0;
+    int teilSkala = -1; // nothing gathered
+    qint64 zeilen = 0;  // records
+    qint64 werte = 0;   // records with a number
     std::optional<GridZahl> kleinste, groesste;
 
     // Only what `art` asks for: a sum of many rows compares no extremes.
@@ -157,14 +176,36 @@ struct GridGruppierung::Sammlung {
             return;
         ++werte;
         if (art == GridSumme::Summe || art == GridSumme::Durchschnitt)
-            summe += *zahl;
+            summe = plus(summe, *zahl);
         else if (art == GridSumme::Minimum && (!kleinste || *zahl < *kleinste))
             kleinste = zahl;
         else if (art == GridSumme::Maximum && (!groesste || *zahl > *groesste))
             groesste = zahl;
     }
+    // A record's number of a summing column, read straight from the store.
+    void summieren(const GridZellen::Zahlen &zahlen, int zeile, GridSumme art) {
+        qint64 mantisse = 0, neu = 0;
+        int skala = 0;
+        if (!zahlen.skaliert(zeile, &mantisse, &skala)) {
+            nehmen(zahlen.zahl(zeile), art); // empty, or beyond 64 bits
+            return;
+        }
+        ++zeilen;
+        ++werte;
+        if (skala == teilSkala && !__builtin_add_overflow(teil, mantisse, &neu)) {
+            teil = neu;
+            return;
+        }
+        summe = gesamt();
+        teil = mantisse;
+        teilSkala = skala;
+    }
+    GridZahl gesamt() const {
+        return teilSkala < 0 ? summe : plus(summe, GridZahl::ausSkaliert(teil, teilSkala));
+    }
     void dazu(const Sammlung &o) {
-        summe += o.summe;
+        summe = plus(gesamt(), o.gesamt());
+        teilSkala = -1;
         zeilen += o.zeilen;
         werte += o.werte;
         if (o.kleinste && (!kleinste || *o.kleinste < *kleinste))
@@ -175,7 +216,7 @@ struct GridGruppierung::Sammlung {
     std::optional<GridZahl> ergebnis(GridSumme art) const {
         switch (art) {
         case GridSumme::Summe:
-            return summe;
+            return gesamt();
         case GridSumme::Anzahl:
             return GridZahl::ausGanzzahl(zeilen);
         case GridSumme::Minimum:
@@ -184,7 +225,7 @@ struct GridGruppierung::Sammlung {
             return groesste;
         case GridSumme::Durchschnitt:
             // Empty cells do not count towards the average.
-            return werte > 0 ? summe.geteilt(GridZahl::ausGanzzahl(werte)) : std::nullopt;
+            return werte > 0 ? gesamt().geteilt(GridZahl::ausGanzzahl(werte)) : std::nullopt;
         case GridSumme::Keine:
             break;
         }
@@ -212,22 +253,25 @@ void GridGruppierung::summenNeu() {
         for (int i = 0; i < spalten; ++i)
             if (m_spalten[i].groupSumme != GridSumme::Keine)
                 summiert << i;
-        std::vector<QVector<std::optional<GridZahl>>> werte(size_t(m_gruppen.size()));
+        // Every group's values in one list, group after group.
+        const qsizetype breite = summiert.size();
+        QVector<std::optional<GridZahl>> werte(m_gruppen.size() * breite);
         std::vector<Sammlung> je(size_t(m_gruppen.size()));
-        for (int i : std::as_const(summiert)) {
+        for (qsizetype k = 0; k < breite; ++k) {
+            const int i = summiert[k];
             const GridSumme art = m_spalten[i].groupSumme;
             std::fill(je.begin(), je.end(), Sammlung{});
             sammeln(je, i, art, false);
             // A subgroup comes after its parent: from the last group back, each
             // has all of its subgroups' records when it is added to its parent.
             for (qsizetype g = m_gruppen.size() - 1; g > 0; --g) {
-                werte[size_t(g)] << je[size_t(g)].ergebnis(art);
+                werte[g * breite + k] = je[size_t(g)].ergebnis(art);
                 je[size_t(m_gruppen[g].parent)].dazu(je[size_t(g)]);
             }
             ausGruppen[size_t(i)] = je[0];
         }
         for (qsizetype g = 1; g < m_gruppen.size(); ++g)
-            m_gruppen[g].summen = GridSummen(summiert, std::move(werte[size_t(g)]));
+            m_gruppen[g].summen = GridSummen(summiert, werte, g * breite);
     }
     // The footer covers every shown record. Where it sums as the groups do,
     // it takes what they collected instead of reading every record again.
@@ -252,15 +296,21 @@ void GridGruppierung::summenNeu() {
 // numbers lie in that order, and a group's records may lie far apart.
 void GridGruppierung::sammeln(std::vector<Sammlung> &je, int spalte, GridSumme art,
                               bool nurWurzel) const {
+    // A count needs no numbers: the cells' values do not matter.
+    const GridZellen::Zahlen *zahlen =
+        art == GridSumme::Anzahl ? nullptr : &m_zellen.zahlen(spalte);
+    const bool addieren = art == GridSumme::Summe || art == GridSumme::Durchschnitt;
     for (qsizetype r = 0; r < m_gruppeVon.size(); ++r) {
         const int g = m_gruppeVon[r];
         if (g < 0)
             continue; // filtered out
         Sammlung &sammlung = je[nurWurzel ? 0 : size_t(g)];
-        if (art == GridSumme::Anzahl)
-            ++sammlung.zeilen; // the cells' values do not matter
+        if (!zahlen)
+            ++sammlung.zeilen;
+        else if (addieren)
+            sammlung.summieren(*zahlen, int(r), art);
         else
-            sammlung.nehmen(m_zellen.zahl(int(r), spalte), art);
+            sammlung.nehmen(zahlen->zahl(int(r)), art);
     }
 }
 
@@ -268,5 +318,5 @@ std::optional<GridZahl> GridSummen::value(int spalte) const {
     const auto it = std::lower_bound(m_spalten.cbegin(), m_spalten.cend(), spalte);
     if (it == m_spalten.cend() || *it != spalte)
         return std::nullopt;
-    return m_werte[it - m_spalten.cbegin()];
+    return m_werte[m_von + (it - m_spalten.cbegin())];
 }

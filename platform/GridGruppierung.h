@@ -25,19 +25,22 @@ enum class GridDatumsGruppierung {
 };
 
 // A footer's sums, per column where the column sums. Only the summing
-// columns hold a value, and the groups of a grouping share the list of them:
-// a list of many small groups keeps and clears little per group.
+// columns hold a value, and the groups of a grouping share the list of them
+// and one list of all their values: a list of many small groups keeps and
+// clears little per group.
 class GridSummen {
 public:
     GridSummen() = default;
-    // `werte` holds one value per column in `spalten`, which is ascending.
-    GridSummen(QVector<int> spalten, QVector<std::optional<GridZahl>> werte)
-        : m_spalten(std::move(spalten)), m_werte(std::move(werte)) {}
+    // `werte` holds one value per column in `spalten`, which is ascending,
+    // from `von` on.
+    GridSummen(QVector<int> spalten, QVector<std::optional<GridZahl>> werte, qsizetype von = 0)
+        : m_spalten(std::move(spalten)), m_werte(std::move(werte)), m_von(von) {}
     std::optional<GridZahl> value(int spalte) const;
 
 private:
     QVector<int> m_spalten;
     QVector<std::optional<GridZahl>> m_werte;
+    qsizetype m_von = 0;
 };
 
 struct GridGruppe {

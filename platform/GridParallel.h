@@ -1,6 +1,7 @@
 #pragma once
-// Work of the grid split over the machine's cores: reading a long result and
-// deriving its columns, parts that share nothing they write.
+// Work of the grid split over the machine's cores: reading a long result,
+// deriving its columns and collating their texts, parts that share nothing
+// they write.
 //
 // The windows' own code runs on the one UI thread; only these steps leave it,
 // because a list of a million rows is read and summed while the person waits,

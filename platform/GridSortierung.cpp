@@ -1,7 +1,9 @@
 #include "platform/GridSortierung.h"
 
+#include "platform/GridParallel.h"
 #include "platform/GridZellen.h"
 
+#include <QCollator>
 #include <QCollatorSortKey>
 #include <QDateTime>
 #include <algorithm>
@@ -9,6 +11,19 @@
 #include <optional>
 
 namespace {
+
+// Below this many distinct texts collating them is not worth a thread.
+constexpr qint64 TexteJeTeil = 2000;
+
+// A collator as gridCollator() sorts, sharing nothing with it.
+QCollator eigenerCollator() {
+    const QCollator &grid = gridCollator();
+    QCollator c(grid.locale());
+    c.setCaseSensitivity(grid.caseSensitivity());
+    c.setNumericMode(grid.numericMode());
+    c.setIgnorePunctuation(grid.ignorePunctuation());
+    return c;
+}
 
 // The kinds of sort key in their order; a column may mix them (numbers that
 // do not parse sort as texts).
@@ -85,13 +100,28 @@ const QVector<int> &GridSortierung::raenge(int spalte) const {
         const GridZellen::Texte &t = m_zellen.texte(spalte);
         std::vector<std::optional<QCollatorSortKey>> schluessel(size_t(t.text.size()));
         std::vector<int> ids;
+        std::vector<char> gesehen(size_t(t.text.size()));
         for (const int r : texte) {
             const int id = t.id[r];
-            if (!schluessel[size_t(id)]) {
-                schluessel[size_t(id)] = gridCollator().sortKey(t.text[id]);
+            if (!gesehen[size_t(id)]) {
+                gesehen[size_t(id)] = 1;
                 ids.push_back(id);
             }
         }
+        // Collating is most of a text column's ranking: the texts are split
+        // over the cores, each part with its own collator, as one collator is
+        // not for two threads at once.
+        const int teile = gridTeile(qint64(ids.size()), TexteJeTeil);
+        std::vector<QCollator> collatoren;
+        for (int i = 1; i < teile; ++i)
+            collatoren.push_back(eigenerCollator());
+        gridParallel(teile, [&](int teil) {
+            const QCollator &collator = teil == 0 ? gridCollator() : collatoren[size_t(teil - 1)];
+            const size_t von = ids.size() * size_t(teil) / size_t(teile),
+                         bis = ids.size() * size_t(teil + 1) / size_t(teile);
+            for (size_t i = von; i < bis; ++i)
+                schluessel[size_t(ids[i])] = collator.sortKey(t.text[ids[i]]);
+        });
         const auto kleiner = [&](int a, int b) {
             return schluessel[size_t(a)]->compare(*schluessel[size_t(b)]) < 0;
         };

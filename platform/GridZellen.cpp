@@ -12,6 +12,8 @@ namespace {
 
 // Below this many cells a column's numbers are not worth a thread.
 constexpr qint64 ZahlenJeTeil = 50000;
+// How many rows ahead a pass down a column asks for its cells.
+constexpr int Voraus = 16;
 
 bool gleicheDefinition(const GridColumn &a, const GridColumn &b) {
     return a.fieldName == b.fieldName && a.expression == b.expression && a.art == b.art &&
@@ -192,15 +194,6 @@ void GridZellen::Zahlen::wiederholen() {
     anhaengen(m_mantisse.back(), m_skala.back());
 }
 
-std::optional<GridZahl> GridZellen::Zahlen::zahl(int zeile) const {
-    const qint8 skala = m_skala[size_t(zeile)];
-    if (skala >= 0)
-        return GridZahl::ausSkaliert(m_mantisse[size_t(zeile)], skala);
-    if (skala == Breit)
-        return m_breit.value(zeile);
-    return std::nullopt;
-}
-
 GridZellen::GridZellen(const QVector<GridColumn> &spalten) : m_spalten(spalten) {}
 
 void GridZellen::setQuelle(QAbstractItemModel *quelle) {
@@ -362,10 +355,14 @@ GridZellen::Zahlen GridZellen::zahlenNeu(int spalteNr, int n, bool *alleZahlen) 
 }
 
 std::optional<GridZahl> GridZellen::zahl(int zeile, int spalteNr) const {
+    return zahlen(spalteNr).zahl(zeile);
+}
+
+const GridZellen::Zahlen &GridZellen::zahlen(int spalteNr) const {
     Spalte &s = spalte(spalteNr);
     if (!s.zahlen)
         s.zahlen = zahlenNeu(spalteNr, zeilen(), &s.alleZahlen);
-    return s.zahlen->zahl(zeile);
+    return *s.zahlen;
 }
 
 void GridZellen::zahlenVorbereiten(const QList<int> &spalten) const {
@@ -443,6 +440,11 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         const bool lookup = m_spalten[spalteNr].isLookup();
         WertNummern nachWert; // a lookup's shown text once per distinct value
         for (int r = 0; r < n; ++r) {
+            // The cells some rows ahead are asked for early, as a search does.
+            if (r + Voraus < n)
+                vorladen(r + Voraus, spalteNr, false);
+            if (r + Voraus / 2 < n)
+                vorladen(r + Voraus / 2, spalteNr, true);
             const Wert w = zelle(r, spalteNr);
             if (lookup) {
                 if (const int bekannt = nachWert.nummer(*w); bekannt >= 0) {
@@ -457,7 +459,6 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
                 const QString &neu = direkt ? *direkt : text;
                 it = index.insert(neu, int(t->text.size()));
                 t->text << neu;
-                t->gefaltet << gridGefaltet(neu);
             }
             t->id[r] = *it;
             if (lookup)
@@ -466,6 +467,19 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         s.texte = std::move(t);
     }
     return *s.texte;
+}
+
+const QStringList &GridZellen::gefaltet(int spalteNr) const {
+    const Texte &t = texte(spalteNr);
+    Spalte &s = spalte(spalteNr);
+    if (!s.gefaltet) {
+        QStringList g;
+        g.reserve(t.text.size());
+        for (const QString &text : t.text)
+            g << gridGefaltet(text);
+        s.gefaltet = std::move(g);
+    }
+    return *s.gefaltet;
 }
 
 bool GridZellen::hatTexte(int spalteNr) const {

@@ -25,7 +25,6 @@ public:
     struct Texte {
         QVector<int> id;      // per source row: the index of its display text
         QStringList text;     // distinct display texts, in order of first appearance
-        QStringList gefaltet; // the same, case-folded
     };
 
     // Numbers given to the distinct values of a lookup column's cells, whose
@@ -80,17 +79,6 @@ public:
     // itself, without a copy; null for every other cell.
     const QString *textDirekt(const QVariant &wert, int spalte) const;
     std::optional<GridZahl> zahl(int zeile, int spalte) const;
-    // Builds the numbers of these columns ahead of their use, those of the
-    // fill's numeric texts side by side on several threads.
-    void zahlenVorbereiten(const QList<int> &spalten) const;
-    const GridZahlenFormat &format(int spalte) const;
-    const Texte &texte(int spalte) const;
-    bool hatTexte(int spalte) const; // whether the dictionary is built already
-    // False when no shown text of the column can contain the case-folded text,
-    // because numbers and dates are written with few characters.
-    bool kannEnthalten(int spalte, const QString &gefaltet) const;
-
-private:
     // A column's numbers: per row a mantissa and its scale; the rare value
     // beyond 64 bits is kept apart.
     class Zahlen {
@@ -99,7 +87,18 @@ private:
         void anhaengen(const std::optional<GridZahl> &zahl);
         void anhaengen(qint64 mantisse, int skala);
         void wiederholen(); // the row before's number once more
-        std::optional<GridZahl> zahl(int zeile) const;
+        std::optional<GridZahl> zahl(int zeile) const {
+            const qint8 skala = m_skala[size_t(zeile)];
+            if (skala >= 0)
+                return GridZahl::ausSkaliert(m_mantisse[size_t(zeile)], skala);
+            return skala == Breit ? std::optional<GridZahl>(m_breit.value(zeile)) : std::nullopt;
+        }
+        // The number as mantissa and scale, when it is one of 64 bits.
+        bool skaliert(int zeile, qint64 *mantisse, int *skala) const {
+            *skala = m_skala[size_t(zeile)];
+            *mantisse = m_mantisse[size_t(zeile)];
+            return *skala >= 0;
+        }
         void vorladen(int zeile) const { __builtin_prefetch(&m_mantisse[size_t(zeile)]); }
 
     private:
@@ -109,12 +108,29 @@ private:
         QHash<int, GridZahl> m_breit;
     };
 
+    // A column's numbers, for a pass down the column.
+    const Zahlen &zahlen(int spalte) const;
+    // Builds the numbers of these columns ahead of their use, those of the
+    // fill's numeric texts side by side on several threads.
+    void zahlenVorbereiten(const QList<int> &spalten) const;
+    const GridZahlenFormat &format(int spalte) const;
+    const Texte &texte(int spalte) const;
+    // The column's distinct texts case-folded, in the order of texte().text:
+    // folded on the first search, since sorting and grouping need none.
+    const QStringList &gefaltet(int spalte) const;
+    bool hatTexte(int spalte) const; // whether the dictionary is built already
+    // False when no shown text of the column can contain the case-folded text,
+    // because numbers and dates are written with few characters.
+    bool kannEnthalten(int spalte, const QString &gefaltet) const;
+
+private:
     struct Spalte {
         GridColumn definition; // what the cache was built from
         GridZahlenFormat format;
         std::optional<Zahlen> zahlen;
         bool alleZahlen = true; // every non-empty cell parsed as a number
         std::unique_ptr<Texte> texte;
+        std::optional<QStringList> gefaltet; // of texte's texts
     };
 
     Spalte &spalte(int spalte) const;

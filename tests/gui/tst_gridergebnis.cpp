@@ -149,6 +149,8 @@ private slots:
     void gruppieren();
     void fussGruppiert_data();
     void fussGruppiert();
+    void summenGenau_data();
+    void summenGenau();
     void kopfFilterWerte_data();
     void kopfFilterWerte();
     void anzeigeTexte();
@@ -406,6 +408,52 @@ void TstGridErgebnis::fussGruppiert() {
     QCOMPARE(p->footerText(l.netto), ungruppiert);
     l.view.setGroupColumns({l.spalte("kunde")});
     QCOMPARE(p->footerText(l.netto), ungruppiert);
+}
+
+// Footer and group sums are exact whatever the scales of the numbers and
+// however large the sum grows, and carry the scale of the finest number.
+void TstGridErgebnis::summenGenau_data() {
+    QTest::addColumn<QVariantList>("werte");
+    QTest::addColumn<QString>("summe");
+    const QVariant leer;
+    QTest::newRow("mixed scales") << QVariantList{"1.5", "2.25", "3", "-0.125"} << "6.625";
+    QTest::newRow("scales back and forth")
+        << QVariantList{"1.1", "1.11", "1.1", "1.111", "0.9"} << "5.321";
+    QTest::newRow("sum beyond 64 bits")
+        << QVariantList{"9223372036854775807", "9223372036854775807", "1"}
+        << "18446744073709551615";
+    QTest::newRow("negative sum beyond 64 bits")
+        << QVariantList{"-9223372036854775807", "-9223372036854775807", "-3"}
+        << "-18446744073709551617";
+    QTest::newRow("a number beyond 64 bits")
+        << QVariantList{"0.25", "123456789012345678901234.5", "1"} << "123456789012345678901235.75";
+    QTest::newRow("empty cells") << QVariantList{leer, "2.50", leer, "0.5"} << "3.00";
+}
+
+void TstGridErgebnis::summenGenau() {
+    QFETCH(QVariantList, werte);
+    QFETCH(QString, summe);
+    GridRowsModel model;
+    QVector<QVector<QVariant>> zeilen;
+    for (const QVariant &wert : std::as_const(werte))
+        zeilen.push_back({"a", wert});
+    model.setRows({"gruppe", "betrag"}, zeilen);
+    GridView view;
+    const int gruppe = view.addColumn({.name = "G", .fieldName = "gruppe", .caption = "Gruppe"});
+    const int betrag = view.addColumn({.name = "B",
+                                       .fieldName = "betrag",
+                                       .art = GridSpaltenArt::Zahl,
+                                       .footerSumme = GridSumme::Summe,
+                                       .groupSumme = GridSumme::Summe});
+    view.setSourceModel(&model);
+    GridProxy *p = view.proxy();
+    QCOMPARE(p->footerSum(betrag)->text(), summe);
+    // One group of every record: its footer and the list's footer sum alike.
+    view.setGroupColumns({gruppe});
+    QCOMPARE(p->footerSum(betrag)->text(), summe);
+    const QVector<GridProxy::Zeile> alle = p->allRows();
+    QCOMPARE(alle.last().art, GridZeilenArt::GruppenFuss);
+    QCOMPARE(alle.last().summen.value(betrag)->text(), summe);
 }
 
 void TstGridErgebnis::kopfFilterWerte_data() {
