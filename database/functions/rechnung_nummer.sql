@@ -52,10 +52,12 @@ BEGIN
 END;
 $$;
 
+-- Only the update that creates the invoice asks for a number: an old created row
+-- without one stays as it is.
 DROP TRIGGER IF EXISTS tr_auftrag_rechnung_nummer ON Auftrag;
 CREATE CONSTRAINT TRIGGER tr_auftrag_rechnung_nummer
 AFTER UPDATE ON Auftrag
 DEFERRABLE INITIALLY DEFERRED
 FOR EACH ROW
-WHEN (NEW.Art = 'R' AND NEW.Status = 4 AND NEW.SubNr = 0)
+WHEN (NEW.Art = 'R' AND NEW.Status = 4 AND NEW.SubNr = 0 AND OLD.Status IS DISTINCT FROM 4)
 EXECUTE FUNCTION rechnung_nummer_bei_commit();

@@ -1031,6 +1031,22 @@ private slots:
         }
     }
 
+    // A created invoice of old data that has no number keeps it so when marked paid.
+    void oldCreatedInvoiceWithoutNumber() {
+        QSqlQuery q = run(db,
+                          QStringLiteral("INSERT INTO auftrag (Art, R_Art, Status, Jahr, SubNr, "
+                                         "Kunde) VALUES ('R', 'R', 4, ?, 0, 1) RETURNING lfdnr"),
+                          {jahr});
+        QVERIFY(q.next());
+        const int r = q.value(0).toInt();
+        QCOMPARE(re(QStringLiteral("Rechnung_bezahlt"), {{"relfdnr", r}}).returnStr,
+                 QStringLiteral("ok"));
+        const QSqlRecord b = beleg(r);
+        QCOMPARE(b.value("R_Bezahlt").toInt(), 1);
+        QCOMPARE(b.value("SubNr").toInt(), 0);
+        QVERIFY(b.value("Nummer").isNull());
+    }
+
     // Workstation B marks an invoice paid while A's reset of it is being committed.
     void paidAfterAResetElsewhere() {
         const int r = erstellt(0);
