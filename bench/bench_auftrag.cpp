@@ -8,6 +8,7 @@
 // durably (fsync on), as a workstation's server does.
 
 #include "bench/BenchDb.h"
+#include "core/SQL_Utils.h"
 #include "tests/db/ProcCall.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,19 @@ bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds 
     bool ok = false;
     sqlValue(db, sql, binds, &ok);
     return ok;
+}
+
+// What F_SP_Return sends ahead of every call: the procedure's parameters from the catalogue.
+bool parameterLesen(const QSqlDatabase &db, const QString &prozedur) {
+    QSqlQuery q(db);
+    if (!q.prepare(TStoredProc::ParameterAbfrage()))
+        return false;
+    q.bindValue(QStringLiteral(":name"), prozedur);
+    if (!q.exec())
+        return false;
+    while (q.next()) {
+    }
+    return true;
 }
 
 // Milliseconds of each of `runs` calls of one task.
@@ -151,7 +165,10 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
         return {};
     using Aufruf = std::function<ProcResult(const QSqlDatabase &)>;
     Lauf auftraege = parallel([](int) {
+        // As a new order sends it: the catalogue read, then the call in autocommit.
         const Aufruf neu = [](const QSqlDatabase &own) {
+            if (!parameterLesen(own, "SP_Auftrag"))
+                return ProcResult{};
             return procCall(own, "sp_auftrag", "new_Auftrag", {{"kunde", 1}, {"codeid", 1}});
         };
         return QList<Aufruf>(kJeVerbindung, neu);
@@ -170,13 +187,16 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
         QList<Aufruf> liste;
         for (int n = i; n < entwuerfe.size(); n += kVerbindungen) {
             const int beleg = entwuerfe.at(n);
-            // As the creation dialog sends it: the row locked, the call, the commit, so
-            // the number's lock is held over the commit's round trip too.
+            // As the creation dialog sends it: the row locked, the catalogue read, the
+            // call, the commit.
             liste << [beleg](QSqlDatabase own) {
                 ProcResult result;
-                result.ok =
-                    own.transaction() &&
-                    exec(own, "SELECT status FROM auftrag WHERE lfdnr = ? FOR UPDATE", {beleg});
+                result.ok = own.transaction() &&
+                            exec(own,
+                                 "SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu FROM "
+                                 "Auftrag WHERE lfdnr = ? FOR UPDATE",
+                                 {beleg}) &&
+                            parameterLesen(own, "sp_Rechnung");
                 if (result.ok)
                     result = procCall(own, "sp_rechnung", "Rechnung_erstellen",
                                       {{"relfdnr", beleg}, {"codeid", 1}});

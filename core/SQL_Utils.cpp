@@ -391,6 +391,10 @@ bool F_SQL_Script_Exec(const QString &script) {
 
 // ---- stored procedures
 
+const QString &TStoredProc::ParameterAbfrage() {
+    return SQL_Parameter;
+}
+
 void TStoredProc::Prepare() {
     m_parameter.clear();
     m_vorbereitet = false;

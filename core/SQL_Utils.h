@@ -160,6 +160,8 @@ public:
     TStoredProc() = default;
 
     QString StoredProcName;
+    // The catalogue query of Prepare, with the function's name bound as :name.
+    static const QString &ParameterAbfrage();
     // Reads the declared parameters; throws MerovinFehler when there is no such function.
     void Prepare();
     bool Prepared() const { return m_vorbereitet; }

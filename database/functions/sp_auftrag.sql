@@ -4,10 +4,11 @@
 -- (family 1 quotes and orders, 3 invoices). An allocation takes the transaction-scoped
 -- advisory lock whose key is the first number of its range, 10000 * ((year - 2000) * 10
 -- + family), before it reads the highest SubNr; the unique index IX_Auftrag_Nummer backs
--- it. The highest SubNr is read as ORDER BY ... LIMIT 1, one probe of the family's partial
--- index on Jahr, SubNr: a max() is planned as a scan of the whole year whenever the
--- statistics still show the year nearly empty, and in a session's cached plan that scan
--- grows with every number drawn, under the lock. A family has 9,999
+-- it. The highest SubNr is read as ORDER BY Jahr DESC, SubNr DESC LIMIT 1 over Jahr <= the
+-- year, one probe at the end of the family's partial index on Jahr, SubNr: a max(), or
+-- Jahr = the year, is planned as a scan of the whole year on the index on Jahr whenever
+-- the statistics still show the year nearly empty, and that scan grows with every
+-- number drawn, under the lock. A family has 9,999
 -- numbers a year: the next one would enter the following range.
 --
 -- New documents and positions take a key-share lock on their customer or article, and
@@ -82,9 +83,9 @@ BEGIN
         v_jahr := extract(year FROM current_date)::integer;
         v_basis := 10000 * ((v_jahr - 2000) * 10 + 1);
         PERFORM pg_advisory_xact_lock(v_basis);
-        SELECT coalesce((SELECT a.SubNr FROM Auftrag a
-                         WHERE a.Art IN ('Q', 'A') AND a.Jahr = v_jahr AND a.SubNr IS NOT NULL
-                         ORDER BY a.SubNr DESC LIMIT 1), 0) + 1
+        SELECT coalesce((SELECT CASE WHEN a.Jahr = v_jahr THEN a.SubNr END FROM Auftrag a
+                         WHERE a.Art IN ('Q', 'A') AND a.Jahr <= v_jahr AND a.SubNr IS NOT NULL
+                         ORDER BY a.Jahr DESC, a.SubNr DESC LIMIT 1), 0) + 1
         INTO v_subnr;
         IF v_subnr > 9999 THEN
             RAISE EXCEPTION 'Die Nummern der Angebote und Aufträge des Jahres % sind aufgebraucht (höchstens 9999).', v_jahr;

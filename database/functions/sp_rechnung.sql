@@ -4,7 +4,8 @@
 -- hold the row locks of the source document and of the invoice, and raise the refusal
 -- as an error: a check and the change it guards cannot be overtaken by another
 -- connection. Invoice numbers are drawn under the same advisory
--- lock scheme as the order numbers of sp_auftrag (key: the first number of the range).
+-- lock scheme as the order numbers of sp_auftrag (key: the first number of the range),
+-- at once or as the transaction commits (rechnung_nummer.sql).
 --
 -- A number once given never names a second invoice: the next number is one above the
 -- highest of the year, and no invoice that carries a number can be deleted (a reset
@@ -37,7 +38,6 @@ DECLARE
     v_neu integer;
     v_jahr integer;
     v_basis integer;
-    v_subnr integer;
     v_pruefart text;
     v_antwort text;
     v_korrigiert Auftrag%ROWTYPE;
@@ -247,22 +247,18 @@ BEGIN
             UPDATE Auftrag b SET R_Art = 'F', R_Bezahlt = 1 WHERE b.lfdnr = v_beleg.R_Basis_LFDNR;
         END IF;
         IF v_beleg.Status = 1 THEN
-            v_subnr := v_beleg.SubNr;
-            IF coalesce(v_subnr, 0) = 0 THEN
+            IF coalesce(v_beleg.SubNr, 0) = 0 THEN
                 v_jahr := extract(year FROM current_date)::integer;
                 v_basis := 10000 * ((v_jahr - 2000) * 10 + 3);
-                PERFORM pg_advisory_xact_lock(v_basis);
-                -- One probe of the family's index, as in sp_auftrag.
-                SELECT coalesce((SELECT r.SubNr FROM Auftrag r
-                                 WHERE r.Art = 'R' AND r.lfdnr <> p_rechnung
-                                   AND r.Jahr = v_jahr AND r.SubNr IS NOT NULL
-                                 ORDER BY r.SubNr DESC LIMIT 1), 0) + 1
-                INTO v_subnr;
-                IF v_subnr > 9999 THEN
-                    RAISE EXCEPTION 'Die Nummern der Rechnungen des Jahres % sind aufgebraucht (höchstens 9999).', v_jahr;
+                -- Another workstation is numbering: this one's number waits for the commit
+                -- (rechnung_nummer.sql) instead of holding the lock over its client's round trips.
+                IF pg_try_advisory_xact_lock(v_basis) THEN
+                    v_beleg.SubNr := rechnung_subnr(p_rechnung, v_jahr);
+                    v_beleg.Nummer := v_basis + v_beleg.SubNr;
+                ELSE
+                    v_beleg.SubNr := 0;
+                    v_beleg.Nummer := NULL;
                 END IF;
-                v_beleg.SubNr := v_subnr;
-                v_beleg.Nummer := v_basis + v_subnr;
                 v_beleg.Jahr := v_jahr;
             END IF;
 

@@ -424,6 +424,24 @@ class tst_rechnung : public QObject {
         return a;
     }
 
+    // A press of the creation dialog: the row locked, the call, the commit; a refused
+    // commit answers with the server's message.
+    static Antwort imDialogErstellen(const QSqlDatabase &v, int id) {
+        QSqlDatabase verbindung = v;
+        verbindung.transaction();
+        Antwort a =
+            sql(v, QStringLiteral("SELECT Status FROM auftrag WHERE lfdnr = ? FOR UPDATE"), {id});
+        if (a.ok)
+            a = call(v, QStringLiteral("sp_rechnung"), QStringLiteral("Rechnung_erstellen"),
+                     {{"relfdnr", id}});
+        const bool festgeschrieben = a.ok && verbindung.commit();
+        if (a.ok && !festgeschrieben)
+            a = {false, verbindung.lastError().databaseText(), {}, {}};
+        if (!festgeschrieben)
+            verbindung.rollback();
+        return a;
+    }
+
 private slots:
     void initTestCase() {
         TESTDB_REQUIRE();
@@ -926,6 +944,107 @@ private slots:
         QVERIFY2(b.ok, qPrintable(b.fehler));
         QCOMPARE(beleg(d1).value("Nummer").toInt(), ersteNummer(jahr) + 1);
         QCOMPARE(beleg(d2).value("Nummer").toInt(), ersteNummer(jahr) + 2);
+    }
+
+    void numberAtCommit_data() {
+        QTest::addColumn<bool>("aufgebraucht");
+        QTest::newRow("next number") << false;
+        QTest::newRow("numbers of the year used up") << true;
+    }
+    // Workstation A holds the number's lock: B's finalisation leaves its number to its
+    // commit, which draws it then, or is refused with the text of the call.
+    void numberAtCommit() {
+        QFETCH(bool, aufgebraucht);
+        if (aufgebraucht)
+            run(db,
+                QStringLiteral("INSERT INTO auftrag (art, r_art, status, jahr, subnr, nummer) "
+                               "VALUES ('R', 'R', 4, ?, 9999, ?)"),
+                {jahr, ersteNummer(jahr) + 9999});
+        const int naechste = value(db,
+                                   QStringLiteral("SELECT coalesce(max(SubNr), 0) + 1 FROM "
+                                                  "auftrag WHERE Art = 'R' AND Jahr = ?"),
+                                   {jahr})
+                                 .toInt();
+        const int d = neu(0);
+        const Antwort b = zweiVerbindungen(
+            [&](const QSqlDatabase &v) {
+                return sql(v, QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
+                           {ersteNummer(jahr)});
+            },
+            [&](const QSqlDatabase &v) { return imDialogErstellen(v, d); });
+        const QSqlRecord r = beleg(d);
+        if (aufgebraucht) {
+            QVERIFY(!b.ok);
+            QVERIFY2(b.fehler.contains(QStringLiteral("Die Nummern der Rechnungen des Jahres %1 "
+                                                      "sind aufgebraucht (höchstens 9999).")
+                                           .arg(jahr)),
+                     qPrintable(b.fehler));
+            QCOMPARE(r.value("Status").toInt(), 1);
+            QVERIFY(r.value("Nummer").isNull());
+        } else {
+            QVERIFY2(b.ok, qPrintable(b.fehler));
+            QCOMPARE(r.value("Status").toInt(), 4);
+            QCOMPARE(r.value("SubNr").toInt(), naechste);
+            QCOMPARE(r.value("Nummer").toInt(), ersteNummer(jahr) + naechste);
+        }
+    }
+
+    // Workstations finalise drafts as the dialog does while one resets an invoice and
+    // creates it again and another finalises a correction: the numbers drawn at commit
+    // follow each other without gap or repeat, the reset invoice keeps its number.
+    void numbersAtCommitBesideResetsAndCorrections() {
+        for (int runde = 0; runde < kRunden; ++runde) {
+            const int x = erstellt(0);
+            const int y = erstellt(0);
+            const int xNummer = beleg(x).value("Nummer").toInt();
+            QList<int> entwuerfe;
+            for (int i = 2; i < kVerbindungen; ++i)
+                entwuerfe << neu(0);
+            const QList<QStringList> antworten =
+                gleichzeitig([&](const QSqlDatabase &v, int i) -> QStringList {
+                    if (i == 0) {
+                        const QString reset = zuruecksetzen(v, x);
+                        return {reset == "ok" ? imDialogErstellen(v, x).fehler : reset};
+                    }
+                    if (i == 1) {
+                        const Antwort k = call(v, QStringLiteral("sp_rechnung"),
+                                               QStringLiteral("Rechnung_Korrektur"),
+                                               {{"relfdnr", y}, {"codeid", kBenutzer}});
+                        return {k.ok ? imDialogErstellen(v, k.returnInt.toInt()).fehler : k.fehler};
+                    }
+                    return {imDialogErstellen(v, entwuerfe.at(i - 2)).fehler};
+                });
+            for (const QStringList &a : antworten)
+                QVERIFY2(a.value(0).isEmpty(), qPrintable(a.value(0)));
+            QCOMPARE(beleg(x).value("Nummer").toInt(), xNummer);
+            QCOMPARE(beleg(y).value("R_Art").toString(), QStringLiteral("F"));
+            QSqlQuery q = run(db,
+                              QStringLiteral("SELECT count(*) FILTER (WHERE Status <> 4 OR "
+                                             "coalesce(SubNr, 0) = 0), count(Nummer) - "
+                                             "count(DISTINCT Nummer), max(SubNr) - count(DISTINCT "
+                                             "SubNr) FROM auftrag WHERE Art = 'R' AND Jahr = ?"),
+                              {jahr});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            QCOMPARE(q.value(1).toInt(), 0);
+            QCOMPARE(q.value(2).toInt(), 0);
+        }
+    }
+
+    // A created invoice of old data that has no number keeps it so when marked paid.
+    void oldCreatedInvoiceWithoutNumber() {
+        QSqlQuery q = run(db,
+                          QStringLiteral("INSERT INTO auftrag (Art, R_Art, Status, Jahr, SubNr, "
+                                         "Kunde) VALUES ('R', 'R', 4, ?, 0, 1) RETURNING lfdnr"),
+                          {jahr});
+        QVERIFY(q.next());
+        const int r = q.value(0).toInt();
+        QCOMPARE(re(QStringLiteral("Rechnung_bezahlt"), {{"relfdnr", r}}).returnStr,
+                 QStringLiteral("ok"));
+        const QSqlRecord b = beleg(r);
+        QCOMPARE(b.value("R_Bezahlt").toInt(), 1);
+        QCOMPARE(b.value("SubNr").toInt(), 0);
+        QVERIFY(b.value("Nummer").isNull());
     }
 
     // Workstation B marks an invoice paid while A's reset of it is being committed.

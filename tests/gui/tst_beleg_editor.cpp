@@ -1605,6 +1605,35 @@ private slots:
         QVERIFY(QDir(RLWL.TEMP).entryList({"Rechnung_*.pdf"}).isEmpty());
     }
 
+    // Another workstation draws the year's last number while this one creates an
+    // invoice: the number left to the commit is refused there in the same words.
+    void letzteNummerAnderswo() {
+        MessageRecorder meldungen;
+        XdgEmailRecorder mail;
+        sql("INSERT INTO auftrag (art, r_art, status, jahr, subnr, nummer) VALUES ('R', 'R', 4, "
+            "extract(year FROM current_date), 9998, 1)");
+        const int anderswo = beleg("R", "R", 1, QVariant());
+        const int id = beleg("R", "R", 1, QVariant());
+        beiModal<TForm_Beleg_Erstellung_Modal>([&](TForm_Beleg_Erstellung_Modal *d) {
+            waehrendErstellung(anderswo, [d] { d->Button_OK->click(); });
+            QVERIFY(d->isVisible());
+            d->Button_Cancel->click();
+        });
+        QVERIFY(!f_Beleg_Erstellung(id, tDetailTyp::tdt_Rechnung));
+        QCOMPARE(wert("SELECT subnr FROM auftrag WHERE lfdnr = ?", {anderswo}).toInt(), 9999);
+        QCOMPARE(meldungen.texts(),
+                 QStringList{QString("Die Nummern der Rechnungen des Jahres %1 sind aufgebraucht "
+                                     "(höchstens 9999).")
+                                 .arg(QDate::currentDate().year())});
+        QCOMPARE(meldungen.messages.first().art, MeldungsArt::Fehler);
+        QCOMPARE(
+            wert("SELECT status || '/' || coalesce(subnr, 0) FROM auftrag WHERE lfdnr = ?", {id})
+                .toString(),
+            QString("1/0"));
+        QVERIFY(!mail.called());
+        QCOMPARE(wert("SELECT count(*) FROM dokumente").toInt(), 0);
+    }
+
     // TEMP full when an invoice is created: it keeps its number, the dialog says
     // that the PDF is missing, and the list later makes it with number and date.
     void pdfFehltBeimErstellen() {
