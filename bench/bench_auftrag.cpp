@@ -32,7 +32,8 @@ bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &binds 
     return ok;
 }
 
-// What F_SP_Return sends ahead of every call: the procedure's parameters from the catalogue.
+// What F_SP_Return sends ahead of a session's first call of a procedure: its parameters
+// from the catalogue.
 bool parameterLesen(const QSqlDatabase &db, const QString &prozedur) {
     QSqlQuery q(db);
     if (!q.prepare(TStoredProc::ParameterAbfrage()))
@@ -112,19 +113,22 @@ bool jahrFuellen(const QSqlDatabase &db, int jahr, int belegt, int entwuerfe) {
                 {jahr, entwuerfe});
 }
 
-// `aufrufe(i)` gives the calls of connection i; each returns true on success.
-template <typename Aufrufe> Lauf parallel(const Aufrufe &aufrufe) {
+// `aufrufe(i)` gives the calls of connection i; each returns true on success. With
+// `prozedur`, each connection first reads its parameters, as a workstation's session does.
+template <typename Aufrufe> Lauf parallel(const Aufrufe &aufrufe, const char *prozedur = nullptr) {
     QElapsedTimer wall;
     wall.start();
     QThreadPool pool;
     pool.setMaxThreadCount(kVerbindungen);
     QList<QFuture<QPair<int, int>>> runs;
     for (int i = 0; i < kVerbindungen; ++i) {
-        runs << QtConcurrent::run(&pool, [i, &aufrufe] {
+        runs << QtConcurrent::run(&pool, [i, &aufrufe, prozedur] {
             const QString name = QStringLiteral("bench_%1").arg(i);
             QPair<int, int> zahl{0, 0};
             {
                 const QSqlDatabase own = TestDatabase::connect(kDatenbank, name);
+                if (prozedur && !parameterLesen(own, QString::fromLatin1(prozedur)))
+                    ++zahl.second;
                 for (const auto &aufruf : aufrufe(i)) {
                     const ProcResult result = aufruf(own);
                     ++(result.ok ? zahl.first : zahl.second);
@@ -164,15 +168,15 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
     if (!jahrFuellen(db, jahr, belegt, anzahl))
         return {};
     using Aufruf = std::function<ProcResult(const QSqlDatabase &)>;
-    Lauf auftraege = parallel([](int) {
-        // As a new order sends it: the catalogue read, then the call in autocommit.
-        const Aufruf neu = [](const QSqlDatabase &own) {
-            if (!parameterLesen(own, "SP_Auftrag"))
-                return ProcResult{};
-            return procCall(own, "sp_auftrag", "new_Auftrag", {{"kunde", 1}, {"codeid", 1}});
-        };
-        return QList<Aufruf>(kJeVerbindung, neu);
-    });
+    Lauf auftraege = parallel(
+        [](int) {
+            // As a new order sends it: the call in autocommit.
+            const Aufruf neu = [](const QSqlDatabase &own) {
+                return procCall(own, "sp_auftrag", "new_Auftrag", {{"kunde", 1}, {"codeid", 1}});
+            };
+            return QList<Aufruf>(kJeVerbindung, neu);
+        },
+        "SP_Auftrag");
     pruefen(db, jahr, "QA", auftraege);
 
     QList<int> entwuerfe;
@@ -183,31 +187,31 @@ QPair<Lauf, Lauf> fuellstand(const QSqlDatabase &db, int jahr, int belegt) {
     q.exec();
     while (q.next())
         entwuerfe << q.value(0).toInt();
-    Lauf rechnungen = parallel([&entwuerfe](int i) {
-        QList<Aufruf> liste;
-        for (int n = i; n < entwuerfe.size(); n += kVerbindungen) {
-            const int beleg = entwuerfe.at(n);
-            // As the creation dialog sends it: the row locked, the catalogue read, the
-            // call, the commit.
-            liste << [beleg](QSqlDatabase own) {
-                ProcResult result;
-                result.ok = own.transaction() &&
-                            exec(own,
-                                 "SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu FROM "
-                                 "Auftrag WHERE lfdnr = ? FOR UPDATE",
-                                 {beleg}) &&
-                            parameterLesen(own, "sp_Rechnung");
-                if (result.ok)
-                    result = procCall(own, "sp_rechnung", "Rechnung_erstellen",
-                                      {{"relfdnr", beleg}, {"codeid", 1}});
-                result.ok = result.ok && own.commit();
-                if (!result.ok)
-                    own.rollback();
-                return result;
-            };
-        }
-        return liste;
-    });
+    Lauf rechnungen = parallel(
+        [&entwuerfe](int i) {
+            QList<Aufruf> liste;
+            for (int n = i; n < entwuerfe.size(); n += kVerbindungen) {
+                const int beleg = entwuerfe.at(n);
+                // As the creation dialog sends it: the row locked, the call, the commit.
+                liste << [beleg](QSqlDatabase own) {
+                    ProcResult result;
+                    result.ok = own.transaction() &&
+                                exec(own,
+                                     "SELECT Art, R_Art, Status, Nummer, R_Bezahlt, R_Fibu FROM "
+                                     "Auftrag WHERE lfdnr = ? FOR UPDATE",
+                                     {beleg});
+                    if (result.ok)
+                        result = procCall(own, "sp_rechnung", "Rechnung_erstellen",
+                                          {{"relfdnr", beleg}, {"codeid", 1}});
+                    result.ok = result.ok && own.commit();
+                    if (!result.ok)
+                        own.rollback();
+                    return result;
+                };
+            }
+            return liste;
+        },
+        "sp_Rechnung");
     pruefen(db, jahr, "R", rechnungen);
     return {auftraege, rechnungen};
 }

@@ -122,6 +122,18 @@ bool Verbindung_Abgerissen(const QSqlDatabase &db, const QSqlError &fehler) {
     return verbindung && (PQstatus(verbindung) == CONNECTION_BAD || beendet);
 }
 
+void Verbindung_Nachlesen(const QSqlDatabase &db) {
+    if (!db.isOpen())
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0)
+        if (PGconn *verbindung = *static_cast<PGconn *const *>(handle.constData()))
+            // A read that found data reports no end of the stream: the second one sees
+            // the close that follows the server's last word.
+            for (int i = 0; i < 2 && PQconsumeInput(verbindung); ++i) {
+            }
+}
+
 Verbindungsstand Verbindung_Bereit(QSqlDatabase &db, const QSqlError &fehler) {
     if (!Verbindung_Abgerissen(db, fehler))
         return Verbindungsstand::Besteht;

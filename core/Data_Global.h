@@ -39,6 +39,9 @@ bool Verbindung_Abgerissen(const QSqlDatabase &db, const QSqlError &fehler);
 // right after a failed one with its error, so that its message can tell whether
 // the connection is back.
 Verbindungsstand Verbindung_Bereit(QSqlDatabase &db, const QSqlError &fehler = {});
+// Reads what the server sent meanwhile, without a round trip: a session the server
+// ended counts as lost from then on.
+void Verbindung_Nachlesen(const QSqlDatabase &db);
 
 class TDM_Global : public QObject {
     Q_OBJECT

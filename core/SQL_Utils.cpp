@@ -7,6 +7,7 @@
 #include "core/Utils.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -27,7 +28,7 @@ const QString SQL_Parameter =
                    "LEFT JOIN LATERAL unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), "
                    "  p.proargnames, coalesce(p.proargmodes, array_fill('i'::\"char\", "
                    "  ARRAY[p.pronargs::int]))) WITH ORDINALITY AS a(typ, name, modus, nr) ON true "
-                   "WHERE n.nspname = 'public' AND lower(p.proname) = lower(:name) "
+                   "WHERE n.nspname = 'public' AND p.proname = lower(:name) "
                    "ORDER BY a.nr");
 
 void zeigeFehler(const QString &routine, const QSqlError &fehler) {
@@ -391,13 +392,41 @@ bool F_SQL_Script_Exec(const QString &script) {
 
 // ---- stored procedures
 
+namespace {
+
+// The declared parameters of each function called, by its lower-case name: read from
+// the catalogue at a session's first call only, since every call would otherwise cost
+// three round trips more. They change with the structure alone, whose upgrade forgets
+// them. UI thread only, as the connection.
+QHash<QString, QList<TSPParameter>> &gelesenerParameter() {
+    static QHash<QString, QList<TSPParameter>> gelesen;
+    return gelesen;
+}
+
+} // namespace
+
 const QString &TStoredProc::ParameterAbfrage() {
     return SQL_Parameter;
+}
+
+void TStoredProc::ParameterVergessen() {
+    gelesenerParameter().clear();
 }
 
 void TStoredProc::Prepare() {
     m_parameter.clear();
     m_vorbereitet = false;
+    const QString schluessel = StoredProcName.toLower();
+    if (const auto it = gelesenerParameter().constFind(schluessel);
+        it != gelesenerParameter().constEnd()) {
+        // The catalogue read would have met a connection the server dropped and gone
+        // once more on a new one; the call, which may write, is never sent twice.
+        if (!SQL_In_Transaktion())
+            Verbindung_Nachlesen(RGlobal.SQL_Server);
+        m_parameter = *it;
+        m_vorbereitet = true;
+        return;
+    }
     QSqlQuery query = SQL_Neue_Abfrage();
     if (!SQL_Ausfuehren(query, SQL_Parameter, {{QStringLiteral("name"), StoredProcName}},
                         SQL_Art::Lesend))
@@ -417,6 +446,7 @@ void TStoredProc::Prepare() {
     }
     if (!gefunden)
         throw MerovinFehler(QStringLiteral("Prozedur %1 nicht gefunden.").arg(StoredProcName));
+    gelesenerParameter().insert(schluessel, m_parameter);
     m_vorbereitet = true;
 }
 

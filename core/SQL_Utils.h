@@ -162,8 +162,12 @@ public:
     QString StoredProcName;
     // The catalogue query of Prepare, with the function's name bound as :name.
     static const QString &ParameterAbfrage();
-    // Reads the declared parameters; throws MerovinFehler when there is no such function.
+    // Reads the declared parameters, from the catalogue at the first call of the function;
+    // throws MerovinFehler when there is no such function.
     void Prepare();
+    // Drops the parameters read so far: the next Prepare of each function asks the
+    // catalogue again. For a change of the structure.
+    static void ParameterVergessen();
     bool Prepared() const { return m_vorbereitet; }
     bool HatParameter(const QString &name) const;
     const TSPParameter *Parameter(const QString &name) const;

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -125,8 +126,11 @@ private:
     QString m_ende;
 };
 
-// The steps of an upgrade inside its transaction.
+// The steps of an upgrade inside its transaction. The functions' parameters read
+// before or during it may be gone once it is committed or rolled back.
 void anwenden() {
+    TStoredProc::ParameterVergessen();
+    const auto vergessen = qScopeGuard(&TStoredProc::ParameterVergessen);
     Sicherungspunkte schritt;
     const QString skript = resourceText(QStringLiteral("Resource_SP_Struktur"));
     if (!skript.isEmpty())

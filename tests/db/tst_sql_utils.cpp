@@ -267,6 +267,38 @@ private slots:
         QVERIFY(rec.messages.isEmpty());
     }
 
+    // A function's parameters are read from the catalogue at its first call; a changed
+    // function is seen once they are forgotten, as an upgrade of the structure does.
+    void spParameterBisZumVergessen() {
+        const auto anlegen = [this](const QString &parameter, const QString &ergebnis) {
+            return TestDatabase::runSql(
+                m_db, QStringLiteral("DROP FUNCTION IF EXISTS sp_wechsel; "
+                                     "CREATE FUNCTION sp_wechsel(task varchar DEFAULT ''%1, "
+                                     "INOUT returnstr varchar DEFAULT '') AS $$ "
+                                     "BEGIN returnstr := %2; END $$ LANGUAGE plpgsql")
+                          .arg(parameter, ergebnis));
+        };
+        QVERIFY(anlegen(QString(), "task"));
+        const auto aufruf = [] {
+            return F_SP_Return("sp_wechsel", "b", "Extra", {"y"}, {}, "ReturnStr")
+                .value_or(QVariant())
+                .toString();
+        };
+        QCOMPARE(aufruf(), QString("b"));
+        QVERIFY(anlegen(", extra varchar DEFAULT 'x'", "task || extra"));
+        MessageRecorder rec;
+        QCOMPARE(aufruf(), QString("bx")); // the session's list lacks "extra"
+        TStoredProc::ParameterVergessen();
+        QCOMPARE(aufruf(), QString("by"));
+        QVERIFY(rec.messages.isEmpty());
+        // A function that is gone is looked up again at each call, not kept as missing.
+        QVERIFY(TestDatabase::runSql(m_db, "DROP FUNCTION sp_wechsel"));
+        TStoredProc::ParameterVergessen();
+        QVERIFY_THROWS_EXCEPTION(MerovinFehler, F_SP_Satz("sp_wechsel", "", false));
+        QVERIFY(anlegen(QString(), "task"));
+        QCOMPARE(aufruf(), QString("b"));
+    }
+
     void spSatzOhneNamen() {
         auto sp = F_SP_Satz("", "x", false);
         QVERIFY(sp);
