@@ -1,15 +1,18 @@
 #pragma once
-// Work of the grid split over the machine's cores: reading a long result,
-// deriving its columns and collating their texts, parts that share nothing
-// they write.
+// Work split over the machine's cores: reading a long result, deriving the
+// grid's columns and collating their texts, shaping a report's texts; parts
+// that share nothing they write.
 //
 // The windows' own code runs on the one UI thread; only these steps leave it,
-// because a list of a million rows is read and summed while the person waits,
-// and the work is plain memory that the cores share out. A part may read what
-// the calling thread holds still for the call (the query's result, the grid's
-// row store, the columns) and write only what belongs to it alone (its block
-// of rows, its own columns): no Qt object, no widget, no database connection,
-// no message box. A part that throws does not end the process: every part is
+// because a list of a million rows is read and summed (or a long report laid
+// out) while the person waits, and the work is plain memory that the cores
+// share out. A part may read what the calling thread holds still for the call
+// (the query's result, the grid's row store, the columns, the report's bands)
+// and write only what belongs to it alone (its block of rows, its own
+// columns, its texts' slots): no widget, no database connection, no message
+// box, and no Qt object of the caller's; what a part makes of Qt's reentrant
+// classes stays its own and is dropped before it ends, unless it is plain
+// data. A part that throws does not end the process: every part is
 // joined, and the first part's exception in part order goes on to the caller,
 // which reports it as any other failure.
 

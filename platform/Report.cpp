@@ -1,5 +1,6 @@
 #include "platform/Report.h"
 
+#include "platform/GridParallel.h"
 #include "platform/ReportMarkup.h"
 
 #include <QFontDatabase>
@@ -8,6 +9,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace Report {
@@ -27,6 +29,24 @@ const QPaintDevice *layoutDevice() {
     return &device;
 }
 
+// Any resolution but the layout's: a font passed through it and then made for
+// the layout device has a private of its own, shared with no other font.
+const QPaintDevice *sideDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(72 / 0.0254));
+        image.setDotsPerMeterY(qRound(72 / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+// Distinct texts worth a thread of their own: a thread first loads its own
+// font engines, a few milliseconds, so its share must be well above that.
+constexpr qint64 TextsPerPart = 1000;
+// How many texts a thread takes at a time.
+constexpr size_t TextsPerTake = 16;
+
 QPen thinPen(qreal width) {
     QPen pen(Qt::black, width);
     pen.setCapStyle(Qt::FlatCap);
@@ -38,9 +58,17 @@ QPen thinPen(qreal width) {
 // What laying out a text in a box gives. Boxes of the same text, font, width
 // and options share one: a column of equal cells is shaped once.
 struct Shaped {
-    // Keeps its glyphs: the lines are drawn from the layout pass's shaping.
+    // Kept when the lines are drawn through it, with the glyphs of the layout
+    // pass's shaping; none when `runs` draw them or there are no lines.
     std::unique_ptr<QTextLayout> layout;
     std::vector<std::pair<qreal, qreal>> lines; // top and bottom, unaligned
+    struct Span {
+        qreal y = 0; // in the layout's dots
+        int start = 0;
+        int length = 0;
+    };
+    std::vector<Span> spans; // each line's place in the layout and in `text`
+    QString text;            // what is laid out, markup taken out
     // What each line's glyphs cover, in the layout's dots; empty when the
     // text has slanted or decorated runs, whose ink the glyphs do not tell.
     std::vector<QRectF> ink;
@@ -49,6 +77,18 @@ struct Shaped {
     // Empty when the text has colours, decorations or shifted runs.
     std::vector<QList<QGlyphRun>> runs;
     qreal textHeight = 0; // including the gaps; 0 when empty
+
+    int lineCount() const { return int(spans.size()); }
+    QList<QGlyphRun> glyphRuns(int line) const {
+        return layout ? layout->lineAt(line).glyphRuns() : runs[size_t(line)];
+    }
+};
+
+// A text shaped on another thread for the calling one: its glyph runs carry
+// no glyph font, only whether each was bold, in line order.
+struct Detached {
+    std::shared_ptr<Shaped> shaped;
+    std::vector<bool> bold;
 };
 
 namespace {
@@ -68,6 +108,11 @@ size_t qHash(const ShapeKey &key, size_t seed = 0) {
     return qHashMulti(seed, key.text, key.font, key.width, key.align, key.markup, key.clip);
 }
 
+ShapeKey shapeKey(const TextBox &box, const QString &text) {
+    return {text,       box.font, box.rect.width(), int(box.align & Qt::AlignHorizontal_Mask),
+            box.markup, box.clip};
+}
+
 } // namespace
 
 struct ShapeCache {
@@ -75,6 +120,18 @@ struct ShapeCache {
     // Each box font made for the layout device once: layouts given such a
     // font share it, so its font engine is looked up once, not once per text.
     QHash<QFont, QFont> layoutFonts;
+    // A box font's regular or bold glyph font, for the runs of texts shaped
+    // on other threads.
+    QHash<std::pair<QFont, bool>, QRawFont> glyphFonts;
+
+    QFont layoutFont(const QFont &font);
+    QRawFont glyphFont(const QFont &font, bool bold);
+    // Gives the runs of a text shaped on another thread this thread's glyph
+    // fonts of the box font `font`.
+    std::shared_ptr<const Shaped> attach(Detached detached, const QFont &font);
+    // Shapes every text of `bands` not known yet; on several threads when
+    // there are enough of them.
+    void shapeAll(const std::vector<const Band *> &bands);
 };
 
 struct PreparedText {
@@ -85,7 +142,6 @@ struct PreparedText {
 
     // Lays out `text`, taking an equal box's layout from `cache` when given.
     void layOut(const QString &text, ShapeCache *cache = nullptr);
-    const QTextLayout &layout() const { return *shaped->layout; }
     bool shows(int line, const Fragment &fragment) const {
         const auto &[top, bottom] = lines[size_t(line)];
         return bottom > fragment.from + Epsilon && top < fragment.to - Epsilon;
@@ -103,7 +159,7 @@ struct PreparedText {
     // Where line `i` is drawn, in layout dots on the page.
     QPointF linePosition(const Fragment &fragment, int i) const {
         return lineTransform(QTransform::fromScale(1 / MmPerDot, 1 / MmPerDot), fragment, i)
-            .map(QPointF(0, -layout().lineAt(i).y()));
+            .map(QPointF(0, -shaped->spans[size_t(i)].y));
     }
     // Whether a fragment must be clipped to its box to show no more than it.
     bool needsClip(const Fragment &fragment) const;
@@ -347,9 +403,12 @@ qreal naturalWidth(const QString &text, const QFont &font) {
 namespace {
 
 // `font` is the box's font, or an equal one made for the layout device.
-std::shared_ptr<const Shaped> shape(const TextBox &box, const QString &text, const QFont &font) {
+std::shared_ptr<Shaped> shape(const TextBox &box, const QString &text, const QFont &font) {
     auto shaped = std::make_shared<Shaped>();
     const MarkedText marked = box.markup ? parseMarkup(text) : plainText(text);
+    shaped->text = marked.text;
+    if (marked.text.isEmpty())
+        return shaped;
     shaped->layout = std::make_unique<QTextLayout>(marked.text, font, layoutDevice());
     QTextLayout &layout = *shaped->layout;
     QTextOption option(box.align & Qt::AlignHorizontal_Mask);
@@ -358,14 +417,13 @@ std::shared_ptr<const Shaped> shape(const TextBox &box, const QString &text, con
     layout.setTextOption(option);
     layout.setFormats(marked.formats);
     layout.setCacheEnabled(true);
-    if (marked.text.isEmpty())
-        return shaped;
     const qreal width = std::max(0.0, box.rect.width() - 2 * GapX) / MmPerDot;
     qreal y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
+        shaped->spans.push_back({line.y(), line.textStart(), line.textLength()});
         shaped->lines.emplace_back(GapY + y * MmPerDot, GapY + (y + line.height()) * MmPerDot);
         y += line.height();
     }
@@ -400,22 +458,136 @@ std::shared_ptr<const Shaped> shape(const TextBox &box, const QString &text, con
         if (boldOnly)
             shaped->runs.push_back(runs);
     }
+    if (boldOnly)
+        shaped->layout.reset();
     return shaped;
+}
+
+// The regular or bold glyph font of a layout font, as its lines' glyph runs
+// carry them on this thread. Made only when needed: a bold face never used is
+// a costly font look-up.
+QRawFont glyphFontOf(const QFont &layoutFont, bool bold) {
+    QFont font = layoutFont;
+    if (bold)
+        font.setBold(true);
+    return QRawFont::fromFont(font);
+}
+
+// The fonts one thread shapes with, all its own: a font engine belongs to the
+// thread that loaded it (its FreeType faces end with the thread), and no font
+// object is used by two threads at once.
+class ThreadFonts {
+public:
+    struct Own {
+        QFont layout;
+        QRawFont regular;
+        std::optional<QRawFont> bold;
+    };
+    Own &of(const QFont &font) {
+        auto known = m_fonts.find(font);
+        if (known == m_fonts.end()) {
+            // Through another resolution first: the copy for the layout
+            // device then shares no private with the box's font.
+            const QFont layout(QFont(font, sideDevice()), layoutDevice());
+            known = m_fonts.insert(font, {layout, glyphFontOf(layout, false), {}});
+        }
+        return known.value();
+    }
+
+private:
+    QHash<QFont, Own> m_fonts;
+};
+
+// Nothing when the text would keep this thread's font engines: drawn through
+// its layout, or with glyphs of another font than the box's. The calling
+// thread shapes such a text itself.
+std::optional<Detached> shapeDetached(const TextBox &box, ThreadFonts &fonts) {
+    ThreadFonts::Own &own = fonts.of(box.font);
+    Detached result{shape(box, box.text, own.layout), {}};
+    if (result.shaped->layout)
+        return std::nullopt;
+    for (QList<QGlyphRun> &line : result.shaped->runs)
+        for (QGlyphRun &run : line) {
+            const QRawFont glyphs = run.rawFont();
+            const bool bold = glyphs != own.regular;
+            if (bold && !own.bold)
+                own.bold = glyphFontOf(own.layout, true);
+            if (bold && glyphs != *own.bold)
+                return std::nullopt;
+            result.bold.push_back(bold);
+            run.setRawFont(QRawFont());
+        }
+    return result;
 }
 
 } // namespace
 
+QFont ShapeCache::layoutFont(const QFont &font) {
+    auto known = layoutFonts.constFind(font);
+    if (known == layoutFonts.cend())
+        known = layoutFonts.insert(font, QFont(font, layoutDevice()));
+    return *known;
+}
+
+QRawFont ShapeCache::glyphFont(const QFont &font, bool bold) {
+    auto known = glyphFonts.constFind({font, bold});
+    if (known == glyphFonts.cend())
+        known = glyphFonts.insert({font, bold}, glyphFontOf(layoutFont(font), bold));
+    return *known;
+}
+
+std::shared_ptr<const Shaped> ShapeCache::attach(Detached detached, const QFont &font) {
+    size_t next = 0;
+    for (QList<QGlyphRun> &line : detached.shaped->runs)
+        for (QGlyphRun &run : line)
+            run.setRawFont(glyphFont(font, detached.bold[next++]));
+    return detached.shaped;
+}
+
+void ShapeCache::shapeAll(const std::vector<const Band *> &bands) {
+    struct Text {
+        ShapeKey key;
+        const TextBox *box;
+    };
+    std::vector<Text> todo;
+    for (const Band *band : bands)
+        for (const TextBox &box : band->texts) {
+            if (box.pageCounter) // laid out when drawn
+                continue;
+            ShapeKey key = shapeKey(box, box.text);
+            if (shapes.contains(key))
+                continue;
+            shapes.insert(key, nullptr);
+            todo.push_back({std::move(key), &box});
+        }
+    // Small reports stay on the calling thread: starting threads costs more
+    // than their texts.
+    const int parts = gridTeile(qint64(todo.size()), TextsPerPart);
+    std::vector<std::optional<Detached>> done(todo.size());
+    if (parts > 1) {
+        layoutDevice(); // made before any thread reads it
+        // Texts differ much in length: each thread takes the next few
+        // texts as it gets done with its last ones.
+        std::atomic<size_t> next = 0;
+        gridParallel(parts, [&](int) {
+            ThreadFonts fonts; // made, used and dropped on this thread
+            for (size_t from; (from = next.fetch_add(TextsPerTake)) < todo.size();)
+                for (size_t i = from; i < std::min(from + TextsPerTake, todo.size()); ++i)
+                    done[i] = shapeDetached(*todo[i].box, fonts);
+        });
+    }
+    for (size_t i = 0; i < todo.size(); ++i) {
+        const TextBox &box = *todo[i].box;
+        shapes[todo[i].key] = done[i] ? attach(std::move(*done[i]), box.font)
+                                      : shape(box, box.text, layoutFont(box.font));
+    }
+}
+
 void PreparedText::layOut(const QString &text, ShapeCache *cache) {
     if (cache) {
-        std::shared_ptr<const Shaped> &known =
-            cache->shapes[{text, box.font, box.rect.width(),
-                           int(box.align & Qt::AlignHorizontal_Mask), box.markup, box.clip}];
-        if (!known) {
-            auto font = cache->layoutFonts.constFind(box.font);
-            if (font == cache->layoutFonts.cend())
-                font = cache->layoutFonts.insert(box.font, QFont(box.font, layoutDevice()));
-            known = shape(box, text, *font);
-        }
+        std::shared_ptr<const Shaped> &known = cache->shapes[shapeKey(box, text)];
+        if (!known)
+            known = shape(box, text, cache->layoutFont(box.font));
         shaped = known;
     } else {
         shaped = shape(box, text, box.font);
@@ -430,7 +602,7 @@ bool PreparedText::needsClip(const Fragment &fragment) const {
     if (ink.size() != lines.size())
         return true;
     const QRectF allowed(fragment.rect.topLeft() / MmPerDot, fragment.rect.size() / MmPerDot);
-    for (int i = 0; i < layout().lineCount(); ++i) {
+    for (int i = 0; i < shaped->lineCount(); ++i) {
         const QRectF &covered = ink[size_t(i)];
         if (shows(i, fragment) && !covered.isNull() &&
             !allowed.contains(covered.translated(linePosition(fragment, i))))
@@ -475,28 +647,58 @@ void PreparedText::align() {
     }
 }
 
+struct Paginator::Step {
+    enum class Kind { PageFooter, PageHeader, RepeatedHeader, ClearRepeatedHeader, Band };
+    Kind kind;
+    Report::Band band;
+};
+
 Paginator::Paginator(PageSetup setup) : m_shapes(std::make_unique<ShapeCache>()) {
     m_document.m_setup = setup;
 }
 
 Paginator::~Paginator() = default;
 
-void Paginator::setPageFooter(const Band &band) {
-    m_footer = std::make_unique<PreparedBand>(prepare(band, *m_shapes));
+void Paginator::setPageFooter(Band band) {
+    m_steps.push_back({Step::Kind::PageFooter, std::move(band)});
 }
 
-void Paginator::setPageHeader(const Band &band) {
-    m_pageHeader = std::make_unique<PreparedBand>(prepare(band, *m_shapes));
+void Paginator::setPageHeader(Band band) {
+    m_steps.push_back({Step::Kind::PageHeader, std::move(band)});
 }
 
-void Paginator::setRepeatedHeader(const Band &band) {
-    m_repeated = std::make_unique<PreparedBand>(prepare(band, *m_shapes));
-    m_repeatPending = true;
+void Paginator::setRepeatedHeader(Band band) {
+    m_steps.push_back({Step::Kind::RepeatedHeader, std::move(band)});
 }
 
 void Paginator::clearRepeatedHeader() {
-    m_repeated.reset();
-    m_repeatPending = false;
+    m_steps.push_back({Step::Kind::ClearRepeatedHeader, {}});
+}
+
+void Paginator::add(Band band) {
+    m_steps.push_back({Step::Kind::Band, std::move(band)});
+}
+
+void Paginator::apply(const Step &step) {
+    switch (step.kind) {
+    case Step::Kind::PageFooter:
+        m_footer = std::make_unique<PreparedBand>(prepare(step.band, *m_shapes));
+        break;
+    case Step::Kind::PageHeader:
+        m_pageHeader = std::make_unique<PreparedBand>(prepare(step.band, *m_shapes));
+        break;
+    case Step::Kind::RepeatedHeader:
+        m_repeated = std::make_unique<PreparedBand>(prepare(step.band, *m_shapes));
+        m_repeatPending = true;
+        break;
+    case Step::Kind::ClearRepeatedHeader:
+        m_repeated.reset();
+        m_repeatPending = false;
+        break;
+    case Step::Kind::Band:
+        placeBand(step.band);
+        break;
+    }
 }
 
 qreal Paginator::bottom() const {
@@ -546,7 +748,7 @@ void Paginator::placeRepeatedHeader() {
     m_repeatPending = false;
 }
 
-void Paginator::add(const Band &design) {
+void Paginator::placeBand(const Band &design) {
     if (m_document.m_pages.empty())
         newPage();
     PreparedBand band = prepare(design, *m_shapes);
@@ -589,6 +791,14 @@ void Paginator::add(const Band &design) {
 }
 
 Document Paginator::finish() {
+    std::vector<const Band *> bands;
+    bands.reserve(m_steps.size());
+    for (const Step &step : m_steps)
+        bands.push_back(&step.band);
+    m_shapes->shapeAll(bands);
+    for (const Step &step : m_steps)
+        apply(step);
+    m_steps.clear();
     if (m_document.m_pages.empty())
         newPage();
     if (m_footer)
@@ -648,16 +858,15 @@ void Document::paintPage(QPainter &painter, int index) const {
             // The layout keeps its lines' distances exact, so they are all
             // drawn under the first shown line's transform: one per box.
             std::optional<qreal> firstY;
-            for (int i = 0; i < text->layout().lineCount(); ++i) {
+            for (int i = 0; i < text->shaped->lineCount(); ++i) {
                 if (!text->shows(i, fragment))
                     continue;
-                const QTextLine line = text->layout().lineAt(i);
                 if (!firstY) {
                     painter.setWorldTransform(text->lineTransform(page, fragment, i));
-                    firstY = line.y();
+                    firstY = text->shaped->spans[size_t(i)].y;
                 }
-                if (text->shaped->runs.empty()) {
-                    line.draw(&painter, QPointF(0, -*firstY));
+                if (text->shaped->layout) {
+                    text->shaped->layout->lineAt(i).draw(&painter, QPointF(0, -*firstY));
                     continue;
                 }
                 for (const QGlyphRun &run : text->shaped->runs[size_t(i)])
@@ -689,11 +898,11 @@ Document::Drawing Document::drawing(int index) const {
             break;
         case Fragment::Kind::Text: {
             const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
-            for (int i = 0; i < text->layout().lineCount(); ++i) {
+            for (int i = 0; i < text->shaped->lineCount(); ++i) {
                 if (!text->shows(i, fragment))
                     continue;
                 const QPointF at = text->linePosition(fragment, i);
-                for (QGlyphRun run : text->layout().lineAt(i).glyphRuns()) {
+                for (QGlyphRun run : text->shaped->glyphRuns(i)) {
                     QList<QPointF> positions = run.positions();
                     for (QPointF &position : positions)
                         position += at;
@@ -728,11 +937,11 @@ std::vector<Document::ShownText> Document::texts(int index) const {
             continue;
         const std::shared_ptr<const PreparedText> text = shownText(fragment, index);
         QStringList shown;
-        for (int i = 0; i < text->layout().lineCount(); ++i) {
+        for (int i = 0; i < text->shaped->lineCount(); ++i) {
             if (!text->shows(i, fragment))
                 continue;
-            const QTextLine line = text->layout().lineAt(i);
-            shown << text->layout().text().mid(line.textStart(), line.textLength()).trimmed();
+            const Shaped::Span &span = text->shaped->spans[size_t(i)];
+            shown << text->shaped->text.mid(span.start, span.length).trimmed();
         }
         if (!shown.isEmpty())
             result.push_back({fragment.rect, shown.join(u'\n')});

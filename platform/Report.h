@@ -159,23 +159,28 @@ private:
 
 // Places bands one after another, page after page. Set the footer before the
 // first band; a page header and a repeated header apply from the page or band
-// that follows.
+// that follows. The pages are made by finish(): it first shapes every distinct
+// text of the report, on several threads when there are many.
 class Paginator {
 public:
     explicit Paginator(PageSetup setup = {});
     ~Paginator();
 
-    void setPageFooter(const Band &band); // bottom of every page
-    void setPageHeader(const Band &band); // top of every page begun from now on
+    void setPageFooter(Band band); // bottom of every page
+    void setPageHeader(Band band); // top of every page begun from now on
     // Printed above the next band placed and again at the top of every new
     // page, until cleared: a column header that never stands alone.
-    void setRepeatedHeader(const Band &band);
+    void setRepeatedHeader(Band band);
     void clearRepeatedHeader();
 
-    void add(const Band &band);
+    void add(Band band);
     Document finish();
 
 private:
+    // What the caller asked for, carried out in order by finish().
+    struct Step;
+    void apply(const Step &step);
+    void placeBand(const Band &band);
     void newPage();
     void place(const PreparedBand &band);
     void placeOn(Page &page, const PreparedBand &band, qreal y) const;
@@ -184,6 +189,7 @@ private:
     // Height a band finds on a new page below its headers.
     qreal pageRoom() const;
 
+    std::vector<Step> m_steps;
     Document m_document;
     std::unique_ptr<ShapeCache> m_shapes; // equal boxes share one layout
     std::unique_ptr<PreparedBand> m_footer;

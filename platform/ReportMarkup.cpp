@@ -33,11 +33,13 @@ QString withLineSeparators(const QString &source) {
 // Only plain colour names and #rgb / #rrggbb: nothing that Qt would read as
 // anything other than a colour.
 bool parseColor(const QString &attributes, QColor *color) {
-    static const QRegularExpression attribute(
+    // One per thread: texts are read on several threads at once.
+    thread_local const QRegularExpression attribute(
         QStringLiteral(R"re(^\s+color\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+))\s*$)re"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression value(QStringLiteral(R"(^(#[0-9a-f]{3}|#[0-9a-f]{6}|[a-z]+)$)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    thread_local const QRegularExpression value(
+        QStringLiteral(R"(^(#[0-9a-f]{3}|#[0-9a-f]{6}|[a-z]+)$)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = attribute.match(attributes);
     if (!m.hasMatch())
         return false;
@@ -51,8 +53,8 @@ bool parseColor(const QString &attributes, QColor *color) {
 // Reads the tag that starts at `at` (a '<'); returns its length, 0 when it is
 // not one of ours.
 qsizetype parseTag(const QString &text, qsizetype at, Parsed *tag) {
-    static const QRegularExpression pattern(QStringLiteral(R"(<(/?)([a-z]+)([^<>]*)>)"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    thread_local const QRegularExpression pattern(QStringLiteral(R"(<(/?)([a-z]+)([^<>]*)>)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = pattern.match(text, at, QRegularExpression::NormalMatch,
                                                     QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch())

@@ -352,6 +352,58 @@ private slots:
         QCOMPARE(pageOf(doc, "Ganz"), last);
     }
 
+    // A report with many texts is shaped on several threads, one with few on
+    // the calling thread alone: the pages both have in common must not tell
+    // them apart, whatever font, weight or markup a box has, and texts whose
+    // glyphs come from another font than the box's.
+    void shapedOnThreadsDrawsAsOnOne() {
+        const auto report = [](int bands) {
+            Band footer = fixedBand(10, QString::fromUtf16(PageNumber));
+            footer.texts.front().pageCounter = true;
+            Paginator paginator;
+            paginator.setPageFooter(footer);
+            for (int i = 0; i < bands; ++i) {
+                Band band;
+                band.height = 8;
+                band.stretches = true;
+                TextBox left =
+                    box(QRectF(0, 0, 40, 4), QString("Zeile %1 links").arg(i), Stretch::Grow);
+                left.font = Report::font(10 + i % 7, i % 3 == 0);
+                const QString marked[] = {"<b>fett %1</b> und nicht",
+                                          "<i>schräg %1</i>",
+                                          "✓ Haken %1 ✓",
+                                          "<u>unter</u> %1",
+                                          "",
+                                          "lang genug, um in der schmalen Spalte zu brechen %1"};
+                TextBox right =
+                    box(QRectF(45, 0, 30 + i % 4, 4), QString(marked[i % 6]).arg(i), Stretch::Grow);
+                right.markup = true;
+                right.font = Report::font(12 + i % 5, i % 2 == 0);
+                band.texts = {left, right};
+                paginator.add(band);
+            }
+            return paginator.finish();
+        };
+        const Document few = report(120);   // well below a second thread's share
+        const Document many = report(1500); // texts enough for several threads
+        QVERIFY(few.pageCount() >= 3);
+        for (int p = 0; p + 1 < few.pageCount(); ++p) {
+            QCOMPARE(textsOf(many, p), textsOf(few, p));
+            QVERIFY2(many.renderPage(p, 150) == few.renderPage(p, 150),
+                     qPrintable(QString("page %1 differs").arg(p + 1)));
+            const std::vector<QGlyphRun> a = many.drawing(p).glyphs;
+            const std::vector<QGlyphRun> b = few.drawing(p).glyphs;
+            QCOMPARE(a.size(), b.size());
+            for (size_t r = 0; r < a.size(); ++r) {
+                QCOMPARE(a[r].glyphIndexes(), b[r].glyphIndexes());
+                QCOMPARE(a[r].positions(), b[r].positions());
+                QCOMPARE(a[r].rawFont().familyName(), b[r].rawFont().familyName());
+                QCOMPARE(a[r].rawFont().weight(), b[r].rawFont().weight());
+                QCOMPARE(a[r].rawFont().pixelSize(), b[r].rawFont().pixelSize());
+            }
+        }
+    }
+
     void wholeBandMovesToNextPage() {
         Paginator paginator;
         paginator.add(fixedBand(250, "oben"));
