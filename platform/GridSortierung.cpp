@@ -57,6 +57,7 @@ GridSortierung::GridSortierung(const GridZellen &zellen, const QVector<GridColum
 const QVector<int> &GridSortierung::raenge(int spalte) const {
     if (m_stand != m_zellen.stand()) {
         m_raenge.clear();
+        m_folgen.clear();
         m_stand = m_zellen.stand();
     }
     if (const auto it = m_raenge.find(spalte); it != m_raenge.end())
@@ -127,13 +128,22 @@ const QVector<int> &GridSortierung::raenge(int spalte) const {
         };
         std::stable_sort(ids.begin(), ids.end(), kleiner);
         std::vector<int> textRang(size_t(t.text.size()));
+        bool gleich = false;
         for (size_t i = 0; i < ids.size(); ++i) {
             if (i > 0 && kleiner(ids[i - 1], ids[i]))
                 ++naechster;
+            else if (i > 0)
+                gleich = true;
             textRang[size_t(ids[i])] = naechster;
         }
         for (const int r : texte)
             rang[r] = textRang[size_t(t.id[r])];
+        if (gleich) {
+            QVector<int> folge(n, 0);
+            for (const int r : texte)
+                folge[r] = t.id[r] + 1;
+            m_folgen.emplace(spalte, std::move(folge));
+        }
     }
     return m_raenge.emplace(spalte, std::move(rang)).first->second;
 }
@@ -147,19 +157,13 @@ void GridSortierung::sortieren(QVector<int> &zeilen, const QList<Schluessel> &sc
     QVector<int> puffer(zeilen.size());
     std::vector<int> schluesselVon(size_t(zeilen.size()));
     std::vector<int> zaehler;
-    for (qsizetype j = schluessel.size() - 1; j >= 0; --j) {
-        const int spalte = schluessel[j].spalte;
-        // A column already sorted by before this key leaves nothing for it to decide.
-        if (std::any_of(schluessel.cbegin(), schluessel.cbegin() + j,
-                        [spalte](const Schluessel &k) { return k.spalte == spalte; }))
-            continue;
-        const QVector<int> &rang = raenge(spalte);
+    const auto durchgang = [&](const QVector<int> &rang, bool absteigend) {
         int groesster = 0;
         for (qsizetype i = 0; i < zeilen.size(); ++i) {
             schluesselVon[size_t(i)] = rang[zeilen[i]];
             groesster = std::max(groesster, schluesselVon[size_t(i)]);
         }
-        if (schluessel[j].absteigend)
+        if (absteigend)
             for (int &k : schluesselVon)
                 k = groesster - k;
         zaehler.assign(size_t(groesster) + 2, 0);
@@ -169,5 +173,19 @@ void GridSortierung::sortieren(QVector<int> &zeilen, const QList<Schluessel> &sc
         for (qsizetype i = 0; i < zeilen.size(); ++i)
             puffer[zaehler[size_t(schluesselVon[size_t(i)])]++] = zeilen[i];
         zeilen.swap(puffer);
+    };
+    for (qsizetype j = schluessel.size() - 1; j >= 0; --j) {
+        const int spalte = schluessel[j].spalte;
+        // A column already sorted by before this key leaves nothing for it to decide.
+        if (std::any_of(schluessel.cbegin(), schluessel.cbegin() + j,
+                        [spalte](const Schluessel &k) { return k.spalte == spalte; }))
+            continue;
+        const QVector<int> &rang = raenge(spalte);
+        // Texts that collate alike keep apart, in the order they first appear, whichever
+        // way the column sorts: their records never interleave, so a grouping, which goes
+        // by the shown text, makes one group of each.
+        if (const auto folge = m_folgen.find(spalte); folge != m_folgen.end())
+            durchgang(folge->second, false);
+        durchgang(rang, schluessel[j].absteigend);
     }
 }

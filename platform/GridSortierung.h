@@ -28,5 +28,8 @@ private:
     const GridZellen &m_zellen;
     const QVector<GridColumn> &m_spalten;
     mutable std::unordered_map<int, QVector<int>> m_raenge;
+    // Of a text column whose distinct texts collate alike (differ in case alone):
+    // per row, the place of its text in order of first appearance, 0 for others.
+    mutable std::unordered_map<int, QVector<int>> m_folgen;
     mutable quint64 m_stand = 0;
 };

@@ -40,6 +40,7 @@ private slots:
     void sorting();
     void sortingByHeaderClick();
     void groupFootersAndFooterSumAfterFiltering();
+    void groupsOfTextsDifferingInCase();
     void expandOneLevelAndAll();
     void footerFollowsColumns();
     void columnChooserHidesColumn();
@@ -283,6 +284,33 @@ void TstGrid::sortingByHeaderClick() {
     QCOMPARE(f.shown(), (QList<int>{2, 1, 5, 4, 3}));
     QCOMPARE(f.view.currentRecord(), 0);
     QCOMPARE(f.view.focusedRowIndex(), 1);
+}
+
+// Texts that differ in case alone sort as equal; grouped, each is still one group, with
+// every record of its text and their sum.
+void TstGrid::groupsOfTextsDifferingInCase() {
+    GridFixture f;
+    const QVariant leer;
+    f.model.setRows({"lfdnr", "kundenname", "art", "netto", "r_datum", "r_bezahlt"},
+                    {{1, "Müller", "Q", "1.0000", leer, 0},
+                     {2, "müller", "Q", "2.0000", leer, 0},
+                     {3, "Müller", "Q", "4.0000", leer, 0},
+                     {4, "müller", "Q", "8.0000", leer, 0},
+                     {5, "MÜLLER", "Q", "16.0000", leer, 0}});
+    f.view.setGroupColumns({f.kunde});
+    f.view.expandAll();
+    GridProxy *p = f.view.proxy();
+    QStringList gruppen;
+    for (int r = 0; r < p->rowCount(); ++r)
+        if (p->rowKind(p->index(r, 0)) == GridZeilenArt::Gruppe)
+            gruppen << p->index(r, 0).data().toString();
+    QCOMPARE(gruppen, (QStringList{"Kunde: Müller (2)", "Kunde: müller (2)", "Kunde: MÜLLER (1)"}));
+    // Sorted alone, each text's records stay together, in the order the texts first appear.
+    f.view.setGroupColumns({});
+    for (const Qt::SortOrder folge : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        f.view.sortBy(f.kunde, folge);
+        QCOMPARE(f.shown(), (QList<int>{1, 3, 2, 4, 5}));
+    }
 }
 
 void TstGrid::groupFootersAndFooterSumAfterFiltering() {
