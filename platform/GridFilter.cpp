@@ -284,18 +284,11 @@ void GridFilter::nachSuchText(QVector<int> &zeilen) const {
                 return true;
         return false;
     };
-    // The cells some rows ahead are asked for early, a string's characters
-    // (searched or hashed) once its cell is at hand.
-    constexpr qsizetype Voraus = 16;
     const qsizetype n = zeilen.size();
     qsizetype behalten = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        for (const Zellweise &s : zellweise) {
-            if (i + Voraus < n)
-                m_zellen.vorladen(zeilen[i + Voraus], s.spalte, false);
-            if (i + Voraus / 2 < n)
-                m_zellen.vorladen(zeilen[i + Voraus / 2], s.spalte, true);
-        }
+        for (const Zellweise &s : zellweise)
+            m_zellen.vorausLaden(i, n, s.spalte, [&](qsizetype k) { return zeilen[k]; });
         if (passt(zeilen[i]))
             zeilen[behalten++] = zeilen[i];
     }

@@ -12,8 +12,6 @@ namespace {
 
 // Below this many cells a column's numbers are not worth a thread.
 constexpr qint64 ZahlenJeTeil = 50000;
-// How many rows ahead a pass down a column asks for its cells.
-constexpr int Voraus = 16;
 
 bool gleicheDefinition(const GridColumn &a, const GridColumn &b) {
     return a.fieldName == b.fieldName && a.expression == b.expression && a.art == b.art &&
@@ -71,6 +69,17 @@ bool skaliertAus(QLatin1String text, qint64 *mantisse, int *skala) {
     *mantisse = negativ ? -m : m;
     *skala = std::max(bruch, 0);
     return true;
+}
+
+// A numeric machine text of the fill, none for a null text: the usual form read
+// straight into mantissa and scale, any other as GridZahl::ausText reads it.
+std::optional<GridZahl> zahlDesTextes(QLatin1String text) {
+    if (text.isNull())
+        return std::nullopt;
+    qint64 mantisse = 0;
+    int skala = 0;
+    return skaliertAus(text, &mantisse, &skala) ? GridZahl::ausSkaliert(mantisse, skala)
+                                                : zahlAus(text);
 }
 
 // What a lookup's value is told apart by: a whole number or a string, read
@@ -263,10 +272,8 @@ std::optional<GridZahl> GridZellen::berechnet(int zeile, const GridAusdruck &aus
         const int q = quellen[feld];
         if (q < 0)
             return std::optional<GridZahl>();
-        if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
-            const QLatin1String t = m_zeilenModell->numericText(zeile, q);
-            return t.isNull() ? std::nullopt : zahlAus(t);
-        }
+        if (m_zeilenModell && m_zeilenModell->hasNumericText(q))
+            return zahlDesTextes(m_zeilenModell->numericText(zeile, q));
         return GridZahl::aus(m_zeilenModell ? m_zeilenModell->value(zeile, q)
                                             : m_quelle->data(m_quelle->index(zeile, q)));
     });
@@ -394,15 +401,8 @@ std::optional<GridZahl> GridZellen::zahlDerZelle(int zeile, int spalteNr) const 
     // An expression is read once for its column.
     if (spalte(spalteNr).zahlen || q < 0)
         return zahl(zeile, spalteNr);
-    if (m_zeilenModell && m_zeilenModell->hasNumericText(q)) {
-        const QLatin1String t = m_zeilenModell->numericText(zeile, q);
-        qint64 mantisse = 0;
-        int skala = 0;
-        if (t.isNull())
-            return std::nullopt;
-        return skaliertAus(t, &mantisse, &skala) ? GridZahl::ausSkaliert(mantisse, skala)
-                                                 : zahlAus(t);
-    }
+    if (m_zeilenModell && m_zeilenModell->hasNumericText(q))
+        return zahlDesTextes(m_zeilenModell->numericText(zeile, q));
     return GridZahl::aus(*zelle(zeile, spalteNr));
 }
 
@@ -440,11 +440,7 @@ const GridZellen::Texte &GridZellen::texte(int spalteNr) const {
         const bool lookup = m_spalten[spalteNr].isLookup();
         WertNummern nachWert; // a lookup's shown text once per distinct value
         for (int r = 0; r < n; ++r) {
-            // The cells some rows ahead are asked for early, as a search does.
-            if (r + Voraus < n)
-                vorladen(r + Voraus, spalteNr, false);
-            if (r + Voraus / 2 < n)
-                vorladen(r + Voraus / 2, spalteNr, true);
+            vorausLaden(r, n, spalteNr, [](qsizetype k) { return int(k); });
             const Wert w = zelle(r, spalteNr);
             if (lookup) {
                 if (const int bekannt = nachWert.nummer(*w); bekannt >= 0) {

@@ -23,8 +23,8 @@ class GridRowsModel;
 class GridZellen {
 public:
     struct Texte {
-        QVector<int> id;      // per source row: the index of its display text
-        QStringList text;     // distinct display texts, in order of first appearance
+        QVector<int> id;  // per source row: the index of its display text
+        QStringList text; // distinct display texts, in order of first appearance
     };
 
     // Numbers given to the distinct values of a lookup column's cells, whose
@@ -75,6 +75,17 @@ public:
     // `zeichen`, for the characters of a string cell, whose value must have
     // been asked for some rows earlier.
     void vorladen(int zeile, int spalte, bool zeichen) const;
+    // For a pass at position `i` of `n` down `spalte`: asks for the cell some rows
+    // ahead and, half as far ahead, for a string's characters (searched or hashed)
+    // once its cell is at hand. `zeileBei` gives the row at a position.
+    template <typename ZeileBei>
+    void vorausLaden(qsizetype i, qsizetype n, int spalte, ZeileBei zeileBei) const {
+        constexpr qsizetype Voraus = 16;
+        if (i + Voraus < n)
+            vorladen(zeileBei(i + Voraus), spalte, false);
+        if (i + Voraus / 2 < n)
+            vorladen(zeileBei(i + Voraus / 2), spalte, true);
+    }
     // The display text of a text column's cell that holds a string: the string
     // itself, without a copy; null for every other cell.
     const QString *textDirekt(const QVariant &wert, int spalte) const;
