@@ -7,6 +7,12 @@
 -- as the transaction commits. Either way the lock is held until the end of the
 -- transaction, so numbers stay gap-free; a waiting workstation holds it only over its
 -- commit, not over the round trips of its client.
+-- The first number of the year's invoice range, the key of its lock.
+CREATE OR REPLACE FUNCTION rechnung_basis(jahr integer)
+RETURNS integer
+LANGUAGE sql IMMUTABLE
+AS $$ SELECT 10000 * ((jahr - 2000) * 10 + 3) $$;
+
 CREATE OR REPLACE FUNCTION rechnung_subnr(rechnung integer, jahr integer)
 RETURNS integer
 LANGUAGE plpgsql
@@ -14,7 +20,7 @@ AS $$
 DECLARE
     v_subnr integer;
 BEGIN
-    PERFORM pg_advisory_xact_lock(10000 * ((rechnung_subnr.jahr - 2000) * 10 + 3));
+    PERFORM pg_advisory_xact_lock(rechnung_basis(rechnung_subnr.jahr));
     -- One probe at the end of the family's index: with Jahr <= the year, the planner
     -- never takes the index on Jahr and sorts the whole year, whatever the statistics
     -- think the year holds.
@@ -45,7 +51,7 @@ BEGIN
     IF FOUND THEN
         v_subnr := rechnung_subnr(NEW.lfdnr, v_jahr);
         UPDATE Auftrag a
-        SET SubNr = v_subnr, Nummer = 10000 * ((v_jahr - 2000) * 10 + 3) + v_subnr, Jahr = v_jahr
+        SET SubNr = v_subnr, Nummer = rechnung_basis(v_jahr) + v_subnr, Jahr = v_jahr
         WHERE a.lfdnr = NEW.lfdnr;
     END IF;
     RETURN NULL;

@@ -249,7 +249,7 @@ BEGIN
         IF v_beleg.Status = 1 THEN
             IF coalesce(v_beleg.SubNr, 0) = 0 THEN
                 v_jahr := extract(year FROM current_date)::integer;
-                v_basis := 10000 * ((v_jahr - 2000) * 10 + 3);
+                v_basis := rechnung_basis(v_jahr);
                 -- Another workstation is numbering: this one's number waits for the commit
                 -- (rechnung_nummer.sql) instead of holding the lock over its client's round trips.
                 IF pg_try_advisory_xact_lock(v_basis) THEN
